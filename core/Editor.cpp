@@ -1,0 +1,235 @@
+#include "core/Editor.h"
+
+#include "core/GameOffsets.h"
+#include "core/ListFiles.h"
+#include "platform/RomFile.h"
+#include "platform/RoutineFailure.h"
+#include "platform/Windows1252.h"
+#include "records/BaseStats.h"
+#include "records/Evolution.h"
+#include "records/Learnset.h"
+#include "records/TmHm.h"
+
+#include <iostream>
+
+namespace vendrel {
+
+Editor::Editor(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier)
+    : inisFolder_(std::move(inisFolder)), dialog_(dialog), notifier_(notifier) {}
+
+bool Editor::startUp() {
+  Form1& form = state_.form;
+  for (const std::string_view fileName : listFileNames) {
+    const std::filesystem::path path = inisFolder_ / fileName;
+    std::vector<std::string> names;
+    try {
+      names = readListFile(path);
+    } catch (const RoutineFailure&) {
+      const std::string message = "Vendrel cannot start: the list file \"" + path.string() +
+                                  "\" is missing, cannot be read or holds no name.";
+      std::cerr << message << '\n';
+      notifier_.notify(message);
+      return false;
+    }
+    for (std::string& name : names) {
+      if (fileName == "pokemon.ini") {
+        form.Combo7.addItem(std::move(name));
+      } else if (fileName == "pokemon2.ini") {
+        form.Combo6.addItem(std::move(name));
+      } else if (fileName == "items.ini") {
+        form.Combo5.addItem(std::move(name));
+      } else if (fileName == "types.ini") {
+        form.Combo1.addItem(name);
+        form.Combo2.addItem(std::move(name));
+      } else if (fileName == "evos.ini") {
+        form.Combo4.addItem(std::move(name));
+      } else if (fileName == "attacken.ini") {
+        form.Combo8.addItem(std::move(name));
+      } else {
+        form.List1.addItem(std::move(name));
+      }
+    }
+    // Between the methods and the moves the slot chooser shows "1"; its Click runs the
+    // evolution reader, which stops at once because no table base is loaded yet.
+    if (fileName == "evos.ini") {
+      try {
+        form.Combo3.setListIndex(0);
+      } catch (const RoutineFailure&) {
+      }
+    }
+  }
+  return true;
+}
+
+} // namespace vendrel
+
+namespace vendrel {
+
+namespace {
+
+constexpr std::int64_t headerEnd = 0xC0; // the whole cartridge header, 0x00 to 0xBF
+constexpr std::int64_t titleOffset = 0xA0;
+constexpr std::int64_t gameCodeOffset = 0xAC;
+constexpr std::int64_t versionOffset = 0xBC;
+
+// Header bytes may hold anything; a message shows control characters as "?".
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text)
+    shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  return shown;
+}
+
+} // namespace
+
+void Editor::loadRom() {
+  Form1& form = state_.form;
+  const std::optional<std::string> chosen = dialog_.askForFile(form.CommonDialog1);
+  if (!chosen)
+    return;
+  const std::string& file = *chosen;
+  const std::string staysOpen = state_.romPath.empty()
+                                    ? " No ROM is open."
+                                    : " The ROM \"" + state_.romPath + "\" stays open.";
+  const auto refuse = [&](const std::string& reason) {
+    notifier_.notify("Load ROM: \"" + file + "\" " + reason + "." + staysOpen);
+  };
+
+  std::string title;
+  std::string gameCode;
+  std::uint8_t version = 0;
+  try {
+    RomFile rom(file, RomFile::Mode::Read);
+    if (rom.size() < headerEnd) {
+      refuse("is too short to hold a ROM header (" + std::to_string(rom.size()) +
+             " bytes; a header needs 192)");
+      return;
+    }
+    for (std::int64_t offset = titleOffset; offset < gameCodeOffset; ++offset)
+      title.push_back(static_cast<char>(rom.readByte(offset)));
+    for (std::int64_t offset = gameCodeOffset; offset < gameCodeOffset + 4; ++offset)
+      gameCode.push_back(static_cast<char>(rom.readByte(offset)));
+    version = rom.readByte(versionOffset);
+  } catch (const RoutineFailure&) {
+    refuse("cannot be opened or read");
+    return;
+  }
+  form.Label14.setCaption(decodeWindows1252(gameCode));
+  form.Label13.setCaption(decodeWindows1252(title));
+
+  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder_, gameCode, version);
+  if (choice.outcome == OffsetsLookup::NoFile) {
+    refuse("has the game code \"" + printable(decodeWindows1252(gameCode)) +
+           "\", for which the data folder holds no \"" +
+           (isLettersAndDigits(gameCode) ? gameCode + ".ini" : std::string("<code>.ini")) + "\" (" +
+           inisFolder_.string() + ")");
+    return;
+  }
+  if (choice.outcome == OffsetsLookup::RevisionMissing) {
+    refuse("is revision " + std::to_string(unsigned{version}) + " of game \"" + gameCode +
+           "\", whose tables lie elsewhere than in other revisions, and \"" + choice.path.string() +
+           "\" is missing");
+    return;
+  }
+  const GameOffsets offsets = readGameOffsets(choice.path);
+  if (offsets.outcome != OffsetsRead::Complete) {
+    refuse("cannot be edited: its game offsets file \"" + choice.path.string() +
+           (offsets.outcome == OffsetsRead::CannotRead
+                ? "\" cannot be read"
+                : "\" is incomplete (a record needs four fields)"));
+    return;
+  }
+
+  form.Text8.setText(offsets.bases.baseStats);
+  form.Text9.setText(offsets.bases.evolutions);
+  form.Text17.setText(offsets.bases.learnsetPointers);
+  form.Text54.setText(offsets.bases.tmHm);
+  state_.romPath = file;
+  state_.reads = {};
+  state_.keptFirstType.reset();
+  state_.keptSecondType.reset();
+  form.save_rom.setEnabled(true);
+  form.Frame2.setEnabled(true);
+  form.Combo7.setEnabled(true);
+  // The panel still shows the records of the file before; read them from the new one.
+  if (speciesIndex(state_) >= 0)
+    speciesCycle();
+}
+
+void Editor::speciesCycle() {
+  Form1& form = state_.form;
+  const auto guarded = [](const auto& step) {
+    try {
+      step();
+    } catch (const RoutineFailure&) {
+    }
+  };
+  guarded([&] { form.Combo3.setListIndex(0); });
+  guarded([&] { ReadBaseStats(state_, state_.romPath); });
+  guarded([&] { ReadEvolution(state_, state_.romPath); });
+  guarded([&] { ReadLearnPointer(state_, state_.romPath); });
+  guarded([&] { ReadTmHm(state_, state_.romPath); });
+  guarded([&] { ShowEvolution(state_); });
+  form.Command2.setEnabled(true);
+}
+
+void Editor::writeRecords() {
+  const std::string& file = state_.romPath;
+  const auto refuse = [&](const std::string& reason) {
+    notifier_.notify("Save ROM refused: " + reason + ". Nothing was written to \"" + file + "\".");
+  };
+  if (file.empty()) {
+    notifier_.notify("Save ROM: no ROM is loaded.");
+    return;
+  }
+  if (speciesIndex(state_) < 0) {
+    refuse("no species is chosen");
+    return;
+  }
+  const RecordReads& reads = state_.reads;
+  const std::pair<bool, const char*> records[] = {{reads.baseStats, "Basic stats and Other"},
+                                                  {reads.tmHm, "TM/HM Compatibility"},
+                                                  {reads.learnset, "Attacks"},
+                                                  {reads.evolution, "Evolutions"}};
+  for (const auto& [read, area] : records) {
+    if (!read) {
+      refuse(std::string("the ") + area +
+             " record shown was not read completely from this ROM; choose the species again");
+      return;
+    }
+  }
+
+  SavePlan plan;
+  planBaseStatsWrite(state_, plan);
+  planTmHmWrite(state_, plan);
+  planLearnsetWrite(state_, plan);
+  planEvolutionWrite(state_, plan);
+  if (plan.refused()) {
+    refuse(plan.refusal);
+    return;
+  }
+
+  try {
+    RomFile rom(file, RomFile::Mode::ReadWrite);
+    for (const PlannedByte& planned : plan.bytes) {
+      if (planned.offset < 0 || planned.offset >= rom.size()) {
+        refuse("the offset " + std::to_string(planned.offset) + " lies outside the file (" +
+               std::to_string(rom.size()) + " bytes)");
+        return;
+      }
+    }
+    try {
+      for (const PlannedByte& planned : plan.bytes)
+        rom.writeByte(planned.offset, planned.value);
+      rom.close();
+    } catch (const RoutineFailure&) {
+      notifier_.notify("Save ROM failed while writing \"" + file +
+                       "\": the file may hold only part of the 25 bytes. Check the disk and "
+                       "save again.");
+    }
+  } catch (const RoutineFailure&) {
+    refuse("the file cannot be opened for writing (it may be read-only, missing or locked)");
+  }
+}
+
+} // namespace vendrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/Form1.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vendrel {
+
+// Which of the four records of the species shown were read completely from the ROM in force,
+// at the offsets now in use. "Save ROM" writes only when all four were.
+struct RecordReads {
+  bool baseStats = false;
+  bool evolution = false;
+  bool learnset = false;
+  bool tmHm = false;
+  bool all() const { return baseStats && evolution && learnset && tmHm; }
+};
+
+// Everything the routines work on: the window and the little the window cannot hold.
+struct EditorState {
+  Form1 form;
+  // The ROM path in force; only a successful load changes it. Empty before the first load.
+  std::string romPath;
+  RecordReads reads;
+  // A type byte that its chooser cannot show is kept here and written back while the chooser
+  // shows no entry.
+  std::optional<std::uint8_t> keptFirstType;
+  std::optional<std::uint8_t> keptSecondType;
+};
+
+} // namespace vendrel
+
+namespace vendrel {
+
+// The species index: the entry picked in the species chooser, -1 when none is.
+inline int speciesIndex(const EditorState& state) {
+  return state.form.Combo7.listIndex();
+}
+
+} // namespace vendrel

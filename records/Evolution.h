@@ -1,0 +1,28 @@
+#pragma once
+
+#include "records/EditorState.h"
+#include "records/SavePlan.h"
+
+#include <string>
+
+namespace vendrel {
+
+// Evolution entries: five 8-byte entries per species at Text9 + 40 x species + 8 x slot.
+
+// Reads the entry of the chosen species and slot into Text10..Text15 (offset in Text11),
+// then runs ShowEvolution. Fails silently, keeping what it set.
+void ReadEvolution(EditorState& state, const std::string& romPath);
+// Shows the entry held in the working fields: method, enabled inputs, level, item, target.
+void ShowEvolution(EditorState& state);
+
+// Event handlers of the Evolutions area.
+void Combo3Click(EditorState& state); // a slot is chosen
+void Combo4Click(EditorState& state); // a method is chosen
+void Combo5Click(EditorState& state); // an item is chosen
+void Combo6Click(EditorState& state); // a target is chosen
+void Text7Change(EditorState& state); // the level text changed
+
+// The evolution step of "Save ROM": method, parameter low/high, target low/high at Text11.
+void planEvolutionWrite(const EditorState& state, SavePlan& plan);
+
+} // namespace vendrel

@@ -1,0 +1,101 @@
+#include "records/TmHm.h"
+
+#include "numtext/NumberText.h"
+#include "platform/RomFile.h"
+#include "platform/RoutineFailure.h"
+
+#include <cstdio>
+
+namespace vendrel {
+
+namespace {
+
+constexpr const char* tmHmArea = "TM/HM Compatibility";
+constexpr int committedEntries = 58; // flag bytes 0 to 6 and bits 0, 1 of flag byte 7
+
+std::string hexWithoutLeadingZeros(std::uint8_t byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%X", unsigned{byte});
+  return text;
+}
+
+// An entry the checklist does not have counts as unchecked.
+bool checkedOrNot(const CheckList& list, int entry) {
+  return entry < list.count() && list.checked(entry);
+}
+
+} // namespace
+
+void ReadTmHm(EditorState& state, const std::string& romPath) {
+  Form1& form = state.form;
+  state.reads.tmHm = false;
+  try {
+    const int species = speciesIndex(state);
+    if (species < 0)
+      return;
+    const std::int64_t block = textToWholeNumber(form.Text54.text()) + 8 * species;
+    {
+      RomFile rom(romPath, RomFile::Mode::Read);
+      for (std::size_t k = 0; k < 8; ++k)
+        form.tmHmByteTexts[k].setText(
+            hexWithoutLeadingZeros(rom.readByte(block + static_cast<std::int64_t>(k))));
+      for (std::size_t k = 0; k < 8; ++k) {
+        std::string bits = HexInBin(form.tmHmByteTexts[k].text());
+        if (bits.size() == 4)
+          bits = "0000" + bits;
+        form.tmHmBitTexts[k].setText(bits);
+      }
+      for (TextBox& byteText : form.tmHmByteTexts)
+        byteText.setText(std::to_string(InDez(byteText.text())));
+    }
+    state.reads.tmHm = true;
+    ShowTmHm(state);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void ShowTmHm(EditorState& state) {
+  Form1& form = state.form;
+  for (int j = 0; j < 8; ++j) {
+    for (int k = 0; k < 8; ++k) {
+      const std::string& bits = form.tmHmBitTexts[static_cast<std::size_t>(k)].text();
+      const int entry = 8 * k + j;
+      // A checklist shorter than 64 entries shows the flags it has; the bytes stay as read.
+      if (entry >= form.List1.count() || bits.size() < 8)
+        continue;
+      form.List1.setChecked(entry, bits[static_cast<std::size_t>(7 - j)] == '1');
+    }
+  }
+}
+
+void Command3Click(EditorState& state) {
+  Form1& form = state.form;
+  for (TextBox& bits : form.tmHmBitTexts)
+    bits.setText("");
+  for (int entry = 0; entry < committedEntries; ++entry) {
+    TextBox& bits = form.tmHmBitTexts[static_cast<std::size_t>(entry / 8)];
+    bits.setText((checkedOrNot(form.List1, entry) ? "1" : "0") + bits.text());
+  }
+  form.tmHmBitTexts[7].setText("000000" + form.tmHmBitTexts[7].text());
+  for (std::size_t k = 0; k < 8; ++k)
+    form.tmHmByteTexts[k].setText(BaseConvert(form.tmHmBitTexts[k].text(), 2, 10));
+  form.Label15.setVisible(true);
+  form.Timer1.start();
+}
+
+void Timer1Timer(EditorState& state) {
+  state.form.Label15.setVisible(false);
+  state.form.Timer1.stop();
+}
+
+void planTmHmWrite(const EditorState& state, SavePlan& plan) {
+  const Form1& form = state.form;
+  std::int64_t block = 0;
+  if (!tableOffset(plan, form.Text54, 8 * std::int64_t{speciesIndex(state)}, tmHmArea, block))
+    return;
+  for (std::size_t k = 0; k < 8; ++k)
+    plan.addField(block + static_cast<std::int64_t>(k), form.tmHmByteTexts[k], tmHmArea,
+                  "flag byte " + std::to_string(k));
+}
+
+} // namespace vendrel

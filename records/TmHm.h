@@ -1,0 +1,19 @@
+#pragma once
+
+#include "records/EditorState.h"
+#include "records/SavePlan.h"
+
+#include <string>
+
+namespace vendrel {
+
+// TM/HM compatibility: eight flag bytes per species at Text54 + 8 x species.
+void ReadTmHm(EditorState& state, const std::string& romPath);
+void ShowTmHm(EditorState& state);
+// The button "Save": turns checks 0..57 into the flag bytes, shows "OK" and starts Timer1.
+void Command3Click(EditorState& state);
+// Timer1's tick: hides "OK" and stops the timer.
+void Timer1Timer(EditorState& state);
+void planTmHmWrite(const EditorState& state, SavePlan& plan);
+
+} // namespace vendrel
