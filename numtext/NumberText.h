@@ -29,7 +29,8 @@ std::string HexInBin(std::string_view Hexwert);
 // Text to number: decimal ("007" is 7, a fractional part allowed) or hexadecimal whole numbers
 // after "&H". No sign, no blanks. Empty when the text is not such a number.
 //   decimal: one or more digits, optionally "." and one or more digits ("5." and ".5" fail);
-//            no exponent; read independently of the locale; beyond the double range it fails.
+//            no exponent; read independently of the locale; beyond the double range it fails,
+//            and a fraction too small for any double reads as 0.
 //   hexadecimal: "&H" (upper-case H) and one or more digits 0-9, A-F, a-f, value below 2^52.
 std::optional<double> parseNumber(std::string_view text);
 // As parseNumber, but throws RoutineFailure when the text is not a number.
