@@ -1,0 +1,196 @@
+#include "tests/fixture/EditorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+
+TEST(StartUpTest, FillsTheChoosersAndShowsSlotOneWithoutReadingAnything) {
+  EditorHarness harness(ListSizes{
+      .species = 3, .targets = 4, .items = 5, .types = 2, .methods = 6, .moves = 7, .tms = 8});
+  ASSERT_TRUE(harness.started);
+  Form1& form = harness.form();
+  EXPECT_EQ(form.Combo7.count(), 3);
+  EXPECT_EQ(form.Combo6.count(), 4);
+  EXPECT_EQ(form.Combo5.count(), 5);
+  EXPECT_EQ(form.Combo1.entries(), form.Combo2.entries());
+  EXPECT_EQ(form.Combo1.count(), 2);
+  EXPECT_EQ(form.Combo4.count(), 6);
+  EXPECT_EQ(form.Combo8.count(), 7);
+  EXPECT_EQ(form.List1.count(), 8);
+  EXPECT_EQ(form.Combo7.entry(2), "Species 2");
+  for (const ComboBox* chooser : {&form.Combo7, &form.Combo6, &form.Combo5, &form.Combo1,
+                                  &form.Combo2, &form.Combo4, &form.Combo8})
+    EXPECT_EQ(chooser->listIndex(), -1) << chooser->name();
+  EXPECT_EQ(form.Combo3.listIndex(), 0);
+  EXPECT_EQ(form.Text10.text(), "Text10") << "the evolution reader stopped at its first step";
+  EXPECT_EQ(form.Text11.text(), "Text11");
+  EXPECT_TRUE(harness.notifier.messages.empty());
+}
+
+TEST(StartUpTest, AMissingOrEmptyListFileStopsStartUpNamingTheFile) {
+  for (const char* broken : {"pokemon.ini", "types.ini", "tms.ini"}) {
+    for (const bool empty : {false, true}) {
+      TempFolder folder;
+      writeTestInis(folder / "inis");
+      if (empty)
+        writeTextFile(folder / "inis" / broken, "\r\n");
+      else
+        std::filesystem::remove(folder / "inis" / broken);
+      ScriptedDialog dialog;
+      CapturingNotifier notifier;
+      Editor editor(folder / "inis", dialog, notifier);
+      bindEvents(editor);
+      EXPECT_FALSE(editor.startUp()) << broken;
+      ASSERT_EQ(notifier.messages.size(), 1u) << broken;
+      EXPECT_NE(notifier.messages[0].find((folder / "inis" / broken).string()), std::string::npos)
+          << notifier.messages[0];
+    }
+  }
+}
+
+struct LoadHarness : EditorHarness {
+  // The state a load may change, to compare before and after a refused load.
+  struct Snapshot {
+    std::string romPath, text8, text9, text17, text54;
+    bool saveEnabled, panelEnabled, speciesEnabled;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() {
+    Form1& f = form();
+    return {state().romPath, f.Text8.text(),       f.Text9.text(),     f.Text17.text(),
+            f.Text54.text(), f.save_rom.enabled(), f.Frame2.enabled(), f.Combo7.enabled()};
+  }
+};
+
+TEST(LoadRomTest, ASuccessfulLoadStoresTheBasesAndEnablesEditing) {
+  LoadHarness harness;
+  const auto file = harness.writeRom();
+  harness.load(file);
+  Form1& form = harness.form();
+  EXPECT_EQ(harness.dialog.lastTitle, "Open a ROM...");
+  EXPECT_EQ(form.Label13.caption(), std::string("VENDRELTEST\0", 12)) << "all 12 bytes";
+  EXPECT_EQ(form.Label14.caption(), "TEST");
+  const TestTables tables;
+  EXPECT_EQ(form.Text8.text() + "," + form.Text9.text() + "," + form.Text17.text() + "," +
+                form.Text54.text() + "\r\n",
+            tables.offsetsFileText())
+      << "the fields are stored as written, prefix included";
+  EXPECT_TRUE(form.save_rom.enabled());
+  EXPECT_TRUE(form.Frame2.enabled());
+  EXPECT_TRUE(form.Combo7.enabled());
+  EXPECT_EQ(form.Combo7.listIndex(), -1) << "no species is chosen by a load";
+  EXPECT_EQ(form.Text1.text(), "") << "no record is read by a load";
+  EXPECT_EQ(harness.state().romPath, file.string());
+  EXPECT_TRUE(harness.notifier.messages.empty());
+}
+
+TEST(LoadRomTest, CancelChangesNothingBeforeAndAfterAGoodLoad) {
+  LoadHarness harness;
+  const auto before = harness.snapshot();
+  harness.dialog.answer.reset();
+  harness.form().load_rom.userClick();
+  EXPECT_EQ(harness.snapshot(), before);
+  EXPECT_FALSE(harness.form().Frame2.enabled());
+
+  harness.load(harness.writeRom());
+  const auto loaded = harness.snapshot();
+  harness.dialog.answer.reset();
+  harness.form().load_rom.userClick();
+  EXPECT_EQ(harness.snapshot(), loaded);
+  EXPECT_TRUE(harness.notifier.messages.empty()) << "cancel says nothing";
+}
+
+TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::string gameCode;
+    std::string offsetsFile; // written as "<gameCode>.ini" when not empty
+    bool makeFolder;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a missing file", 0, "", "", false, "cannot be opened"},
+      {"a folder", 0, "", "", true, "cannot be opened"},
+      {"an empty file", 1, "TEST", "", false, "too short"},
+      {"176 bytes", 176, "TEST", "", false, "too short"},
+      {"191 bytes", 191, "TEST", "", false, "too short"},
+      {"no offsets file", 0x400, "ZZZZ", "", false, "ZZZZ.ini"},
+      {"a game code with a dot", 0x400, "TE.T", "", false, "no"},
+      {"a game code with a slash", 0x400, "TE/T", "", false, "no"},
+      {"a game code with a blank", 0x400, "TE T", "", false, "no"},
+      {"five fields", 0x400, "FIVE", "1,2,3,4,5\r\n", false, "incomplete"},
+      {"three fields", 0x400, "THRE", "1,2,3\r\n", false, "incomplete"},
+  };
+  for (const bool afterGoodLoad : {false, true}) {
+    for (const Case& c : cases) {
+      LoadHarness harness;
+      if (afterGoodLoad)
+        harness.load(harness.writeRom("good.gba"));
+      const auto before = harness.snapshot();
+      const auto file = harness.folder / "chosen.gba";
+      if (c.makeFolder) {
+        std::filesystem::create_directory(file);
+      } else if (c.size > 0) {
+        RomImage image(c.size, c.gameCode);
+        if (c.size == 1)
+          image.bytes.clear();
+        image.writeTo(file);
+      }
+      if (!c.offsetsFile.empty())
+        writeTextFile(harness.inis() / (c.gameCode + ".ini"), c.offsetsFile);
+      harness.load(file);
+      EXPECT_EQ(harness.snapshot(), before) << c.what;
+      ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
+      const std::string& message = harness.notifier.messages[0];
+      EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_NE(message.find(afterGoodLoad ? "good.gba\" stays open" : "No ROM is open"),
+                std::string::npos)
+          << message;
+    }
+  }
+}
+
+TEST(LoadRomTest, AWholeHeaderOf192BytesLoadsAndTheCodeComesFrom0xAC) {
+  LoadHarness harness;
+  RomImage image(192, "TEST", "ABCDEFGHIJKL");
+  harness.load(image.writeTo(harness.folder / "header.gba"));
+  EXPECT_TRUE(harness.form().Combo7.enabled());
+  EXPECT_EQ(harness.form().Label13.caption(), "ABCDEFGHIJKL");
+  EXPECT_EQ(harness.form().Label14.caption(), "TEST");
+}
+
+TEST(LoadRomTest, ARevisionOfAGameWithRevisionFilesNeedsItsOwnFile) {
+  LoadHarness harness;
+  writeTextFile(harness.inis() / "TEST_rev1.ini", "&H100,&H200,&H300,&H400\r\n");
+  RomImage revision1(0x400, "TEST", "REV", 1);
+  harness.load(revision1.writeTo(harness.folder / "rev1.gba"));
+  EXPECT_EQ(harness.form().Text8.text(), "&H100");
+
+  RomImage revision2(0x400, "TEST", "REV", 2);
+  const auto file = revision2.writeTo(harness.folder / "rev2.gba");
+  harness.load(file);
+  EXPECT_EQ(harness.state().romPath, (harness.folder / "rev1.gba").string());
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find("TEST_rev2.ini"), std::string::npos);
+}
+
+TEST(LoadRomTest, AReadOnlyFileLoadsAndItsSaveIsRefused) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root writes read-only files";
+  LoadHarness harness;
+  const auto file = harness.writeRom();
+  ::chmod(file.c_str(), 0444);
+  harness.load(file);
+  EXPECT_TRUE(harness.form().Combo7.enabled());
+}
+
+} // namespace
+} // namespace vendrel

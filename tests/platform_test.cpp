@@ -1,0 +1,155 @@
+#include "core/GameOffsets.h"
+#include "core/ListFiles.h"
+#include "platform/FieldReader.h"
+#include "platform/RomFile.h"
+#include "platform/RoutineFailure.h"
+#include "platform/Windows1252.h"
+#include "tests/fixture/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vendrel {
+namespace {
+
+using testing::TempFolder;
+using testing::writeTextFile;
+using Names = std::vector<std::string>;
+
+Names fieldsOf(const std::string& text) {
+  FieldReader reader = FieldReader::fromText(text);
+  Names fields;
+  while (!reader.atEnd())
+    fields.push_back(reader.nextField());
+  return fields;
+}
+
+TEST(FieldReaderTest, ReadsListFilesByTheFormatRules) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Names fields;
+  };
+  const Case cases[] = {
+      {"two names on two lines", "Bulbasaur\r\nIvysaur\r\n", {"Bulbasaur", "Ivysaur"}},
+      {"the same on one line with a comma", "Bulbasaur,Ivysaur", {"Bulbasaur", "Ivysaur"}},
+      {"a blank after the comma is dropped", "Bulbasaur, Ivysaur\r\n", {"Bulbasaur", "Ivysaur"}},
+      {"blanks after a name are dropped", "Bulbasaur  \r\nIvysaur\t\r\n", {"Bulbasaur", "Ivysaur"}},
+      {"a quoted name keeps its comma", "\"Mr. Mime, the\"\r\nJynx\r\n", {"Mr. Mime, the", "Jynx"}},
+      {"text after a closing quote is dropped", "\"a\"xyz,b\r\n", {"a", "b"}},
+      {"an unclosed quote runs to the end", "\"abc, d", {"abc, d"}},
+      {"no line break after the last name", "A\r\nB", {"A", "B"}},
+      {"LF line breaks", "A\nB\n", {"A", "B"}},
+      {"empty lines hold no field", "A\r\n\r\n  \r\nB\r\n\r\n", {"A", "B"}},
+      {"two commas give an empty entry", "A,,B\r\n", {"A", "", "B"}},
+      {"a comma closing a line adds nothing", "A,\r\nB,", {"A", "B"}},
+      {"duplicates keep their positions", "A\r\nA\r\n", {"A", "A"}},
+      {"an empty file holds nothing", "", {}},
+      {"only blank lines hold nothing", "\r\n \r\n", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fieldsOf(c.text), c.fields) << c.what;
+}
+
+TEST(ListFileTest, DecodesWindows1252AndRefusesEmptyOrMissingFiles) {
+  TempFolder folder;
+  writeTextFile(folder / "items.ini", "Pok\xE9 Ball\r\n\x80uro\r\n");
+  EXPECT_EQ(readListFile(folder / "items.ini"), (Names{"Poké Ball", "€uro"}));
+  writeTextFile(folder / "empty.ini", "\r\n");
+  EXPECT_THROW(readListFile(folder / "empty.ini"), RoutineFailure);
+  EXPECT_THROW(readListFile(folder / "missing.ini"), RoutineFailure);
+  EXPECT_THROW(readListFile(folder.path()), RoutineFailure) << "a folder is not a list file";
+  EXPECT_EQ(decodeWindows1252(std::string("\x81\xFF", 2)), "\xC2\x81\xC3\xBF");
+}
+
+TEST(GameOffsetsTest, ReadsRecordsAndTheLastCompleteOneWins) {
+  TempFolder folder;
+  struct Case {
+    const char* what;
+    std::string text;
+    OffsetsRead outcome;
+    TableBases bases;
+  };
+  const Case cases[] = {
+      {"four lines",
+       "&H25479F\r\n&H25977C\r\n&H25D7B8\r\n&H252BD0\r\n",
+       OffsetsRead::Complete,
+       {"&H25479F", "&H25977C", "&H25D7B8", "&H252BD0"}},
+      {"one line",
+       "&H25479F,&H25977C,&H25D7B8,&H252BD0",
+       OffsetsRead::Complete,
+       {"&H25479F", "&H25977C", "&H25D7B8", "&H252BD0"}},
+      {"blanks around fields and a trailing newline",
+       "&H25479F , 1,2 ,3\r\n\r\n",
+       OffsetsRead::Complete,
+       {"&H25479F", "1", "2", "3"}},
+      {"two records: the second wins",
+       "1,2,3,4\r\n5,6,7,8\r\n",
+       OffsetsRead::Complete,
+       {"5", "6", "7", "8"}},
+      {"five fields", "1,2,3,4,5\r\n", OffsetsRead::EndsInsideRecord, {"1", "2", "3", "4"}},
+      {"three fields", "1,2,3\r\n", OffsetsRead::NoCompleteRecord, {}},
+      {"empty", "", OffsetsRead::NoCompleteRecord, {}},
+      {"fields are not tested", "x,y,z,w", OffsetsRead::Complete, {"x", "y", "z", "w"}},
+  };
+  for (const Case& c : cases) {
+    writeTextFile(folder / "GAME.ini", c.text);
+    const GameOffsets read = readGameOffsets(folder / "GAME.ini");
+    EXPECT_EQ(read.outcome, c.outcome) << c.what;
+    EXPECT_EQ(read.bases.baseStats, c.bases.baseStats) << c.what;
+    EXPECT_EQ(read.bases.tmHm, c.bases.tmHm) << c.what;
+  }
+  EXPECT_EQ(readGameOffsets(folder / "NONE.ini").outcome, OffsetsRead::CannotRead);
+}
+
+TEST(GameOffsetsTest, ChoosesTheFileForGameCodeAndRevision) {
+  TempFolder folder;
+  for (const char* name : {"BPRE.ini", "BPRE_rev1.ini", "AXVE.ini"})
+    writeTextFile(folder / name, "1,2,3,4\r\n");
+  struct Case {
+    const char* code;
+    std::uint8_t version;
+    OffsetsLookup outcome;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"BPRE", 0, OffsetsLookup::Found, "BPRE.ini"},
+      {"BPRE", 1, OffsetsLookup::Found, "BPRE_rev1.ini"},
+      {"BPRE", 2, OffsetsLookup::RevisionMissing, "BPRE_rev2.ini"},
+      {"AXVE", 1, OffsetsLookup::Found, "AXVE.ini"}, // no revision files: the game's own file
+      {"BPEE", 0, OffsetsLookup::NoFile, "BPEE.ini"},
+      {"BP.E", 0, OffsetsLookup::NoFile, "BP.E.ini"},
+      {"B/RE", 0, OffsetsLookup::NoFile, "B/RE.ini"},
+      {"BP E", 0, OffsetsLookup::NoFile, "BP E.ini"},
+  };
+  for (const Case& c : cases) {
+    const OffsetsFileChoice choice = chooseOffsetsFile(folder.path(), c.code, c.version);
+    EXPECT_EQ(choice.outcome, c.outcome) << c.code << " v" << int{c.version};
+    EXPECT_EQ(choice.path, folder / c.file) << c.code;
+  }
+  EXPECT_FALSE(isLettersAndDigits(std::string("BP\0E", 4)));
+  EXPECT_FALSE(isLettersAndDigits(""));
+}
+
+TEST(RomFileTest, TouchesOnlyBytesInsideTheFile) {
+  TempFolder folder;
+  testing::writeFileBytes(folder / "rom.gba", {1, 2, 3});
+  RomFile rom((folder / "rom.gba").string(), RomFile::Mode::ReadWrite);
+  EXPECT_EQ(rom.size(), 3);
+  EXPECT_EQ(rom.readByte(2), 3);
+  rom.writeByte(0, 9);
+  EXPECT_EQ(rom.readByte(1), 2);
+  EXPECT_EQ(rom.readByte(0), 9);
+  EXPECT_THROW(rom.readByte(3), RoutineFailure);
+  EXPECT_THROW(rom.readByte(-1), RoutineFailure);
+  EXPECT_THROW(rom.writeByte(3, 0), RoutineFailure);
+  rom.close();
+  EXPECT_EQ(testing::readFileBytes(folder / "rom.gba"), (std::vector<std::uint8_t>{9, 2, 3}));
+  EXPECT_THROW(RomFile(folder.path().string(), RomFile::Mode::Read), RoutineFailure);
+  EXPECT_THROW(RomFile((folder / "none").string(), RomFile::Mode::Read), RoutineFailure);
+}
+
+} // namespace
+} // namespace vendrel
