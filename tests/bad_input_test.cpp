@@ -1,0 +1,301 @@
+// Bad inputs from the outside world, each driven through the whole editor: start-up, Load ROM,
+// choosing species 0 (and stepping through its learnset where the row says so) and Save ROM.
+// Every row ends in its silent outcome or in one clear message naming the file, never in an
+// escaped exception, and the ROM keeps every byte unless a save was allowed to write.
+
+#include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/SaveOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t word(int level, int move) {
+  return static_cast<std::uint16_t>(level * 512 + move);
+}
+
+// Records whose every byte a save can write back.
+SpeciesRecords goodRecords() {
+  SpeciesRecords records;
+  records.baseStats = {45, 49, 49, 45, 65, 65, 12, 3, 45, 64};
+  records.evolutions = {{4, 0, 16, 0, 2, 0, 0, 0}};
+  records.learnset = {word(1, 33), word(7, 45)};
+  records.tmHm = {0xA5, 0x01, 0, 0, 0, 0, 0, 0x03};
+  return records;
+}
+
+// Rewrites the data folder's files and starts a fresh editor over it.
+void restart(EditorHarness& harness) {
+  harness.editor = std::make_unique<Editor>(harness.inis(), harness.dialog, harness.notifier);
+  bindEvents(*harness.editor);
+  harness.started = harness.editor->startUp();
+}
+
+std::filesystem::path goodRom(EditorHarness& harness) {
+  harness.fixture.place(0, goodRecords());
+  return harness.writeRom();
+}
+
+std::filesystem::path romOfSize(EditorHarness& harness, std::size_t size) {
+  RomImage image(size);
+  return image.writeTo(harness.folder / "short.gba");
+}
+
+std::filesystem::path romWithCode(EditorHarness& harness, const std::string& code) {
+  harness.fixture.place(0, goodRecords());
+  for (std::size_t i = 0; i < 4; ++i)
+    harness.fixture.image.bytes[0xAC + i] = static_cast<std::uint8_t>(code[i]);
+  return harness.writeRom();
+}
+
+std::filesystem::path romWithOffsets(EditorHarness& harness, const std::string& offsetsFile) {
+  writeTextFile(harness.inis() / "TEST.ini", offsetsFile);
+  return goodRom(harness);
+}
+
+std::filesystem::path romWithLearnsetPointer(EditorHarness& harness, std::uint32_t target) {
+  harness.fixture.place(0, goodRecords());
+  harness.fixture.image.setPointer(harness.fixture.tables.pointerEntry(0), target);
+  return harness.writeRom();
+}
+
+// The last four words of the file are the species' learnset, with no end marker after them.
+std::filesystem::path romWithUnendedLearnset(EditorHarness& harness) {
+  harness.fixture.place(0, goodRecords());
+  RomImage& image = harness.fixture.image;
+  const auto end = static_cast<std::int64_t>(image.bytes.size());
+  for (std::int64_t offset = end - 8; offset < end; offset += 2)
+    image.setWord(offset, word(9, 33));
+  image.setPointer(harness.fixture.tables.pointerEntry(0), static_cast<std::uint32_t>(end - 8));
+  return harness.writeRom();
+}
+
+std::filesystem::path withListFile(EditorHarness& harness, const std::string& listFile,
+                                   const std::string& text) {
+  writeTextFile(harness.inis() / listFile, text);
+  restart(harness);
+  return goodRom(harness);
+}
+
+std::string manyNamesOnOneLine() {
+  std::string line;
+  for (int i = 0; i < 5000; ++i)
+    line += "Species " + std::to_string(i) + ",";
+  return line + std::string(100000, 'x') + "\r\n";
+}
+
+std::string everyHighByteAsAName() {
+  std::string text;
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    text += std::string("T") + static_cast<char>(byte) + "\r\n";
+  return text;
+}
+
+enum class Load { Loads, Refused };
+// Refused: the save must write nothing. AsFields: the save writes exactly the bytes the fields
+// give when they give all 25 and every record was read, and refuses otherwise.
+enum class Save { Refused, AsFields };
+
+struct BadInput {
+  const char* what;
+  std::function<std::filesystem::path(EditorHarness&)> prepare; // returns the file to load
+  Load load;
+  const char* loadMessage; // a part of the refusal of the load
+  Save save;
+  std::function<void(EditorHarness&)> check = [](EditorHarness&) {}; // more of the outcome
+  int forwardSteps = 0; // "->" clicks after choosing species 0
+};
+
+const TestTables tables;
+
+std::vector<BadInput> badInputs() {
+  const std::string bases = tables.offsetsFileText();
+  // A table base five bytes before the end of the fixture's file.
+  const std::string lastBytes = std::to_string(RomFixture().image.bytes.size() - 5);
+  return {
+      {"an empty file", [](auto& h) { return romOfSize(h, 0); }, Load::Refused, "too short",
+       Save::Refused},
+      {"100 bytes", [](auto& h) { return romOfSize(h, 100); }, Load::Refused, "too short",
+       Save::Refused},
+      {"176 bytes", [](auto& h) { return romOfSize(h, 176); }, Load::Refused, "too short",
+       Save::Refused},
+      {"191 bytes", [](auto& h) { return romOfSize(h, 191); }, Load::Refused, "too short",
+       Save::Refused},
+      {"192 bytes: a whole header, every table beyond the end",
+       [](auto& h) { return romOfSize(h, 192); }, Load::Loads, "", Save::Refused},
+      {"a directory",
+       [](auto& h) {
+         std::filesystem::create_directory(h.folder / "folder.gba");
+         return h.folder / "folder.gba";
+       },
+       Load::Refused, "cannot be opened", Save::Refused},
+      {"a missing file", [](auto& h) { return h.folder / "missing.gba"; }, Load::Refused,
+       "cannot be opened", Save::Refused},
+      {"a game code with a slash", [](auto& h) { return romWithCode(h, "TE/T"); }, Load::Refused,
+       "holds no", Save::Refused},
+      {"a game code with a dot", [](auto& h) { return romWithCode(h, "T..T"); }, Load::Refused,
+       "holds no", Save::Refused},
+      {"a game code with a NUL", [](auto& h) { return romWithCode(h, std::string("TE\0T", 4)); },
+       Load::Refused, "holds no", Save::Refused},
+      {"a game code with a blank", [](auto& h) { return romWithCode(h, "TES "); }, Load::Refused,
+       "holds no", Save::Refused},
+      {"an offsets file with letters",
+       [](auto& h) { return romWithOffsets(h, "&H1001B,&H18028,&H2OOO4,&H21008\r\n"); },
+       Load::Loads, "", Save::Refused},
+      {"an offsets file with four fields and a stray fifth",
+       [bases](auto& h) { return romWithOffsets(h, bases + "&H10\r\n"); }, Load::Refused,
+       "incomplete", Save::Refused},
+      {"an offsets field of 40 digits",
+       [](auto& h) {
+         return romWithOffsets(h, "1234567890123456789012345678901234567890,&H18028,&H20004,"
+                                  "&H21008\r\n");
+       },
+       Load::Loads, "", Save::Refused},
+      {"a base-stats table base whose record runs past the end",
+       [lastBytes](auto& h) {
+         return romWithOffsets(h, lastBytes + ",&H18028,&H20004,&H21008\r\n");
+       },
+       Load::Loads, "", Save::Refused,
+       [](auto& h) { EXPECT_EQ(h.form().Text1.text(), "0") << "the bytes inside were read"; }},
+      {"a TM/HM table base whose block runs past the end",
+       [lastBytes](auto& h) {
+         return romWithOffsets(h, "&H1001B,&H18028,&H20004," + lastBytes + "\r\n");
+       },
+       Load::Loads, "", Save::Refused},
+      {"table bases far beyond the end",
+       [](auto& h) { return romWithOffsets(h, "&HFFFFFFF,&HFFFFFFF,&HFFFFFFF,&HFFFFFFF\r\n"); },
+       Load::Loads, "", Save::Refused},
+      {"a learnset pointer to offset 0", [](auto& h) { return romWithLearnsetPointer(h, 0); },
+       Load::Loads, "", Save::Refused},
+      {"a learnset pointer to offset 1", [](auto& h) { return romWithLearnsetPointer(h, 1); },
+       Load::Loads, "", Save::Refused},
+      {"a learnset pointer beyond the end",
+       [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads, "", Save::Refused},
+      {"a learnset without an end marker up to the end of the file", romWithUnendedLearnset,
+       Load::Loads, "", Save::AsFields, [](auto&) {}, 6},
+      {"a list file with a very long line",
+       [](auto& h) { return withListFile(h, "pokemon.ini", manyNamesOnOneLine()); }, Load::Loads,
+       "", Save::AsFields,
+       [](auto& h) {
+         ASSERT_EQ(h.form().Combo7.count(), 5001);
+         EXPECT_EQ(h.form().Combo7.entry(4999), "Species 4999");
+         EXPECT_EQ(h.form().Combo7.entry(5000), std::string(100000, 'x'));
+       }},
+      {"a list file with the bytes 0x80 to 0xFF",
+       [](auto& h) { return withListFile(h, "types.ini", everyHighByteAsAName()); }, Load::Loads,
+       "", Save::AsFields,
+       [](auto& h) {
+         ASSERT_EQ(h.form().Combo1.count(), 128);
+         EXPECT_EQ(h.form().Combo1.entry(0), "T\u20AC");
+         EXPECT_EQ(h.form().Combo1.entry(0x81 - 0x80), "T\u0081");
+         EXPECT_EQ(h.form().Combo2.entry(0xE9 - 0x80), "T\u00E9");
+         EXPECT_EQ(h.form().Combo2.entry(0xFF - 0x80), "T\u00FF");
+       }},
+      {"a good ROM, for comparison", goodRom, Load::Loads, "", Save::AsFields},
+  };
+}
+
+// Loads the row's file, chooses species 0, takes the row's steps and saves, checking the
+// outcome and the file after each command.
+void runBadInput(const BadInput& row) {
+  SCOPED_TRACE(row.what);
+  EditorHarness harness;
+  const std::filesystem::path file = row.prepare(harness);
+  ASSERT_TRUE(harness.started);
+  Form1& form = harness.form();
+  std::error_code error;
+  const bool isFile = std::filesystem::is_regular_file(file, error);
+  const Bytes original = isFile ? readFileBytes(file) : Bytes{};
+  const auto fileUnchanged = [&] {
+    if (isFile) {
+      EXPECT_EQ(readFileBytes(file), original);
+    }
+  };
+
+  harness.load(file);
+  fileUnchanged();
+  if (row.load == Load::Refused) {
+    EXPECT_TRUE(harness.state().romPath.empty());
+    EXPECT_FALSE(form.save_rom.enabled());
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    const std::string& message = harness.notifier.messages[0];
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(row.loadMessage), std::string::npos) << message;
+    return;
+  }
+  ASSERT_EQ(harness.state().romPath, file.string());
+  EXPECT_TRUE(harness.notifier.messages.empty());
+
+  form.Combo7.userPick(0);
+  for (int step = 0; step < row.forwardSteps; ++step)
+    form.Command2.userClick();
+  fileUnchanged();
+  EXPECT_TRUE(harness.notifier.messages.empty()) << "reading tells the user nothing";
+
+  const ExpectedSave expected =
+      expectedSave(harness.state(), static_cast<std::int64_t>(original.size()));
+  form.save_rom.userClick();
+  Bytes predicted = original;
+  if (row.save == Save::AsFields && expected.writes()) {
+    for (const ExpectedSave::Byte& byte : expected.bytes)
+      predicted[static_cast<std::size_t>(byte.offset)] = byte.value;
+    EXPECT_TRUE(harness.notifier.messages.empty());
+  } else {
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.notifier.messages[0].find(file.string()), std::string::npos)
+        << harness.notifier.messages[0];
+  }
+  EXPECT_EQ(readFileBytes(file), predicted);
+  row.check(harness);
+}
+
+TEST(BadInputTest, EachEndsSilentlyOrWithOneMessageAndTheRomKeepsItsBytes) {
+  for (const BadInput& row : badInputs())
+    runBadInput(row);
+}
+
+// Root reads and writes files whatever their permissions, so these rows only run as a user.
+TEST(BadInputTest, PermissionsRefuseTheLoadOrTheSaveNamingTheFile) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "running as root, which reads and writes files without permission";
+  struct Row {
+    const char* what;
+    mode_t modeAtLoad;
+    mode_t modeAtSave;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"a file without read permission", 0, 0, "cannot be opened or read"},
+      {"a read-only file at save time", 0644, 0444, "cannot be opened for writing"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EditorHarness harness;
+    const std::filesystem::path file = goodRom(harness);
+    const Bytes original = readFileBytes(file);
+    ::chmod(file.c_str(), row.modeAtLoad);
+    harness.load(file);
+    harness.form().Combo7.userPick(0);
+    ::chmod(file.c_str(), row.modeAtSave);
+    harness.form().save_rom.userClick();
+    ::chmod(file.c_str(), 0644);
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.notifier.messages[0].find(file.string()), std::string::npos);
+    EXPECT_NE(harness.notifier.messages[0].find(row.message), std::string::npos)
+        << harness.notifier.messages[0];
+    EXPECT_EQ(readFileBytes(file), original);
+  }
+}
+
+} // namespace
+} // namespace vendrel
