@@ -1,18 +1,213 @@
 #include "records/Evolution.h"
 
+#include "numtext/NumberText.h"
+#include "platform/RomFile.h"
+#include "platform/RoutineFailure.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace vendrel {
 
-void ReadEvolution(EditorState& state, const std::string&) {
-  state.reads.evolution = false;
+namespace {
+
+constexpr const char* evolutions = "Evolutions";
+
+// Which inputs a method uses. The method byte is compared as text, row by row.
+enum class MethodClass { None, TargetOnly, Level, Item };
+
+struct MethodRow {
+  std::string_view method;
+  MethodClass methodClass;
+};
+
+constexpr std::array<MethodRow, 16> methodRows = {{
+    {"0", MethodClass::None},
+    {"1", MethodClass::TargetOnly},
+    {"2", MethodClass::TargetOnly},
+    {"3", MethodClass::TargetOnly},
+    {"5", MethodClass::TargetOnly},
+    {"4", MethodClass::Level},
+    {"8", MethodClass::Level},
+    {"9", MethodClass::Level},
+    {"10", MethodClass::Level},
+    {"11", MethodClass::Level},
+    {"12", MethodClass::Level},
+    {"13", MethodClass::Level},
+    {"14", MethodClass::Level},
+    {"6", MethodClass::Item},
+    {"7", MethodClass::Item},
+    {"15", MethodClass::Item},
+}};
+
+std::optional<MethodClass> classOf(const std::string& method) {
+  for (const MethodRow& row : methodRows) {
+    if (row.method == method)
+      return row.methodClass;
+  }
+  return std::nullopt;
 }
-void ShowEvolution(EditorState&) {}
-void Combo3Click(EditorState&) {}
-void Combo4Click(EditorState&) {}
-void Combo5Click(EditorState&) {}
-void Combo6Click(EditorState&) {}
-void Text7Change(EditorState&) {}
-void planEvolutionWrite(const EditorState&, SavePlan& plan) {
-  plan.refuse("Evolutions: not built yet");
+
+std::optional<std::int64_t> wholeNumberOf(const std::string& text) {
+  try {
+    return textToWholeNumber(text);
+  } catch (const RoutineFailure&) {
+    return std::nullopt;
+  }
+}
+
+// Picks the entry, or no entry when the number is none or the list lacks that entry; clearing
+// runs no Click, so the working fields keep the bytes a save writes back.
+void selectOrClear(ComboBox& chooser, std::optional<std::int64_t> entry) {
+  if (entry && *entry >= 0 && *entry < chooser.count())
+    chooser.setListIndex(static_cast<int>(*entry));
+  else
+    chooser.setListIndex(-1);
+}
+
+// Item and target lists are offset by 255, not 256: high byte 0 selects entry low, high byte 1
+// entry low + 255; any other high byte leaves the chooser as it is.
+void showPair(ComboBox& chooser, const TextBox& low, const TextBox& high) {
+  std::int64_t shift = 0;
+  if (high.text() == "1")
+    shift = 255;
+  else if (high.text() != "0")
+    return;
+  const std::optional<std::int64_t> lowNumber = wholeNumberOf(low.text());
+  selectOrClear(chooser, lowNumber ? std::optional(*lowNumber + shift) : std::nullopt);
+}
+
+// The reverse of showPair: entries from 257 on stand for entry - 255 with high byte 1, entries
+// below 256 for themselves with high byte 0, and entry 256 for no value, which changes nothing.
+void storePair(int entry, TextBox& low, TextBox& high) {
+  if (entry > 256) {
+    low.setText(std::to_string(entry - 255));
+    high.setText("1");
+  } else if (entry >= 0 && entry < 256) {
+    low.setText(std::to_string(entry));
+    high.setText("0");
+  }
+}
+
+} // namespace
+
+void ReadEvolution(EditorState& state, const std::string& romPath) {
+  Form1& form = state.form;
+  state.reads.evolution = false;
+  try {
+    const int species = speciesIndex(state);
+    const int slot = form.Combo3.listIndex();
+    if (species < 0 || slot < 0)
+      return;
+    form.Text11.setText(
+        std::to_string(textToWholeNumber(form.Text9.text()) + 40 * species + 8 * slot));
+    const std::int64_t entry = textToWholeNumber(form.Text11.text());
+    {
+      // Bytes +1, +6 and +7 are neither read nor written.
+      RomFile rom(romPath, RomFile::Mode::Read);
+      form.Text10.setText(std::to_string(rom.readByte(entry)));
+      form.Text12.setText(std::to_string(rom.readByte(entry + 2)));
+      form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
+      form.Text14.setText(std::to_string(rom.readByte(entry + 4)));
+      form.Text15.setText(std::to_string(rom.readByte(entry + 5)));
+    }
+    // All five bytes are in the working fields: a value the choosers cannot show leaves the
+    // entry read, and a save writes it back.
+    state.reads.evolution = true;
+    ShowEvolution(state);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void ShowEvolution(EditorState& state) {
+  Form1& form = state.form;
+  try {
+    // Picking another method runs Combo4Click, which sets Text10 to the same number and runs
+    // this routine once more; that inner run finds the method picked and goes on to the end.
+    selectOrClear(form.Combo4, wholeNumberOf(form.Text10.text()));
+
+    const std::optional<MethodClass> methodClass = classOf(form.Text10.text());
+    if (!methodClass)
+      return;
+    const bool level = *methodClass == MethodClass::Level;
+    const bool item = *methodClass == MethodClass::Item;
+    const bool target = *methodClass != MethodClass::None;
+    form.Text7.setEnabled(level);
+    form.Combo5.setEnabled(item);
+    form.Combo6.setEnabled(target);
+
+    // A disabled input keeps what it shows; only the enabled ones are filled.
+    if (level)
+      form.Text7.setText(form.Text12.text());
+    if (item)
+      showPair(form.Combo5, form.Text12, form.Text13);
+    if (target)
+      showPair(form.Combo6, form.Text14, form.Text15);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void Combo3Click(EditorState& state) {
+  ReadEvolution(state, state.romPath);
+}
+
+// The method changes, not the parameter or the target: a level read under the old method is
+// shown as an item's entry under the new one, and the reverse.
+void Combo4Click(EditorState& state) {
+  Form1& form = state.form;
+  try {
+    if (form.Combo4.listIndex() < 0)
+      return;
+    form.Text10.setText(std::to_string(form.Combo4.listIndex()));
+    // Before any species is chosen nothing is shown to follow the method.
+    if (speciesIndex(state) < 0)
+      return;
+    ShowEvolution(state);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void Combo5Click(EditorState& state) {
+  Form1& form = state.form;
+  try {
+    storePair(form.Combo5.listIndex(), form.Text12, form.Text13);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void Combo6Click(EditorState& state) {
+  Form1& form = state.form;
+  try {
+    storePair(form.Combo6.listIndex(), form.Text14, form.Text15);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+// The level text goes into the parameter low byte as typed; a save checks it.
+void Text7Change(EditorState& state) {
+  Form1& form = state.form;
+  try {
+    form.Text12.setText(form.Text7.text());
+  } catch (const RoutineFailure&) {
+  }
+}
+
+void planEvolutionWrite(const EditorState& state, SavePlan& plan) {
+  const Form1& form = state.form;
+  // The offset the reader stored, not one computed afresh from table base, species and slot.
+  const std::optional<std::int64_t> entry = wholeNumberOf(form.Text11.text());
+  if (!entry) {
+    plan.refuse(std::string(evolutions) + ": the entry offset \"" + form.Text11.text() +
+                "\" is not a number");
+    return;
+  }
+  const std::string to = form.Label11.caption();
+  plan.addField(*entry, form.Text10, evolutions, form.Label8.caption());
+  plan.addField(*entry + 2, form.Text12, evolutions, form.Label9.caption());
+  plan.addField(*entry + 3, form.Text13, evolutions, "parameter high byte");
+  plan.addField(*entry + 4, form.Text14, evolutions, to + " low byte");
+  plan.addField(*entry + 5, form.Text15, evolutions, to + " high byte");
 }
 
 } // namespace vendrel
