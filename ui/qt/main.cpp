@@ -1,10 +1,29 @@
+#include "ui/EventTable.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/QtDialogs.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QFile>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QWidget window;
-  window.setWindowTitle(".:Vendrel3:.");
+  const std::filesystem::path inis =
+      QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/inis"))
+          .toStdString();
+
+  vendrel::QtOpenDialog dialog;
+  vendrel::QtNotifier notifier;
+  vendrel::Editor editor(inis, dialog, notifier);
+  vendrel::bindEvents(editor);
+  // A list file that cannot be read was named in a message box and on standard error.
+  if (!editor.startUp())
+    return 1;
+
+  vendrel::MainWindow window(editor);
+  dialog.setParentWidget(&window);
+  notifier.setParentWidget(&window);
+  // "Close" and the close button end the program at once.
+  QObject::connect(&window, &vendrel::MainWindow::closed, &application, &QCoreApplication::quit);
   window.show();
   return QApplication::exec();
 }

@@ -1,0 +1,656 @@
+// The Qt window drawn from Form1, offscreen: start-up state, places, fonts, keyboard order,
+// accessibility, and that only genuine user input reaches the model.
+
+#include "tests/fixture/EditorHarness.h"
+#include "ui/qt/MainWindow.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace vendrel {
+namespace {
+
+using testing::EditorHarness;
+using Controls = std::initializer_list<const Control*>;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "qt_window_test";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Lives for the whole program: widgets of every test need it.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Processes events until done() holds or a generous bound passes; not a speed test.
+bool waitUntil(const std::function<bool()>& done, int boundMilliseconds = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > boundMilliseconds)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { application(); }
+
+  Form1& form() { return harness.form(); }
+  template <class Widget> Widget* widget(const Control& control) {
+    auto* found = qobject_cast<Widget*>(window.widgetFor(control));
+    EXPECT_NE(found, nullptr) << control.name();
+    return found;
+  }
+  // "Load ROM" chosen in the menu, the dialog answered with the fixture ROM.
+  void loadThroughTheMenu() {
+    harness.dialog.answer = harness.writeRom().string();
+    window.actionFor(form().load_rom)->trigger();
+    ASSERT_TRUE(form().Frame2.enabled());
+  }
+  void showAndActivate() {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+  }
+  static void pressKey(QWidget* target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+  // Counts a control's Click or Change while keeping its routine.
+  static void countCalls(std::function<void()>& event, int& calls) {
+    event = [original = event, &calls] {
+      ++calls;
+      if (original)
+        original();
+    };
+  }
+
+  EditorHarness harness;
+  MainWindow window{*harness.editor};
+};
+
+TEST_F(WindowTest, EveryDrawnControlStartsShownOrHiddenAndEnabledOrDisabledAsDefined) {
+  ASSERT_TRUE(harness.started);
+  const std::set<const Control*> hidden = {&form().Label13, &form().Label14, &form().Label15};
+  // Only the top strip and its labels are reachable; Combo7 and the whole panel are not.
+  const std::set<const Control*> enabled = {&form().Frame1, &form().Label12, &form().Label13,
+                                            &form().Label14};
+  for (Control* control : form().drawnControls()) {
+    QWidget* drawn = window.widgetFor(*control);
+    ASSERT_NE(drawn, nullptr) << control->name();
+    EXPECT_EQ(drawn->isVisibleTo(&window), !hidden.contains(control)) << control->name();
+    EXPECT_EQ(drawn->isEnabled(), enabled.contains(control)) << control->name();
+  }
+  // Frame2 disables its controls; "<-" and "->" are disabled on their own as well.
+  for (const Control* control : Controls{&form().Frame2, &form().Command1, &form().Command2})
+    EXPECT_TRUE(window.widgetFor(*control)->testAttribute(Qt::WA_ForceDisabled))
+        << control->name() << " is disabled by itself, not only by its panel";
+  for (const Control* control :
+       Controls{&form().Text1, &form().Combo3, &form().List1, &form().Command3})
+    EXPECT_TRUE(window.widgetFor(*control)->testAttribute(Qt::WA_Disabled)) << control->name();
+}
+
+TEST_F(WindowTest, CaptionsAndTextsAtStartUp) {
+  const struct {
+    const Control* control;
+    const char* text;
+  } cases[] = {
+      {&form().Label12, "Choose a Pokémon:"},
+      {&form().headingBasicStats, "Basic stats"},
+      {&form().headingEvolutions, "Evolutions:"},
+      {&form().headingOther, "Other:"},
+      {&form().headingAttacks, "Attacks:"},
+      {&form().headingTmHm, "TM/HM Compatibility:"},
+      {&form().Label1, "KP"},
+      {&form().Label7, "Evo-Nr."},
+      {&form().Label18, "Catch Rate:"},
+      {&form().Label19, "Basic-exp."},
+      {&form().Label15, "OK"},
+      {&form().Label25, "Vendrel 3.2"},
+      {&form().Command1, "<-"},
+      {&form().Command2, "->"},
+      {&form().Command3, "Save"},
+  };
+  for (const auto& row : cases) {
+    QWidget* drawn = window.widgetFor(*row.control);
+    const QString text = qobject_cast<QLabel*>(drawn) ? qobject_cast<QLabel*>(drawn)->text()
+                                                      : qobject_cast<QPushButton*>(drawn)->text();
+    EXPECT_EQ(text, QString::fromUtf8(row.text)) << row.control->name();
+  }
+  for (const TextBox* box :
+       {&form().Text1, &form().Text2, &form().Text3, &form().Text4, &form().Text5, &form().Text6,
+        &form().Text7, &form().Text24, &form().Text55, &form().Text56})
+    EXPECT_TRUE(widget<QLineEdit>(*box)->text().isEmpty()) << box->name();
+}
+
+TEST_F(WindowTest, ChoosersAreFilledDropDownListsWithNothingPickedButTheSlot) {
+  const testing::ListSizes sizes;
+  const struct {
+    const ComboBox* chooser;
+    int entries;
+    int picked;
+  } cases[] = {
+      {&form().Combo7, sizes.species, -1}, {&form().Combo1, sizes.types, -1},
+      {&form().Combo2, sizes.types, -1},   {&form().Combo3, 5, 0},
+      {&form().Combo4, sizes.methods, -1}, {&form().Combo5, sizes.items, -1},
+      {&form().Combo6, sizes.targets, -1}, {&form().Combo8, sizes.moves, -1},
+  };
+  for (const auto& row : cases) {
+    auto* combo = widget<QComboBox>(*row.chooser);
+    EXPECT_EQ(combo->count(), row.entries) << row.chooser->name();
+    EXPECT_EQ(combo->currentIndex(), row.picked) << row.chooser->name();
+    EXPECT_FALSE(combo->isEditable()) << row.chooser->name();
+    EXPECT_EQ(combo->lineEdit(), nullptr) << row.chooser->name();
+    EXPECT_EQ(combo->itemText(0).toStdString(), row.chooser->entry(0)) << row.chooser->name();
+  }
+  EXPECT_EQ(widget<QComboBox>(form().Combo3)->currentText(), "1");
+  EXPECT_EQ(widget<QComboBox>(form().Combo7)->itemText(0), "Species 0");
+  EXPECT_EQ(window.findChildren<QComboBox*>().size(), 8);
+
+  auto* list = widget<QListWidget>(form().List1);
+  ASSERT_EQ(list->count(), sizes.tms);
+  for (int index = 0; index < list->count(); ++index) {
+    EXPECT_EQ(list->item(index)->data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << index;
+    EXPECT_TRUE(list->item(index)->flags() & Qt::ItemIsUserCheckable) << index;
+  }
+}
+
+TEST_F(WindowTest, MenuFileWithLoadSaveSeparatorAndClose) {
+  const QList<QAction*> menus = window.menuBar()->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text(), "File");
+  const QList<QAction*> items = menus[0]->menu()->actions();
+  ASSERT_EQ(items.size(), 4);
+  const struct {
+    const char* caption;
+    bool separator;
+    bool enabled;
+  } cases[] = {{"Load ROM", false, true},
+               {"Save ROM", false, false},
+               {"", true, true},
+               {"Close", false, true}};
+  for (int index = 0; index < 4; ++index) {
+    const auto& row = cases[index];
+    EXPECT_EQ(items[index]->text(), row.caption) << index;
+    EXPECT_EQ(items[index]->isSeparator(), row.separator) << index;
+    EXPECT_EQ(items[index]->isEnabled(), row.enabled) << index;
+    EXPECT_TRUE(items[index]->shortcut().isEmpty()) << index;
+    EXPECT_FALSE(items[index]->isCheckable()) << index;
+    EXPECT_TRUE(items[index]->isVisible()) << index;
+  }
+  EXPECT_EQ(window.actionFor(form().load_rom), items[0]);
+  EXPECT_EQ(window.actionFor(form().save_rom), items[1]);
+  EXPECT_EQ(window.actionFor(form().Close), items[3]);
+}
+
+TEST_F(WindowTest, PlacesAndSizesInLogicalPixels) {
+  const struct {
+    const Control* control;
+    QRect pixels;
+  } cases[] = {
+      {&form().Frame1, {0, 0, 713, 33}},
+      {&form().Label12, {24, 11, 169, 17}},
+      {&form().Combo7, {152, 8, 113, 21}},
+      {&form().Frame2, {0, 40, 681, 401}},
+      {&form().areaPictures[0], {0, 0, 215, 195}},
+      {&form().areaPictures[1], {232, 0, 215, 195}},
+      {&form().areaPictures[2], {456, 0, 215, 195}},
+      {&form().areaPictures[3], {0, 192, 215, 195}},
+      {&form().areaPictures[4], {232, 192, 215, 195}},
+      {&form().headingBasicStats, {32, 11, 145, 17}},
+      {&form().headingOther, {488, 11, 145, 17}},
+      {&form().headingTmHm, {264, 203, 145, 17}},
+      {&form().Label1, {24, 40, 41, 17}},
+      {&form().Text1, {64, 40, 33, 19}},
+      {&form().Text6, {160, 104, 33, 19}},
+      {&form().Combo1, {64, 128, 129, 21}},
+      {&form().Combo3, {320, 40, 97, 21}},
+      {&form().Text7, {376, 96, 41, 19}},
+      {&form().Combo6, {280, 152, 137, 21}},
+      {&form().Line1, {248, 88, 168, 1}},
+      {&form().Line2, {248, 144, 168, 1}},
+      {&form().Text55, {568, 40, 65, 19}},
+      {&form().Text56, {568, 80, 65, 19}},
+      {&form().Text24, {136, 232, 65, 19}},
+      {&form().Combo8, {64, 264, 137, 21}},
+      {&form().Command1, {16, 304, 105, 17}},
+      {&form().Command2, {72, 320, 121, 17}},
+      {&form().List1, {256, 232, 169, 94}},
+      {&form().Command3, {320, 328, 105, 25}},
+      {&form().Label15, {272, 336, 33, 25}},
+      {&form().Label25, {464, 320, 201, 25}},
+  };
+  for (const auto& row : cases) {
+    QWidget* drawn = window.widgetFor(*row.control);
+    ASSERT_NE(drawn, nullptr) << row.control->name();
+    EXPECT_EQ(drawn->geometry(), row.pixels) << row.control->name();
+    QWidget* container = row.control->container() ? window.widgetFor(*row.control->container())
+                                                  : window.centralWidget();
+    EXPECT_EQ(drawn->parentWidget(), container) << row.control->name();
+  }
+}
+
+TEST_F(WindowTest, LaterControlsLieOverEarlierOnes) {
+  // Qt paints a parent's children in the order of children(): back to front.
+  for (Panel* panel : {&form().Frame1, &form().Frame2}) {
+    std::vector<QObject*> expected;
+    for (Control* control : form().drawnControls())
+      if (control->container() == panel)
+        expected.push_back(window.widgetFor(*control));
+    std::vector<QObject*> stacked;
+    for (QObject* child : window.widgetFor(*panel)->children())
+      if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+        stacked.push_back(child);
+    EXPECT_EQ(stacked, expected) << panel->name();
+  }
+}
+
+TEST_F(WindowTest, FixedCentredWindowWithoutMinimizeOrMaximize) {
+  EXPECT_EQ(window.windowTitle(), ".:Vendrel3:.");
+  const Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+  window.show();
+  ASSERT_TRUE(waitUntil([this] { return window.isVisible(); }));
+  EXPECT_EQ(window.centralWidget()->size(), QSize(670, 421));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_EQ(window.size(), window.minimumSize());
+  EXPECT_GE(window.centralWidget()->geometry().top(), window.menuBar()->geometry().bottom());
+
+  const QRect available = window.screen()->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  if (frame.width() <= available.width() && frame.height() <= available.height()) {
+    EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - available.center().y()), 1);
+  } else {
+    EXPECT_GE(frame.left(), available.left());
+    EXPECT_GE(frame.top(), available.top());
+  }
+
+  const QList<QSize> iconSizes = window.windowIcon().availableSizes();
+  EXPECT_TRUE(iconSizes.contains(QSize(16, 16)));
+  EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
+}
+
+TEST_F(WindowTest, LabelFontsColoursAndTransparency) {
+  const QStringList sansSerif = {"MS Sans Serif", "Liberation Sans"};
+  const QStringList arial = {"Arial", "Liberation Sans"};
+  const struct {
+    const Label* label;
+    const QStringList& families;
+    double points;
+    bool bold;
+    QColor colour;
+  } cases[] = {
+      {&form().Label12, sansSerif, 8.25, true, Qt::black},
+      {&form().headingBasicStats, sansSerif, 8.25, true, Qt::black},
+      {&form().headingTmHm, sansSerif, 8.25, true, Qt::black},
+      {&form().Label1, sansSerif, 8.25, false, Qt::black}, // the window's default font
+      {&form().Label19, sansSerif, 8.25, false, Qt::black},
+      {&form().Label15, arial, 12, false, QColor(0, 192, 0)},
+      {&form().Label25, arial, 14.25, false, Qt::black},
+  };
+  for (const auto& row : cases) {
+    auto* label = widget<QLabel>(*row.label);
+    const QFont font = label->font();
+    EXPECT_EQ(font.families().mid(0, 2), row.families) << row.label->name();
+    EXPECT_TRUE(row.families.contains(QFontInfo(font).family()))
+        << row.label->name() << " is drawn in " << QFontInfo(font).family().toStdString();
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), row.points) << row.label->name();
+    EXPECT_EQ(font.bold(), row.bold) << row.label->name();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), row.colour) << row.label->name();
+    EXPECT_FALSE(label->autoFillBackground()) << row.label->name();
+    EXPECT_TRUE(label->alignment() & Qt::AlignLeft) << row.label->name();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << row.label->name();
+  }
+}
+
+TEST_F(WindowTest, PanelsPicturesAndLinesAreDrawnInTheirColours) {
+  const struct {
+    const Panel* panel;
+    QColor colour;
+  } panels[] = {{&form().Frame1, QColor(192, 192, 255)}, {&form().Frame2, QColor(239, 243, 254)}};
+  for (const auto& row : panels) {
+    auto* frame = widget<QFrame>(*row.panel);
+    EXPECT_TRUE(frame->autoFillBackground()) << row.panel->name();
+    EXPECT_EQ(frame->frameShape(), QFrame::NoFrame) << row.panel->name();
+    EXPECT_EQ(frame->palette().color(QPalette::Disabled, QPalette::Window), row.colour)
+        << row.panel->name();
+  }
+  EXPECT_EQ(window.centralWidget()->palette().color(QPalette::Window), QColor(239, 243, 254));
+
+  const QImage area(":/area.jpg");
+  ASSERT_EQ(area.size(), QSize(215, 195));
+  for (const Picture& picture : form().areaPictures) {
+    auto* image = widget<QLabel>(picture);
+    EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              area.convertToFormat(QImage::Format_RGB32))
+        << picture.name();
+    EXPECT_FALSE(image->hasScaledContents()) << picture.name();
+  }
+
+  const QColor windowText =
+      window.widgetFor(form().Line2)->palette().color(QPalette::Active, QPalette::WindowText);
+  for (const auto& [line, colour] :
+       {std::pair{&form().Line1, QColor(Qt::black)}, std::pair{&form().Line2, windowText}}) {
+    const QImage drawn = window.widgetFor(*line)->grab().toImage();
+    ASSERT_FALSE(drawn.isNull()) << line->name();
+    EXPECT_EQ(drawn.pixelColor(0, 0), colour) << line->name();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 1, 0), colour) << line->name();
+  }
+}
+
+TEST_F(WindowTest, TheFocusChainIsTheKeyboardOrderAndNothingElseTakesTab) {
+  std::vector<QWidget*> expected;
+  for (Control* control : form().tabOrder())
+    expected.push_back(window.widgetFor(*control));
+  ASSERT_EQ(expected.size(), 22u);
+
+  std::vector<QWidget*> chain;
+  QWidget* next = expected.front();
+  do {
+    if ((next->focusPolicy() & Qt::TabFocus) && next->window() == &window)
+      chain.push_back(next);
+    next = next->nextInFocusChain();
+  } while (next != expected.front());
+  EXPECT_EQ(chain, expected);
+  for (TextBox* field : form().workingFields())
+    EXPECT_EQ(window.widgetFor(*field), nullptr) << field->name();
+}
+
+TEST_F(WindowTest, TabWalksTheReachableInputsInTheKeyboardOrder) {
+  loadThroughTheMenu();
+  form().Combo7.userPick(0); // enables "->" as well
+  showAndActivate();
+
+  std::vector<std::string> expected;
+  for (Control* control : form().tabOrder())
+    if (control->visible() && control->enabledForUser())
+      expected.push_back(control->name());
+  ASSERT_TRUE(form().Command2.enabledForUser());
+  ASSERT_FALSE(form().Command1.enabledForUser());
+
+  window.widgetFor(form().Combo7)->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(waitUntil([this] { return window.widgetFor(form().Combo7)->hasFocus(); }));
+  std::vector<std::string> walked;
+  for (std::size_t step = 0; step <= expected.size(); ++step) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "after " << step << " Tabs";
+    walked.push_back(focused->accessibleDescription().toStdString());
+    pressKey(focused, Qt::Key_Tab);
+  }
+  expected.push_back(expected.front()); // the order wraps around
+  EXPECT_EQ(walked, expected);
+}
+
+TEST_F(WindowTest, AccessibleNamesAndDescriptionsOfTheInputs) {
+  const struct {
+    const Control* control;
+    const char* name;
+  } cases[] = {
+      {&form().Combo7, "Choose a Pokémon:"},
+      {&form().Text1, "KP"},
+      {&form().Text2, "ATTK"},
+      {&form().Text3, "DEF"},
+      {&form().Text4, "SPEED"},
+      {&form().Text5, "SP-ATK"},
+      {&form().Text6, "SP-DEF"},
+      {&form().Combo1, "First type"},
+      {&form().Combo2, "Second type"},
+      {&form().Combo3, "Evo-Nr."},
+      {&form().Combo4, "Type"},
+      {&form().Text7, "Level"},
+      {&form().Combo5, "Item"},
+      {&form().Combo6, "to"},
+      {&form().Text55, "Catch Rate:"},
+      {&form().Text56, "Basic-exp."},
+      {&form().Text24, "Level:"},
+      {&form().Combo8, "Attack:"},
+      {&form().Command1, "<-"},
+      {&form().Command2, "->"},
+      {&form().List1, "TM/HM Compatibility:"},
+      {&form().Command3, "Save"},
+  };
+  ASSERT_EQ(std::size(cases), form().tabOrder().size());
+  for (const auto& row : cases) {
+    QWidget* input = window.widgetFor(*row.control);
+    ASSERT_NE(input, nullptr) << row.control->name();
+    EXPECT_EQ(input->accessibleName(), QString::fromUtf8(row.name)) << row.control->name();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+    ASSERT_NE(accessible, nullptr) << row.control->name();
+    // On Linux a chooser reports its current entry as its name and is named by its label.
+    if (!qobject_cast<QComboBox*>(input)) {
+      EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name))
+          << row.control->name();
+    }
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              QString::fromStdString(row.control->name()));
+  }
+}
+
+TEST_F(WindowTest, EachCaptionLabelIsTheBuddyOfItsInput) {
+  const struct {
+    const Label* label;
+    const Control* input;
+  } cases[] = {
+      {&form().Label12, &form().Combo7},    {&form().Label1, &form().Text1},
+      {&form().Label2, &form().Text2},      {&form().Label3, &form().Text3},
+      {&form().Label4, &form().Text4},      {&form().Label5, &form().Text5},
+      {&form().Label6, &form().Text6},      {&form().Label7, &form().Combo3},
+      {&form().Label8, &form().Combo4},     {&form().Label9, &form().Text7},
+      {&form().Label10, &form().Combo5},    {&form().Label11, &form().Combo6},
+      {&form().Label18, &form().Text55},    {&form().Label19, &form().Text56},
+      {&form().Label16, &form().Text24},    {&form().Label17, &form().Combo8},
+      {&form().headingTmHm, &form().List1},
+  };
+  for (const auto& row : cases) {
+    auto* label = widget<QLabel>(*row.label);
+    EXPECT_EQ(label->buddy(), window.widgetFor(*row.input)) << row.label->name();
+    // Screen readers see the label as what names the input; Qt's item views report no label
+    // relations, so the checklist carries its caption as its accessible name only.
+    if (row.input == &form().List1)
+      continue;
+    QAccessibleInterface* input = QAccessible::queryAccessibleInterface(label->buddy());
+    ASSERT_NE(input, nullptr) << row.label->name();
+    const auto relations = input->relations(QAccessible::Label);
+    ASSERT_EQ(relations.size(), 1) << row.label->name();
+    EXPECT_EQ(relations[0].first->object(), label) << row.label->name();
+    EXPECT_EQ(relations[0].first->text(QAccessible::Name), label->text()) << row.label->name();
+  }
+  EXPECT_EQ(widget<QLabel>(form().Label25)->buddy(), nullptr);
+}
+
+TEST_F(WindowTest, LoadRomThroughTheMenuEnablesEditing) {
+  loadThroughTheMenu();
+  EXPECT_EQ(harness.dialog.timesAsked, 1);
+  EXPECT_EQ(harness.dialog.lastTitle, "Open a ROM...");
+  EXPECT_TRUE(window.actionFor(form().save_rom)->isEnabled());
+  for (const Control* control : Controls{&form().Combo7, &form().Text1, &form().Combo3,
+                                         &form().List1, &form().Command3, &form().Text56})
+    EXPECT_TRUE(window.widgetFor(*control)->isEnabled()) << control->name();
+  for (const Control* control : Controls{&form().Command1, &form().Command2})
+    EXPECT_FALSE(window.widgetFor(*control)->isEnabled()) << control->name();
+}
+
+TEST_F(WindowTest, AUsersPickRaisesClickAlsoForTheEntryAlreadyPicked) {
+  loadThroughTheMenu();
+  int clicks = 0;
+  countCalls(form().Combo3.onClick, clicks);
+  auto* combo = widget<QComboBox>(form().Combo3);
+  ASSERT_EQ(combo->currentIndex(), 0);
+
+  // Open the list and confirm the entry it stands on, as a user does with Enter.
+  combo->showPopup();
+  ASSERT_TRUE(combo->view()->isVisible());
+  pressKey(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form().Combo3.listIndex(), 0);
+
+  // Arrow down on the closed chooser picks the next entry.
+  pressKey(combo, Qt::Key_Down);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(form().Combo3.listIndex(), 1);
+  EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+TEST_F(WindowTest, ChangesFromCodeAreMirroredWithoutViewSignals) {
+  int viewSignals = 0;
+  const auto count = [&viewSignals] { ++viewSignals; };
+  for (QComboBox* combo : window.findChildren<QComboBox*>())
+    QObject::connect(combo, &QComboBox::activated, combo, count);
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+    QObject::connect(edit, &QLineEdit::textEdited, edit, count);
+  for (QListWidget* list : window.findChildren<QListWidget*>())
+    QObject::connect(list, &QListWidget::itemChanged, list, count);
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    QObject::connect(button, &QPushButton::clicked, button, count);
+  int combo6Clicks = 0;
+  int text7Changes = 0;
+  countCalls(form().Combo6.onClick, combo6Clicks);
+  countCalls(form().Text7.onChange, text7Changes);
+
+  // Code may set values while the panel is disabled.
+  form().Combo6.setListIndex(5);
+  form().Combo6.setListIndex(5);
+  form().Text7.setText("36");
+  form().Text1.setText("45");
+  form().List1.setChecked(3, true);
+  form().Combo1.setListIndex(2);
+  form().Combo1.setListIndex(-1);
+  form().Label13.setCaption("GAME TITLE");
+
+  EXPECT_EQ(viewSignals, 0);
+  EXPECT_EQ(combo6Clicks, 1);
+  EXPECT_EQ(text7Changes, 1);
+  EXPECT_EQ(widget<QComboBox>(form().Combo6)->currentIndex(), 5);
+  EXPECT_EQ(widget<QLineEdit>(form().Text7)->text(), "36");
+  EXPECT_EQ(widget<QLineEdit>(form().Text1)->text(), "45");
+  EXPECT_EQ(widget<QListWidget>(form().List1)->item(3)->checkState(), Qt::Checked);
+  EXPECT_EQ(widget<QComboBox>(form().Combo1)->currentIndex(), -1);
+  EXPECT_EQ(widget<QLabel>(form().Label13)->text(), "GAME TITLE");
+}
+
+TEST_F(WindowTest, UserInputReachesTheModel) {
+  loadThroughTheMenu();
+  showAndActivate();
+
+  auto* hp = widget<QLineEdit>(form().Text1);
+  hp->setFocus(Qt::OtherFocusReason);
+  for (const char* key : {"4", "2"}) {
+    QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(hp, &press);
+  }
+  EXPECT_EQ(form().Text1.text(), "42");
+
+  auto* list = widget<QListWidget>(form().List1);
+  list->item(2)->setCheckState(Qt::Checked); // what a click into the check box does
+  EXPECT_TRUE(form().List1.checked(2));
+  list->item(2)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(form().List1.checked(2));
+
+  widget<QComboBox>(form().Combo1)->activated(3);
+  EXPECT_EQ(form().Combo1.listIndex(), 3);
+
+  // "Save" under the checklist shows "OK" and starts Timer1, whose tick hides it again.
+  widget<QPushButton>(form().Command3)->click();
+  EXPECT_TRUE(window.widgetFor(form().Label15)->isVisible());
+  EXPECT_TRUE(window.timer().isActive());
+  EXPECT_EQ(window.timer().interval(), 2000);
+  EXPECT_TRUE(waitUntil([this] { return !window.widgetFor(form().Label15)->isVisible(); }));
+  EXPECT_FALSE(window.timer().isActive());
+  EXPECT_FALSE(form().Timer1.running());
+}
+
+TEST_F(WindowTest, InputTheUserCannotReachIsUndoneInTheView) {
+  // Before a load the panel is disabled: the model refuses, and the view shows the model again.
+  auto* list = widget<QListWidget>(form().List1);
+  list->item(1)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(form().List1.checked(1));
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+
+  auto* species = widget<QComboBox>(form().Combo7);
+  species->setCurrentIndex(4);
+  species->activated(4);
+  EXPECT_EQ(form().Combo7.listIndex(), -1);
+  EXPECT_EQ(species->currentIndex(), -1);
+
+  auto* hp = widget<QLineEdit>(form().Text1);
+  hp->setText("9");
+  hp->textEdited("9");
+  EXPECT_EQ(form().Text1.text(), "");
+  EXPECT_EQ(hp->text(), "");
+}
+
+TEST_F(WindowTest, WorkingFieldsAndHiddenLabelsAreNeverShown) {
+  loadThroughTheMenu();
+  form().Combo7.userPick(1);
+  widget<QPushButton>(form().Command3)->click();
+  window.show();
+  ASSERT_TRUE(waitUntil([this] { return window.isVisible(); }));
+
+  std::set<QString> fieldNames;
+  for (TextBox* field : form().workingFields()) {
+    EXPECT_FALSE(field->visible()) << field->name();
+    EXPECT_EQ(window.widgetFor(*field), nullptr) << field->name();
+    fieldNames.insert(QString::fromStdString(field->name()));
+  }
+  for (QWidget* child : window.findChildren<QWidget*>())
+    EXPECT_FALSE(fieldNames.contains(child->objectName())) << child->objectName().toStdString();
+  EXPECT_EQ(window.findChildren<QLineEdit*>().size(), 10);
+
+  for (const Label* label : {&form().Label13, &form().Label14}) {
+    EXPECT_NE(label->caption(), label->name()) << "the load wrote the header into it";
+    EXPECT_FALSE(window.widgetFor(*label)->isVisible()) << label->name();
+    EXPECT_EQ(window.widgetFor(*label)->focusPolicy(), Qt::NoFocus) << label->name();
+  }
+}
+
+TEST_F(WindowTest, CloseAndTheCloseButtonEndTheProgramAtOnce) {
+  int closed = 0;
+  QObject::connect(&window, &MainWindow::closed, &window, [&closed] { ++closed; });
+  window.show();
+  window.actionFor(form().Close)->trigger();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(window.isVisible());
+
+  window.show();
+  EXPECT_TRUE(window.close()); // the close button: no question asked
+  EXPECT_EQ(closed, 2);
+  EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+} // namespace vendrel
