@@ -1,0 +1,286 @@
+// The editor's own work against what the machine allows: each benchmark runs an editor command
+// on a 16 MiB FireRed-shaped ROM with the shipped data folder, then times a floor, a hand-written
+// loop doing the same file opens, single-byte accesses and closes with no editor logic, for the
+// same number of iterations. The counters give the floor per iteration and editor / floor.
+#include "core/Editor.h"
+#include "core/ListFiles.h"
+#include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RomBuilder.h"
+#include "ui/EventTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vendrel {
+namespace {
+
+using testing::CapturingNotifier;
+using testing::ScriptedDialog;
+
+constexpr int speciesCount = 411;
+constexpr std::size_t romSize = 16 * 1024 * 1024;
+
+// FireRed's table starts: the shipped BPRE.ini holds each start + 27, + 40, + 4, + 8.
+testing::TestTables fireRedTables() {
+  testing::TestTables tables;
+  tables.baseStats = 0x254784;
+  tables.evolutions = 0x259754;
+  tables.learnsetPointers = 0x25D7B4;
+  tables.tmHm = 0x252BC8;
+  tables.learnsets = 0x400000;
+  return tables;
+}
+
+// Records that differ from one species to the next, so that every field changes on a pick.
+testing::SpeciesRecords recordsOf(int species) {
+  const auto byte = [species](int salt) {
+    return static_cast<std::uint8_t>((species * 7 + salt) & 0xFF);
+  };
+  testing::SpeciesRecords records;
+  for (std::size_t i = 0; i < 10; ++i)
+    records.baseStats[i] = byte(static_cast<int>(i));
+  records.baseStats[6] = static_cast<std::uint8_t>(species % 18); // the two types
+  records.baseStats[7] = static_cast<std::uint8_t>((species + 5) % 18);
+  const int target = (species + 1) % speciesCount;
+  records.evolutions = {{4, 0, static_cast<std::uint8_t>(16 + species % 40), 0,
+                         static_cast<std::uint8_t>(target & 0xFF),
+                         static_cast<std::uint8_t>(target >> 8), 0, 0}};
+  const auto word = [](int level, int move) {
+    return static_cast<std::uint16_t>(level * 512 + move);
+  };
+  records.learnset = {word(1, 1 + species % 354), word(5 + species % 20, 33),
+                      word(30, 1 + (species * 3) % 354)};
+  for (std::size_t k = 0; k < 8; ++k)
+    records.tmHm[k] = byte(static_cast<int>(k) + 11);
+  return records;
+}
+
+// One temporary folder with the shipped data folder and the ROM, shared by every benchmark.
+struct Setting {
+  Setting() : fixture(fireRedTables(), romSize, "BPRE") {
+    testing::copyShippedInis(inis());
+    for (int species = 0; species < speciesCount; ++species)
+      fixture.place(species, recordsOf(species));
+    rom = fixture.image.writeTo(folder / "rom.gba").string();
+  }
+  std::filesystem::path inis() const { return folder / "inis"; }
+
+  testing::TempFolder folder;
+  testing::RomFixture fixture;
+  std::string rom;
+};
+
+Setting& setting() {
+  static Setting instance;
+  return instance;
+}
+
+// A started editor with the ROM loaded, as after the user's Load ROM.
+struct LoadedEditor {
+  LoadedEditor() : editor(setting().inis(), dialog, notifier) {
+    bindEvents(editor);
+    if (!editor.startUp())
+      throw std::runtime_error("start-up failed");
+    dialog.answer = setting().rom;
+    editor.form().load_rom.userClick();
+    if (!notifier.messages.empty())
+      throw std::runtime_error(notifier.messages.front());
+  }
+  ScriptedDialog dialog;
+  CapturingNotifier notifier;
+  Editor editor;
+};
+
+// Times body over the benchmark's own iteration count, in nanoseconds per iteration.
+double nanosPerIteration(const benchmark::State& state,
+                         const std::function<void(std::int64_t)>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(state.iterations()); ++i)
+    body(i);
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / static_cast<double>(state.iterations());
+}
+
+void reportAgainstFloor(benchmark::State& state, double editorNanos, double floorNanos) {
+  state.counters["floor_us"] = floorNanos / 1000.0;
+  state.counters["x_floor"] = editorNanos / floorNanos;
+}
+
+// --- Floors: the bare C stream calls the editor's byte access makes, one byte per call. ---
+
+struct ByteRun {
+  std::int64_t offset;
+  int count;
+};
+
+void readRuns(const std::string& file, const ByteRun* runs, std::size_t runCount) {
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr)
+    throw std::runtime_error("cannot open");
+  for (std::size_t r = 0; r < runCount; ++r) {
+    std::fseek(stream, static_cast<long>(runs[r].offset), SEEK_SET);
+    for (int i = 0; i < runs[r].count; ++i)
+      benchmark::DoNotOptimize(std::fgetc(stream));
+  }
+  std::fclose(stream);
+}
+
+// The five reads of the species cycle: base stats, evolution slot 0 (bytes +0, +2 to +5), the
+// learnset pointer, the three-word learnset window, TM/HM: 5 opens, 32 bytes, 5 closes.
+void cycleFloor(int species) {
+  const testing::TestTables& tables = setting().fixture.tables;
+  const std::string& rom = setting().rom;
+  const std::int64_t word = setting().fixture.learnsetStart(species);
+  const ByteRun baseStats{tables.baseStatsRecord(species), 10};
+  const ByteRun evolution[] = {{tables.evolutionEntry(species, 0), 1},
+                               {tables.evolutionEntry(species, 0) + 2, 4}};
+  const ByteRun pointer{tables.pointerEntry(species), 3};
+  const ByteRun window{word - 2, 6};
+  const ByteRun tmHm{tables.tmHmBlock(species), 8};
+  readRuns(rom, &baseStats, 1);
+  readRuns(rom, evolution, 2);
+  readRuns(rom, &pointer, 1);
+  readRuns(rom, &window, 1);
+  readRuns(rom, &tmHm, 1);
+}
+
+// Save ROM's one open, 25 single-byte writes in the editor's order, and close.
+void saveFloor(int species) {
+  const testing::TestTables& tables = setting().fixture.tables;
+  const testing::SpeciesRecords records = recordsOf(species);
+  const std::int64_t word = setting().fixture.learnsetStart(species);
+  const std::int64_t entry = tables.evolutionEntry(species, 0);
+  std::FILE* stream = std::fopen(setting().rom.c_str(), "r+b");
+  if (stream == nullptr)
+    throw std::runtime_error("cannot open");
+  const auto write = [stream](std::int64_t offset, const std::uint8_t* bytes, int count) {
+    std::fseek(stream, static_cast<long>(offset), SEEK_SET);
+    for (int i = 0; i < count; ++i)
+      std::fputc(bytes[i], stream);
+  };
+  write(tables.baseStatsRecord(species), records.baseStats.data(), 10);
+  write(tables.tmHmBlock(species), records.tmHm.data(), 8);
+  const std::uint8_t learnsetWord[] = {static_cast<std::uint8_t>(records.learnset[0] & 0xFF),
+                                       static_cast<std::uint8_t>(records.learnset[0] >> 8)};
+  write(word, learnsetWord, 2);
+  write(entry, records.evolutions[0].data(), 1);
+  write(entry + 2, records.evolutions[0].data() + 2, 4);
+  std::fflush(stream);
+  std::fclose(stream);
+}
+
+// Start-up's seven list files, each opened, read to its end one byte at a time and closed.
+void listFilesFloor() {
+  for (const std::string_view name : listFileNames) {
+    const std::string path = (setting().inis() / name).string();
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr)
+      throw std::runtime_error("cannot open");
+    int lineBreaks = 0;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+      lineBreaks += c == '\n';
+    benchmark::DoNotOptimize(lineBreaks);
+    std::fclose(stream);
+  }
+}
+
+// --- The editor's commands. ---
+
+// One species cycle per iteration, a different species each time.
+void BM_SpeciesCycle(benchmark::State& state) {
+  LoadedEditor loaded;
+  ComboBox& species = loaded.editor.form().Combo7;
+  int next = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    species.userPick(next);
+    next = (next + 1) % speciesCount;
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  const RecordReads& reads = loaded.editor.state().reads;
+  if (!reads.baseStats || !reads.evolution || !reads.tmHm)
+    state.SkipWithError("the species cycle did not read its records");
+  const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
+  reportAgainstFloor(state, editorNanos, nanosPerIteration(state, [](std::int64_t i) {
+                       cycleFloor(static_cast<int>(i % speciesCount));
+                     }));
+}
+BENCHMARK(BM_SpeciesCycle)->Unit(benchmark::kMicrosecond);
+
+// Every species in a row, as a user stepping through the whole chooser.
+void BM_AllSpecies(benchmark::State& state) {
+  LoadedEditor loaded;
+  ComboBox& species = loaded.editor.form().Combo7;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < speciesCount; ++i)
+      species.userPick(i);
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
+  reportAgainstFloor(state, editorNanos, nanosPerIteration(state, [](std::int64_t) {
+                       for (int i = 0; i < speciesCount; ++i)
+                         cycleFloor(i);
+                     }));
+}
+BENCHMARK(BM_AllSpecies)->Unit(benchmark::kMillisecond);
+
+// Save ROM of the species just read: its 25 bytes, written back unchanged.
+void BM_SaveRom(benchmark::State& state) {
+  constexpr int species = 24;
+  LoadedEditor loaded;
+  Form1& form = loaded.editor.form();
+  form.Combo7.userPick(species);
+  form.save_rom.userClick();
+  if (!loaded.notifier.messages.empty()) {
+    state.SkipWithError(loaded.notifier.messages.front().c_str());
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    form.save_rom.userClick();
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  if (!loaded.notifier.messages.empty())
+    state.SkipWithError(loaded.notifier.messages.front().c_str());
+  const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
+  reportAgainstFloor(state, editorNanos,
+                     nanosPerIteration(state, [](std::int64_t) { saveFloor(species); }));
+}
+BENCHMARK(BM_SaveRom)->Unit(benchmark::kMicrosecond);
+
+// Start-up's list files: a fresh editor fills its choosers and checklist from the shipped lists.
+// Building the editor is not timed.
+void BM_StartUpListFiles(benchmark::State& state) {
+  ScriptedDialog dialog;
+  CapturingNotifier notifier;
+  double editorNanos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto editor = std::make_unique<Editor>(setting().inis(), dialog, notifier);
+    bindEvents(*editor);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(editor->startUp());
+    const auto end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    editorNanos += std::chrono::duration<double, std::nano>(end - start).count();
+    editor.reset();
+    state.ResumeTiming();
+  }
+  if (!notifier.messages.empty())
+    state.SkipWithError(notifier.messages.front().c_str());
+  editorNanos /= static_cast<double>(state.iterations());
+  reportAgainstFloor(state, editorNanos,
+                     nanosPerIteration(state, [](std::int64_t) { listFilesFloor(); }));
+}
+BENCHMARK(BM_StartUpListFiles)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace vendrel
