@@ -30,9 +30,11 @@ std::vector<std::uint8_t> entry(std::uint8_t method, std::uint8_t parameterLow,
   return {method, 0xA1, parameterLow, parameterHigh, targetLow, targetHigh, 0xA6, 0xA7};
 }
 
+// A learnset word the move chooser can show, so that all four records read and a save writes.
 SpeciesRecords withEvolutions(std::vector<std::vector<std::uint8_t>> evolutions) {
   SpeciesRecords records;
   records.evolutions = std::move(evolutions);
+  records.learnset = {5 * 512 + 33};
   return records;
 }
 
@@ -49,12 +51,6 @@ std::vector<std::string> textsOf(const std::vector<std::uint8_t>& bytes) {
 void save(EditorHarness& harness) {
   harness.form().save_rom.userClick();
 }
-
-// "Save ROM" writes only when all four records of the species were read. The tests that watch
-// what it writes wait until the learnset reader reads its record.
-#define SKIP_WHILE_LEARNSET_UNREAD(harness)                                                        \
-  if (!(harness).state().reads.learnset)                                                           \
-  GTEST_SKIP() << "Save ROM refuses while the learnset record cannot be read"
 
 TEST(EvolutionRead, TakesTheEntryAtTableBasePlusFortyPerSpeciesAndEightPerSlot) {
   // The offsets file gives Text9 = start + 40; the rows set Text9 itself to "5000".
@@ -235,7 +231,6 @@ TEST(EvolutionSave, TypedLevelGoesToTheParameterLowByteAndKeepsTheHighByte) {
   form.Text7.userEdit("30");
   EXPECT_EQ(form.Text12.text(), "30");
   EXPECT_EQ(form.Text13.text(), "2");
-  SKIP_WHILE_LEARNSET_UNREAD(harness);
   save(harness);
 
   expected[static_cast<std::size_t>(u + 2)] = 30;
@@ -258,7 +253,6 @@ TEST(EvolutionSave, WritesTheFiveBytesOfTheEntryShownAtItsOffset) {
   form.Combo4.userPick(7);
   form.Combo5.userPick(300);
   form.Combo6.userPick(276);
-  SKIP_WHILE_LEARNSET_UNREAD(harness);
   save(harness);
 
   const std::vector<std::uint8_t> written = {7, 0xA1, 45, 1, 21, 1, 0xA6, 0xA7};
@@ -286,7 +280,6 @@ TEST(EvolutionSave, WritesBackTheBytesReadWhatTheChoosersShow) {
       {"item high byte 2", {}, entry(7, 9, 2, 9, 0), &Form1::Combo5, 7},
       {"method 0", {}, entry(0, 33, 1, 44, 1), &Form1::Combo6, 7},
   };
-  bool saved = true;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EditorHarness harness(row.sizes);
@@ -299,16 +292,10 @@ TEST(EvolutionSave, WritesBackTheBytesReadWhatTheChoosersShow) {
     EXPECT_EQ((form.*row.chooser).listIndex(), row.shownEntry);
     EXPECT_EQ(workingFields(form), textsOf(row.shown));
     EXPECT_TRUE(harness.state().reads.evolution);
-    if (!harness.state().reads.learnset) {
-      saved = false;
-      continue;
-    }
     save(harness);
     EXPECT_EQ(readFileBytes(file), original);
     EXPECT_TRUE(harness.notifier.messages.empty());
   }
-  if (!saved)
-    GTEST_SKIP() << "shown, not saved: Save ROM refuses while the learnset record cannot be read";
 }
 
 TEST(EvolutionSave, AnotherSlotDropsTheUnsavedEdit) {
@@ -322,7 +309,6 @@ TEST(EvolutionSave, AnotherSlotDropsTheUnsavedEdit) {
   form.Combo3.userPick(1);
   EXPECT_EQ(form.Text12.text(), "20");
   EXPECT_EQ(form.Text7.text(), "20");
-  SKIP_WHILE_LEARNSET_UNREAD(harness);
   save(harness);
   EXPECT_EQ(readFileBytes(file), original);
 }
@@ -334,7 +320,6 @@ TEST(EvolutionSave, RefusesALevelThatGivesNoByte) {
   const std::vector<std::uint8_t> original = readFileBytes(file);
 
   harness.form().Text7.userEdit("abc");
-  SKIP_WHILE_LEARNSET_UNREAD(harness);
   save(harness);
 
   EXPECT_EQ(readFileBytes(file), original);
@@ -375,6 +360,8 @@ TEST(EvolutionRead, AFailedReadKeepsWhatItSetAndLeavesTheEntryUnread) {
     EXPECT_FALSE(harness.state().reads.evolution);
     save(harness);
     EXPECT_EQ(readFileBytes(file), original);
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.notifier.messages[0].find("Evolutions"), std::string::npos);
   }
 }
 
