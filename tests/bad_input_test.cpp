@@ -102,15 +102,14 @@ std::string everyHighByteAsAName() {
 }
 
 enum class Load { Loads, Refused };
-// Refused: the save must write nothing. AsFields: the save writes exactly the bytes the fields
-// give when they give all 25 and every record was read, and refuses otherwise.
-enum class Save { Refused, AsFields };
+// Refused: the save writes nothing. Writes: the save writes exactly the 25 bytes of the fields.
+enum class Save { Refused, Writes };
 
 struct BadInput {
   const char* what;
   std::function<std::filesystem::path(EditorHarness&)> prepare; // returns the file to load
   Load load;
-  const char* loadMessage; // a part of the refusal of the load
+  const char* message; // a part of the one message: the load's refusal, else the save's
   Save save;
   std::function<void(EditorHarness&)> check = [](EditorHarness&) {}; // more of the outcome
   int forwardSteps = 0; // "->" clicks after choosing species 0
@@ -132,7 +131,7 @@ std::vector<BadInput> badInputs() {
       {"191 bytes", [](auto& h) { return romOfSize(h, 191); }, Load::Refused, "too short",
        Save::Refused},
       {"192 bytes: a whole header, every table beyond the end",
-       [](auto& h) { return romOfSize(h, 192); }, Load::Loads, "", Save::Refused},
+       [](auto& h) { return romOfSize(h, 192); }, Load::Loads, "Basic stats", Save::Refused},
       {"a directory",
        [](auto& h) {
          std::filesystem::create_directory(h.folder / "folder.gba");
@@ -151,7 +150,7 @@ std::vector<BadInput> badInputs() {
        "holds no", Save::Refused},
       {"an offsets file with letters",
        [](auto& h) { return romWithOffsets(h, "&H1001B,&H18028,&H2OOO4,&H21008\r\n"); },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "Attacks", Save::Refused},
       {"an offsets file with four fields and a stray fifth",
        [bases](auto& h) { return romWithOffsets(h, bases + "&H10\r\n"); }, Load::Refused,
        "incomplete", Save::Refused},
@@ -160,32 +159,41 @@ std::vector<BadInput> badInputs() {
          return romWithOffsets(h, "1234567890123456789012345678901234567890,&H18028,&H20004,"
                                   "&H21008\r\n");
        },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "Basic stats", Save::Refused},
       {"a base-stats table base whose record runs past the end",
        [lastBytes](auto& h) {
          return romWithOffsets(h, lastBytes + ",&H18028,&H20004,&H21008\r\n");
        },
-       Load::Loads, "", Save::Refused,
-       [](auto& h) { EXPECT_EQ(h.form().Text1.text(), "0") << "the bytes inside were read"; }},
+       Load::Loads, "Basic stats", Save::Refused,
+       [](auto& h) { EXPECT_EQ(h.form().Text4.text(), "0") << "the last byte inside was read"; }},
       {"a TM/HM table base whose block runs past the end",
        [lastBytes](auto& h) {
          return romWithOffsets(h, "&H1001B,&H18028,&H20004," + lastBytes + "\r\n");
        },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "TM/HM", Save::Refused},
       {"table bases far beyond the end",
        [](auto& h) { return romWithOffsets(h, "&HFFFFFFF,&HFFFFFFF,&HFFFFFFF,&HFFFFFFF\r\n"); },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "Basic stats", Save::Refused},
       {"a learnset pointer to offset 0", [](auto& h) { return romWithLearnsetPointer(h, 0); },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "Attacks", Save::Refused},
       {"a learnset pointer to offset 1", [](auto& h) { return romWithLearnsetPointer(h, 1); },
-       Load::Loads, "", Save::Refused},
+       Load::Loads, "Attacks", Save::Refused},
       {"a learnset pointer beyond the end",
-       [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads, "", Save::Refused},
+       [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads, "Attacks",
+       Save::Refused},
       {"a learnset without an end marker up to the end of the file", romWithUnendedLearnset,
-       Load::Loads, "", Save::AsFields, [](auto&) {}, 6},
+       Load::Loads, "", Save::Writes,
+       [](auto& h) {
+         // The step onto the last word fails: its next word lies past the end. The word before
+         // stays shown with its own offset.
+         const auto lastWindow = static_cast<std::int64_t>(h.fixture.image.bytes.size()) - 4;
+         EXPECT_EQ(h.form().Text25.text(), std::to_string(lastWindow));
+         EXPECT_EQ(h.form().Text24.text(), "9");
+       },
+       6},
       {"a list file with a very long line",
        [](auto& h) { return withListFile(h, "pokemon.ini", manyNamesOnOneLine()); }, Load::Loads,
-       "", Save::AsFields,
+       "", Save::Writes,
        [](auto& h) {
          ASSERT_EQ(h.form().Combo7.count(), 5001);
          EXPECT_EQ(h.form().Combo7.entry(4999), "Species 4999");
@@ -193,7 +201,7 @@ std::vector<BadInput> badInputs() {
        }},
       {"a list file with the bytes 0x80 to 0xFF",
        [](auto& h) { return withListFile(h, "types.ini", everyHighByteAsAName()); }, Load::Loads,
-       "", Save::AsFields,
+       "", Save::Writes,
        [](auto& h) {
          ASSERT_EQ(h.form().Combo1.count(), 128);
          EXPECT_EQ(h.form().Combo1.entry(0), "T\u20AC");
@@ -201,7 +209,7 @@ std::vector<BadInput> badInputs() {
          EXPECT_EQ(h.form().Combo2.entry(0xE9 - 0x80), "T\u00E9");
          EXPECT_EQ(h.form().Combo2.entry(0xFF - 0x80), "T\u00FF");
        }},
-      {"a good ROM, for comparison", goodRom, Load::Loads, "", Save::AsFields},
+      {"a good ROM, for comparison", goodRom, Load::Loads, "", Save::Writes},
   };
 }
 
@@ -230,7 +238,7 @@ void runBadInput(const BadInput& row) {
     ASSERT_EQ(harness.notifier.messages.size(), 1u);
     const std::string& message = harness.notifier.messages[0];
     EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-    EXPECT_NE(message.find(row.loadMessage), std::string::npos) << message;
+    EXPECT_NE(message.find(row.message), std::string::npos) << message;
     return;
   }
   ASSERT_EQ(harness.state().romPath, file.string());
@@ -242,18 +250,22 @@ void runBadInput(const BadInput& row) {
   fileUnchanged();
   EXPECT_TRUE(harness.notifier.messages.empty()) << "reading tells the user nothing";
 
+  form.Text1.userEdit("77"); // an edit, so that a save that writes changes the file
   const ExpectedSave expected =
       expectedSave(harness.state(), static_cast<std::int64_t>(original.size()));
   form.save_rom.userClick();
   Bytes predicted = original;
-  if (row.save == Save::AsFields && expected.writes()) {
+  if (row.save == Save::Writes) {
+    EXPECT_EQ(expected.refusal, "");
     for (const ExpectedSave::Byte& byte : expected.bytes)
       predicted[static_cast<std::size_t>(byte.offset)] = byte.value;
     EXPECT_TRUE(harness.notifier.messages.empty());
+    EXPECT_NE(predicted, original);
   } else {
     ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.notifier.messages[0].find(file.string()), std::string::npos)
-        << harness.notifier.messages[0];
+    const std::string& message = harness.notifier.messages[0];
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(row.message), std::string::npos) << message;
   }
   EXPECT_EQ(readFileBytes(file), predicted);
   row.check(harness);
