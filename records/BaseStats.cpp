@@ -48,7 +48,8 @@ void ReadBaseStats(EditorState& state, const std::string& romPath) {
     const int species = speciesIndex(state);
     if (species < 0)
       return;
-    const std::int64_t record = textToWholeNumber(form.Text8.text()) + 28 * species + 1;
+    const std::int64_t record =
+        textToWholeNumber(form.Text8.text()) + 28 * std::int64_t{species} + 1;
     RomFile rom(romPath, RomFile::Mode::Read);
     const std::array<TextBox*, 6> stats = {&form.Text1, &form.Text2, &form.Text3,
                                            &form.Text4, &form.Text5, &form.Text6};

@@ -33,7 +33,7 @@ void ReadTmHm(EditorState& state, const std::string& romPath) {
     const int species = speciesIndex(state);
     if (species < 0)
       return;
-    const std::int64_t block = textToWholeNumber(form.Text54.text()) + 8 * species;
+    const std::int64_t block = textToWholeNumber(form.Text54.text()) + 8 * std::int64_t{species};
     {
       RomFile rom(romPath, RomFile::Mode::Read);
       for (std::size_t k = 0; k < 8; ++k)

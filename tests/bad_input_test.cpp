@@ -46,7 +46,7 @@ std::filesystem::path goodRom(EditorHarness& harness) {
   return harness.writeRom();
 }
 
-std::filesystem::path romOfSize(EditorHarness& harness, std::size_t size) {
+std::filesystem::path romOfSize(const EditorHarness& harness, std::size_t size) {
   RomImage image(size);
   return image.writeTo(harness.folder / "short.gba");
 }
