@@ -204,9 +204,8 @@ void BM_SpeciesCycle(benchmark::State& state) {
     next = (next + 1) % speciesCount;
   }
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-  const RecordReads& reads = loaded.editor.state().reads;
-  if (!reads.baseStats || !reads.evolution || !reads.tmHm)
-    state.SkipWithError("the species cycle did not read its records");
+  if (!loaded.editor.state().reads.all())
+    state.SkipWithError("the species cycle did not read all four records");
   const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
   reportAgainstFloor(state, editorNanos, nanosPerIteration(state, [](std::int64_t i) {
                        cycleFloor(static_cast<int>(i % speciesCount));
@@ -224,6 +223,8 @@ void BM_AllSpecies(benchmark::State& state) {
       species.userPick(i);
   }
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  if (!loaded.editor.state().reads.all())
+    state.SkipWithError("the species cycle did not read all four records");
   const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
   reportAgainstFloor(state, editorNanos, nanosPerIteration(state, [](std::int64_t) {
                        for (int i = 0; i < speciesCount; ++i)
