@@ -9,6 +9,8 @@
 #include "ui/EventTable.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,6 +71,12 @@ struct Setting {
     for (int species = 0; species < speciesCount; ++species)
       fixture.place(species, recordsOf(species));
     rom = fixture.image.writeTo(folder / "rom.gba").string();
+    // The 16 MiB just written go to the disk now, not in the background while the first
+    // benchmark runs.
+    const int descriptor = ::open(rom.c_str(), O_RDONLY);
+    if (descriptor < 0 || ::fsync(descriptor) != 0)
+      throw std::runtime_error("cannot sync the ROM");
+    ::close(descriptor);
   }
   std::filesystem::path inis() const { return folder / "inis"; }
 
