@@ -3,6 +3,7 @@
 
 #include "tests/fixture/EditorHarness.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtDialogs.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -18,9 +20,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +364,11 @@ TEST_F(WindowTest, PanelsPicturesAndLinesAreDrawnInTheirColours) {
               area.convertToFormat(QImage::Format_RGB32))
         << picture.name();
     EXPECT_FALSE(image->hasScaledContents()) << picture.name();
+    // Drawn as it is, not greyed, while the editing panel is disabled.
+    ASSERT_FALSE(image->isEnabled());
+    EXPECT_EQ(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              area.convertToFormat(QImage::Format_RGB32))
+        << picture.name();
   }
 
   const QColor windowText =
@@ -650,6 +659,101 @@ TEST_F(WindowTest, CloseAndTheCloseButtonEndTheProgramAtOnce) {
   EXPECT_TRUE(window.close()); // the close button: no question asked
   EXPECT_EQ(closed, 2);
   EXPECT_FALSE(window.isVisible());
+}
+
+// Rejects every open dialog, also one opened from inside another, so that no test hangs on one.
+void rejectOpenDialogs(int rounds = 20) {
+  bool open = false;
+  for (QWidget* shown : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(shown); dialog && dialog->isVisible()) {
+      open = true;
+      dialog->reject();
+    }
+  if (open && rounds > 0)
+    QTimer::singleShot(100, [rounds] { rejectOpenDialogs(rounds - 1); });
+}
+
+// Answers the next dialog of type Dialog once it is shown: answer() looks at it and closes it.
+// After a generous bound every open dialog is rejected and the test fails.
+template <class Dialog>
+void answerNextDialog(std::function<void(Dialog&)> answer, int tries = 400) {
+  QTimer::singleShot(25, [answer = std::move(answer), tries] {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<Dialog*>(shown); dialog && dialog->isVisible()) {
+        QTimer::singleShot(15000, dialog, [] {
+          ADD_FAILURE() << "the dialog was not closed";
+          rejectOpenDialogs();
+        });
+        answer(*dialog);
+        return;
+      }
+    }
+    if (tries > 0) {
+      answerNextDialog<Dialog>(answer, tries - 1);
+      return;
+    }
+    ADD_FAILURE() << "the dialog never opened";
+    rejectOpenDialogs();
+  });
+}
+
+class DialogAdapterTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { application(); }
+  testing::TempFolder folder;
+  const CommonDialog openRom = Form1().CommonDialog1;
+};
+
+TEST_F(DialogAdapterTest, QtNameFilterOfTheOpenDialog) {
+  const struct {
+    const char* description;
+    const char* pattern;
+    const char* filter;
+  } cases[] = {
+      {"GameBoy Advance ROMs (*.gba)", "*.gba", "GameBoy Advance ROMs (*.gba)"},
+      {"GameBoy Advance ROMs", "*.gba", "GameBoy Advance ROMs (*.gba)"},
+      {"All files", "", "All files"},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(nameFilterOf({"t", row.description, row.pattern, row.pattern}), row.filter)
+        << row.description;
+}
+
+TEST_F(DialogAdapterTest, TheOpenDialogReturnsTheConfirmedFileOrNothingOnCancel) {
+  const std::filesystem::path rom = testing::RomImage().writeTo(folder / "game.gba");
+  QtOpenDialog dialog;
+  answerNextDialog<QFileDialog>([&rom](QFileDialog& shown) {
+    EXPECT_EQ(shown.windowTitle(), "Open a ROM...");
+    EXPECT_EQ(shown.nameFilters(), QStringList{"GameBoy Advance ROMs (*.gba)"});
+    EXPECT_EQ(shown.defaultSuffix(), "gba");
+    EXPECT_EQ(shown.fileMode(), QFileDialog::ExistingFile);
+    // The user types the file's path into the file name box and confirms.
+    auto* fileName = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(fileName, nullptr);
+    fileName->setText(QString::fromStdString(rom.string()));
+    static_cast<QDialog&>(shown).accept(); // as the Open button does
+  });
+  EXPECT_EQ(dialog.askForFile(openRom), rom.string());
+
+  answerNextDialog<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+  EXPECT_EQ(dialog.askForFile(openRom), std::nullopt);
+}
+
+TEST_F(DialogAdapterTest, TheNotifierShowsAWarningOverTheWindow) {
+  QWidget parent;
+  QtNotifier notifier;
+  notifier.setParentWidget(&parent);
+  bool shown = false;
+  answerNextDialog<QMessageBox>([&](QMessageBox& box) {
+    shown = true;
+    EXPECT_EQ(box.windowTitle(), ".:Vendrel3:.");
+    EXPECT_EQ(box.text(), "Load ROM: \"x.gba\" cannot be opened or read.");
+    EXPECT_EQ(box.icon(), QMessageBox::Warning);
+    EXPECT_EQ(box.parentWidget(), &parent);
+    box.accept();
+  });
+  notifier.notify("Load ROM: \"x.gba\" cannot be opened or read.");
+  EXPECT_TRUE(shown);
 }
 
 } // namespace

@@ -122,6 +122,19 @@ private:
   const Line& line_;
 };
 
+// A picture at its natural size. A QLabel would grey its pixmap while the editing panel is
+// disabled; the area pictures look the same whatever the panel's state.
+class PictureLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, pixmap());
+  }
+};
+
 } // namespace
 
 MainWindow::MainWindow(Editor& editor, QWidget* parent)
@@ -329,7 +342,7 @@ void MainWindow::buildControls() {
                              QPixmap(QStringLiteral(":/") + textOf(picture.resource()) +
                                      QStringLiteral(".jpg")))
                     .first;
-      auto* image = new QLabel(parent);
+      auto* image = new PictureLabel(parent);
       image->setPixmap(found->second);
       image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       // Natural size, never stretched.
