@@ -209,6 +209,13 @@ std::vector<BadInput> badInputs() {
          EXPECT_EQ(h.form().Combo2.entry(0xE9 - 0x80), "T\u00E9");
          EXPECT_EQ(h.form().Combo2.entry(0xFF - 0x80), "T\u00FF");
        }},
+      {"a 32 MB ROM, the largest cartridge",
+       [](auto& h) {
+         RomFixture largest(h.fixture.tables, std::size_t{32} << 20);
+         largest.place(0, goodRecords());
+         return largest.image.writeTo(h.folder / "largest.gba");
+       },
+       Load::Loads, "", Save::Writes},
       {"a good ROM, for comparison", goodRom, Load::Loads, "", Save::Writes},
   };
 }
