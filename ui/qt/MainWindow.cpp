@@ -21,6 +21,8 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <memory>
+#include <vector>
 
 // The window's images are compiled into this static library; register them explicitly so the
 // linker keeps them.
@@ -283,30 +285,42 @@ void MainWindow::buildControls() {
     case ControlKind::CheckList: {
       auto& checks = static_cast<CheckList&>(*control);
       auto* list = new QListWidget(parent);
-      mirror = [&checks, list] {
+      // The check state each item shows, -1 before it has a check box. The model reports every
+      // single check change; comparing with this copy touches only the items that differ
+      // instead of reading every item's state back from Qt on each change.
+      auto shown = std::make_shared<std::vector<int>>();
+      mirror = [&checks, list, shown] {
         {
           const QSignalBlocker blocker(list);
-          if (list->count() > checks.count())
+          if (list->count() > checks.count()) {
             list->clear();
+            shown->clear();
+          }
           for (int index = list->count(); index < checks.count(); ++index) {
             auto* item = new QListWidgetItem(
                 textOf(checks.entries()[static_cast<std::size_t>(index)]), list);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            shown->push_back(-1);
           }
           for (int index = 0; index < checks.count(); ++index) {
-            QListWidgetItem* item = list->item(index);
             const Qt::CheckState state = checks.checked(index) ? Qt::Checked : Qt::Unchecked;
+            int& showing = (*shown)[static_cast<std::size_t>(index)];
             // An item shows its check box only once a check state was set.
-            if (item->data(Qt::CheckStateRole).isNull() || item->checkState() != state)
-              item->setCheckState(state);
+            if (showing != state) {
+              list->item(index)->setCheckState(state);
+              showing = state;
+            }
           }
         }
         mirrorShownAndEnabled(checks, list);
       };
       // The view's own check changes happen with signals blocked, so this is the user's toggle.
       connect(list, &QListWidget::itemChanged, this,
-              [&checks, list, mirror](QListWidgetItem* item) {
+              [&checks, list, mirror, shown](QListWidgetItem* item) {
                 const int index = list->row(item);
+                // The item now shows the user's click; a refused toggle is mirrored back.
+                if (index >= 0 && index < static_cast<int>(shown->size()))
+                  (*shown)[static_cast<std::size_t>(index)] = item->checkState();
                 forwardUserInput(
                     [&] {
                       if (index >= 0 && index < checks.count() &&
