@@ -100,8 +100,8 @@ void ReadEvolution(EditorState& state, const std::string& romPath) {
     const int slot = form.Combo3.listIndex();
     if (species < 0 || slot < 0)
       return;
-    form.Text11.setText(
-        std::to_string(textToWholeNumber(form.Text9.text()) + 40 * species + 8 * slot));
+    form.Text11.setText(std::to_string(textToWholeNumber(form.Text9.text()) +
+                                       40 * std::int64_t{species} + 8 * std::int64_t{slot}));
     const std::int64_t entry = textToWholeNumber(form.Text11.text());
     {
       // Bytes +1, +6 and +7 are neither read nor written.
