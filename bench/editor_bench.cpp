@@ -29,17 +29,6 @@ using testing::ScriptedDialog;
 constexpr int speciesCount = 411;
 constexpr std::size_t romSize = 16 * 1024 * 1024;
 
-// FireRed's table starts: the shipped BPRE.ini holds each start + 27, + 40, + 4, + 8.
-testing::TestTables fireRedTables() {
-  testing::TestTables tables;
-  tables.baseStats = 0x254784;
-  tables.evolutions = 0x259754;
-  tables.learnsetPointers = 0x25D7B4;
-  tables.tmHm = 0x252BC8;
-  tables.learnsets = 0x400000;
-  return tables;
-}
-
 // Records that differ from one species to the next, so that every field changes on a pick.
 testing::SpeciesRecords recordsOf(int species) {
   const auto byte = [species](int salt) {
@@ -66,7 +55,7 @@ testing::SpeciesRecords recordsOf(int species) {
 
 // One temporary folder with the shipped data folder and the ROM, shared by every benchmark.
 struct Setting {
-  Setting() : fixture(fireRedTables(), romSize, "BPRE") {
+  Setting() : fixture(testing::fireRedTables(), romSize, "BPRE") {
     testing::copyShippedInis(inis());
     for (int species = 0; species < speciesCount; ++species)
       fixture.place(species, recordsOf(species));

@@ -1,7 +1,7 @@
 // The Qt window drawn from Form1, offscreen: start-up state, places, fonts, keyboard order,
 // accessibility, and that only genuine user input reaches the model.
 
-#include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/QtHarness.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtDialogs.h"
 
@@ -35,36 +35,14 @@
 namespace vendrel {
 namespace {
 
+using testing::application;
 using testing::EditorHarness;
+using testing::waitUntil;
 using Controls = std::initializer_list<const Control*>;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "qt_window_test";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Lives for the whole program: widgets of every test need it.
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Processes events until done() holds or a generous bound passes; not a speed test.
-bool waitUntil(const std::function<bool()>& done, int boundMilliseconds = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > boundMilliseconds)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { application(); }
+  static void SetUpTestSuite() { application("qt_window_test"); }
 
   Form1& form() { return harness.form(); }
   template <class Widget> Widget* widget(const Control& control) {
@@ -699,7 +677,7 @@ void answerNextDialog(std::function<void(Dialog&)> answer, int tries = 400) {
 
 class DialogAdapterTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { application(); }
+  static void SetUpTestSuite() { application("qt_window_test"); }
   testing::TempFolder folder;
   const CommonDialog openRom = Form1().CommonDialog1;
 };

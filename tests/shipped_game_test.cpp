@@ -16,12 +16,11 @@ TEST(ShippedGameTest, FireRedRecordsShowUnderTheirOwnNames) {
     std::int64_t shift; // 1.1 keeps its tables 0x70 bytes later
   };
   for (const Revision revision : {Revision{0, 0}, Revision{1, 0x70}}) {
-    TestTables tables;
-    tables.baseStats = 0x254784 + revision.shift;
-    tables.evolutions = 0x259754 + revision.shift;
-    tables.learnsetPointers = 0x25D7B4 + revision.shift;
-    tables.tmHm = 0x252BC8 + revision.shift;
-    tables.learnsets = 0x300000;
+    TestTables tables = fireRedTables();
+    tables.baseStats += revision.shift;
+    tables.evolutions += revision.shift;
+    tables.learnsetPointers += revision.shift;
+    tables.tmHm += revision.shift;
     RomFixture fixture(tables, 16 << 20, "BPRE");
     fixture.image.bytes[0xBC] = revision.version;
 

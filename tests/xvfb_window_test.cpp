@@ -1,7 +1,7 @@
 // The window on a real X display (Xvfb): mapped, of the right client size, and drawn — panels,
 // pictures and captions read back from the screen. Leaves a screenshot beside the test program.
 
-#include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/QtHarness.h"
 #include "ui/qt/MainWindow.h"
 
 #include <QApplication>
@@ -21,26 +21,8 @@
 namespace vendrel {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "xvfb_window_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Processes events until done() holds or a generous bound passes; not a speed test.
-bool waitUntil(const std::function<bool()>& done, int boundMilliseconds = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > boundMilliseconds)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  return true;
-}
+using testing::application;
+using testing::waitUntil;
 
 bool isBlue(QColor colour) {
   return colour.blue() > colour.red() + 60 && colour.blue() > colour.green() + 30;
@@ -52,7 +34,7 @@ bool isDark(QColor colour) {
 
 class RealWindowTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { application(); }
+  static void SetUpTestSuite() { application("xvfb_window_test"); }
 
   Form1& form() { return harness.form(); }
   // Where a control of the editing panel or the top strip lies in the window's own pixels.
