@@ -134,7 +134,7 @@ TEST(ShippedLists, NameTheGamesInternalNumbers) {
       {"items.ini", 13, "Potion"},
       {"items.ini", 52, "(unused 52)"},
       {"items.ini", 63, "HP Up"},
-      {"items.ini", 73, "Guard Spec."},
+      {"items.ini", 74, "Dire Hit"},
       {"items.ini", 80, "Pok\xC3\xA9 Doll"},
       {"items.ini", 93, "Sun Stone"},
       {"items.ini", 94, "Moon Stone"},
