@@ -182,7 +182,8 @@ TEST(LoadRomTest, ARevisionOfAGameWithRevisionFilesNeedsItsOwnFile) {
   EXPECT_NE(harness.notifier.messages[0].find("TEST_rev2.ini"), std::string::npos);
 }
 
-TEST(LoadRomTest, AReadOnlyFileLoadsAndItsSaveIsRefused) {
+// Saving it is refused: see the permission rows of the bad-input table.
+TEST(LoadRomTest, AReadOnlyFileLoads) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "root writes read-only files";
   LoadHarness harness;
