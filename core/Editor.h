@@ -30,7 +30,6 @@ public:
 
   EditorState& state() { return state_; }
   Form1& form() { return state_.form; }
-  const std::filesystem::path& inisFolder() const { return inisFolder_; }
 
   // Fills the choosers and the checklist from the seven list files. On a list file that is
   // missing, unreadable or empty it tells the user the file's path and returns false.
