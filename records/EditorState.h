@@ -9,13 +9,19 @@
 namespace vendrel {
 
 // Which of the four records of the species shown were read completely from the ROM in force,
-// at the offsets now in use. "Save ROM" writes only when all four were.
+// at the offsets now in use, and for each record that was not, why, in words for the user
+// ("the file is shorter than the base-stats record"). A reader that fails sets its reason.
 struct RecordReads {
   bool baseStats = false;
   bool evolution = false;
   bool learnset = false;
   bool tmHm = false;
+  std::string baseStatsWhyNot;
+  std::string evolutionWhyNot;
+  std::string learnsetWhyNot;
+  std::string tmHmWhyNot;
   bool all() const { return baseStats && evolution && learnset && tmHm; }
+  bool any() const { return baseStats || evolution || learnset || tmHm; }
 };
 
 // Everything the routines work on: the window and the little the window cannot hold.
