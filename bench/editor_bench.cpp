@@ -130,7 +130,7 @@ void readRuns(const std::string& file, const ByteRun* runs, std::size_t runCount
 }
 
 // The five reads of the species cycle: base stats, evolution slot 0 (bytes +0, +2 to +5), the
-// learnset pointer, the three-word learnset window, TM/HM: 5 opens, 32 bytes, 5 closes.
+// learnset pointer, the three-word learnset window, TM/HM: 5 opens, 33 bytes, 5 closes.
 void cycleFloor(int species) {
   const testing::TestTables& tables = setting().fixture.tables;
   const std::string& rom = setting().rom;
@@ -138,7 +138,7 @@ void cycleFloor(int species) {
   const ByteRun baseStats{tables.baseStatsRecord(species), 10};
   const ByteRun evolution[] = {{tables.evolutionEntry(species, 0), 1},
                                {tables.evolutionEntry(species, 0) + 2, 4}};
-  const ByteRun pointer{tables.pointerEntry(species), 3};
+  const ByteRun pointer{tables.pointerEntry(species), 4};
   const ByteRun window{word - 2, 6};
   const ByteRun tmHm{tables.tmHmBlock(species), 8};
   readRuns(rom, &baseStats, 1);

@@ -145,6 +145,7 @@ void Editor::loadRom() {
   form.Text17.setText(offsets.bases.learnsetPointers);
   form.Text54.setText(offsets.bases.tmHm);
   state_.romPath = file;
+  state_.offsetsFileName = choice.path.filename().string();
   state_.reads = {};
   state_.keptFirstType.reset();
   state_.keptSecondType.reset();
@@ -170,7 +171,10 @@ void Editor::speciesCycle() {
   guarded([&] { ReadLearnPointer(state_, state_.romPath); });
   guarded([&] { ReadTmHm(state_, state_.romPath); });
   guarded([&] { ShowEvolution(state_); });
-  form.Command2.setEnabled(true);
+  // "->" is offered after the first word even at the end marker, but never from a learnset that
+  // could not be read.
+  if (state_.reads.learnset)
+    form.Command2.setEnabled(true);
 }
 
 void Editor::writeRecords() {

@@ -72,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   form.Combo7.userPick(0);
   FUZZ_REQUIRE(readFileBytes(data_folder.rom) == original);
+  // A learnset read comes from a pointer that names a place in the file; a failed one says why
+  // and offers no step.
+  if (editor.state().reads.learnset) {
+    const auto word = learnsetWordOffset(original, smallTables().pointerEntry(0));
+    FUZZ_REQUIRE(word && form.Text25.text() == std::to_string(*word));
+  } else {
+    FUZZ_REQUIRE(!editor.state().reads.learnsetWhyNot.empty());
+    FUZZ_REQUIRE(!form.Command1.enabled() && !form.Command2.enabled());
+  }
   const ExpectedSave expected = expectedSave(editor.state(), static_cast<std::int64_t>(size));
   form.save_rom.userClick();
 

@@ -29,6 +29,9 @@ struct EditorState {
   Form1 form;
   // The ROM path in force; only a successful load changes it. Empty before the first load.
   std::string romPath;
+  // The name of the offsets file that gave the table bases ("BPRE.ini"), so that a reason can
+  // name the field that is not a number. Set with romPath.
+  std::string offsetsFileName;
   RecordReads reads;
   // A type byte that its chooser cannot show is kept here and written back while the chooser
   // shows no entry.

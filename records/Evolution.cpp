@@ -3,6 +3,7 @@
 #include "numtext/NumberText.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
+#include "records/ReadFailure.h"
 
 #include <array>
 #include <optional>
@@ -95,17 +96,19 @@ void storePair(int entry, TextBox& low, TextBox& high) {
 void ReadEvolution(EditorState& state, const std::string& romPath) {
   Form1& form = state.form;
   state.reads.evolution = false;
+  state.reads.evolutionWhyNot.clear();
   try {
     const int species = speciesIndex(state);
     const int slot = form.Combo3.listIndex();
     if (species < 0 || slot < 0)
       return;
-    form.Text11.setText(std::to_string(textToWholeNumber(form.Text9.text()) +
+    form.Text11.setText(std::to_string(tableBase(state, form.Text9, TableField::Evolutions) +
                                        40 * std::int64_t{species} + 8 * std::int64_t{slot}));
     const std::int64_t entry = textToWholeNumber(form.Text11.text());
     {
       // Bytes +1, +6 and +7 are neither read nor written.
       RomFile rom(romPath, RomFile::Mode::Read);
+      requireInFile(rom, entry, 6, "the evolution entry");
       form.Text10.setText(std::to_string(rom.readByte(entry)));
       form.Text12.setText(std::to_string(rom.readByte(entry + 2)));
       form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
@@ -116,12 +119,21 @@ void ReadEvolution(EditorState& state, const std::string& romPath) {
     // entry read, and a save writes it back.
     state.reads.evolution = true;
     ShowEvolution(state);
-  } catch (const RoutineFailure&) {
+  } catch (const RoutineFailure& failure) {
+    // Nothing of another species, slot or file may look current: the inputs show no values.
+    state.reads.evolutionWhyNot = whyNotOf(failure);
+    form.Combo4.setListIndex(-1);
+    form.Text7.setText("");
+    form.Combo5.setListIndex(-1);
+    form.Combo6.setListIndex(-1);
   }
 }
 
 void ShowEvolution(EditorState& state) {
   Form1& form = state.form;
+  // The working fields of an entry not read hold another species' or slot's bytes.
+  if (!state.reads.evolution)
+    return;
   try {
     // Picking another method runs Combo4Click, which sets Text10 to the same number and runs
     // this routine once more; that inner run finds the method picked and goes on to the end.

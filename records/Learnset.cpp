@@ -3,9 +3,11 @@
 #include "numtext/NumberText.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
+#include "records/ReadFailure.h"
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace vendrel {
@@ -62,9 +64,10 @@ void splitLearnEntry(Form1& form) {
 // offsetText as the new Text25. All six bytes are read, and the move is checked against the
 // chooser, before any field changes: a window that cannot be read (offset below 2, beyond the
 // end, file that cannot open) or a move the chooser cannot show leaves every field as it was,
-// so the word shown and its offset always belong together. Throws RoutineFailure in the first
-// case and returns quietly in the second.
-void showWordAt(EditorState& state, const std::string& romPath, const std::string& offsetText) {
+// so the word shown and its offset always belong together. Throws RoutineFailure then; word
+// names the word for the reason ("the first learnset word of species 1 (Bulbasaur)").
+void showWordAt(EditorState& state, const std::string& romPath, const std::string& offsetText,
+                const std::string& word) {
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
   std::array<std::uint8_t, 6> window{};
@@ -73,9 +76,18 @@ void showWordAt(EditorState& state, const std::string& romPath, const std::strin
     for (std::size_t k = 0; k < window.size(); ++k)
       window[k] = rom.readByte(offset - 2 + static_cast<std::int64_t>(k));
   }
-  const int move = ((window[3] << 8) | window[2]) & 0x1FF;
-  if (move >= form.Combo8.count())
-    return;
+  const int value = (window[3] << 8) | window[2];
+  const int move = value & 0x1FF;
+  if (move >= form.Combo8.count()) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(value));
+    const std::string moves = " (" + std::to_string(form.Combo8.count()) + " moves)";
+    throw ReadFailure(value == 0xFFFF
+                          ? word + " is the end marker " + hex + ": its move 511 has no entry " +
+                                "in the move list" + moves
+                          : word + ", " + hex + ", holds the move " + std::to_string(move) +
+                                ", which has no entry in the move list" + moves);
+  }
 
   // Unread until the word is fully shown, in case anything below stops part-way.
   state.reads.learnset = false;
@@ -88,43 +100,83 @@ void showWordAt(EditorState& state, const std::string& romPath, const std::strin
   state.reads.learnset = true;
 }
 
-// "<-" and "->": the word two bytes before or after the one shown. Nothing happens while
-// Text25 holds no number or when the new word cannot be shown.
+// "<-" and "->": the word two bytes before or after the one shown. Nothing happens unless the
+// word shown was read (a species whose first word could not be read leaves only an offset that
+// belongs to another species), or when the new word cannot be shown.
 void stepBy(EditorState& state, std::int64_t distance) {
+  if (!state.reads.learnset)
+    return;
   try {
     const std::int64_t offset = textToWholeNumber(state.form.Text25.text());
-    showWordAt(state, state.romPath, std::to_string(offset + distance));
+    const std::string next = std::to_string(offset + distance);
+    showWordAt(state, state.romPath, next, "the learnset word at offset " + next);
   } catch (const RoutineFailure&) {
   }
+}
+
+// A learnset pointer is a GBA address: the cartridge ROM appears from 0x08000000 for 32 MiB.
+constexpr std::uint32_t romAddressFirst = 0x08000000;
+constexpr std::uint32_t romAddressLast = 0x09FFFFFF;
+
+std::string pointerText(std::uint32_t pointer) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(pointer));
+  return text;
+}
+
+// The file offset of the species' first learnset word, from the four bytes of its pointer.
+std::int64_t firstWordOffset(const EditorState& state, const std::string& romPath) {
+  const int species = speciesIndex(state);
+  const std::int64_t entry =
+      tableBase(state, state.form.Text17, TableField::LearnsetPointers) + 4 * std::int64_t{species};
+  RomFile rom(romPath, RomFile::Mode::Read);
+  requireInFile(rom, entry, 4, "the learnset pointer of " + speciesLabel(state));
+  std::uint32_t pointer = 0;
+  for (int k = 3; k >= 0; --k)
+    pointer = (pointer << 8) | rom.readByte(entry + k);
+  const std::string which =
+      "the learnset pointer " + pointerText(pointer) + " of " + speciesLabel(state);
+  if (pointer < romAddressFirst || pointer > romAddressLast)
+    throw ReadFailure(which + " is not a ROM address (0x08000000 to 0x09FFFFFF)");
+  const std::int64_t offset = pointer - romAddressFirst;
+  // The word shown needs the word before it and the word after it in the file too.
+  if (offset < 2 || offset > rom.size() - 4)
+    throw ReadFailure(which +
+                      (offset < 2 ? " points to the start of the file, where no word "
+                                    "comes before the first"
+                                  : " points outside the file (" + fileSizeText(rom.size()) + ")"));
+  return offset;
+}
+
+// A learnset that could not be read shows no level and no move, and neither button steps.
+void clearAttacksArea(Form1& form) {
+  form.Combo8.setListIndex(-1);
+  form.Text24.setText("");
+  form.Command1.setEnabled(false);
+  form.Command2.setEnabled(false);
 }
 
 } // namespace
 
 void ReadLearnPointer(EditorState& state, const std::string& romPath) {
-  Form1& form = state.form;
   state.reads.learnset = false;
+  state.reads.learnsetWhyNot.clear();
+  if (speciesIndex(state) < 0)
+    return;
   try {
-    const int species = speciesIndex(state);
-    if (species < 0)
-      return;
-    const std::int64_t entry = textToWholeNumber(form.Text17.text()) + 4 * std::int64_t{species};
-    std::string firstWord;
-    {
-      // Three bytes, lowest first; the fourth byte of the entry takes no part in the offset.
-      RomFile rom(romPath, RomFile::Mode::Read);
-      const std::string h0 = InHex(rom.readByte(entry));
-      const std::string h1 = InHex(rom.readByte(entry + 1));
-      const std::string h2 = InHex(rom.readByte(entry + 2));
-      firstWord = BaseConvert(h2 + h1 + h0, 16, 10);
-    }
-    showWordAt(state, romPath, firstWord);
-  } catch (const RoutineFailure&) {
+    const std::int64_t offset = firstWordOffset(state, romPath);
+    showWordAt(state, romPath, std::to_string(offset),
+               "the first learnset word of " + speciesLabel(state));
+  } catch (const RoutineFailure& failure) {
+    state.reads.learnsetWhyNot = whyNotOf(failure);
+    clearAttacksArea(state.form);
   }
 }
 
 void ReadLearnEntry(EditorState& state, const std::string& romPath) {
   try {
-    showWordAt(state, romPath, state.form.Text25.text());
+    showWordAt(state, romPath, state.form.Text25.text(),
+               "the learnset word at offset " + state.form.Text25.text());
   } catch (const RoutineFailure&) {
   }
 }

@@ -3,8 +3,11 @@
 #include "numtext/NumberText.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
+#include "records/ReadFailure.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 
 namespace vendrel {
 
@@ -29,13 +32,16 @@ bool checkedOrNot(const CheckList& list, int entry) {
 void ReadTmHm(EditorState& state, const std::string& romPath) {
   Form1& form = state.form;
   state.reads.tmHm = false;
+  state.reads.tmHmWhyNot.clear();
   try {
     const int species = speciesIndex(state);
     if (species < 0)
       return;
-    const std::int64_t block = textToWholeNumber(form.Text54.text()) + 8 * std::int64_t{species};
+    const std::int64_t block =
+        tableBase(state, form.Text54, TableField::TmHm) + 8 * std::int64_t{species};
     {
       RomFile rom(romPath, RomFile::Mode::Read);
+      requireInFile(rom, block, 8, "the TM/HM block");
       for (std::size_t k = 0; k < 8; ++k)
         form.tmHmByteTexts[k].setText(
             hexWithoutLeadingZeros(rom.readByte(block + static_cast<std::int64_t>(k))));
@@ -50,7 +56,11 @@ void ReadTmHm(EditorState& state, const std::string& romPath) {
     }
     state.reads.tmHm = true;
     ShowTmHm(state);
-  } catch (const RoutineFailure&) {
+  } catch (const RoutineFailure& failure) {
+    // Nothing of another species or file may look current: no entry is ticked.
+    state.reads.tmHmWhyNot = whyNotOf(failure);
+    for (int entry = 0; entry < form.List1.count(); ++entry)
+      form.List1.setChecked(entry, false);
   }
 }
 

@@ -150,7 +150,11 @@ std::vector<BadInput> badInputs() {
        "holds no", Save::Refused},
       {"an offsets file with letters",
        [](auto& h) { return romWithOffsets(h, "&H1001B,&H18028,&H2OOO4,&H21008\r\n"); },
-       Load::Loads, "Attacks", Save::Refused},
+       Load::Loads, "Attacks", Save::Refused,
+       [](auto& h) {
+         EXPECT_EQ(h.state().reads.learnsetWhyNot,
+                   "TEST.ini: the third field \"&H2OOO4\" is not a number");
+       }},
       {"an offsets file with four fields and a stray fifth",
        [bases](auto& h) { return romWithOffsets(h, bases + "&H10\r\n"); }, Load::Refused,
        "incomplete", Save::Refused},
@@ -165,7 +169,12 @@ std::vector<BadInput> badInputs() {
          return romWithOffsets(h, lastBytes + ",&H18028,&H20004,&H21008\r\n");
        },
        Load::Loads, "Basic stats", Save::Refused,
-       [](auto& h) { EXPECT_EQ(h.form().Text4.text(), "0") << "the last byte inside was read"; }},
+       [](auto& h) {
+         EXPECT_EQ(h.form().Text4.text(), "") << "no value of a record not read is shown";
+         EXPECT_EQ(h.form().Combo1.listIndex(), -1);
+         EXPECT_EQ(h.state().reads.baseStatsWhyNot,
+                   "the file is shorter than the base-stats record");
+       }},
       {"a TM/HM table base whose block runs past the end",
        [lastBytes](auto& h) {
          return romWithOffsets(h, "&H1001B,&H18028,&H20004," + lastBytes + "\r\n");
@@ -180,7 +189,12 @@ std::vector<BadInput> badInputs() {
        Load::Loads, "Attacks", Save::Refused},
       {"a learnset pointer beyond the end",
        [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads, "Attacks",
-       Save::Refused},
+       Save::Refused,
+       [](auto& h) {
+         EXPECT_EQ(h.state().reads.learnsetWhyNot,
+                   "the learnset pointer 0x08FFFFFE of species 1 (Species 0) points outside the "
+                   "file (262144 bytes)");
+       }},
       {"a learnset without an end marker up to the end of the file", romWithUnendedLearnset,
        Load::Loads, "", Save::Writes,
        [](auto& h) {

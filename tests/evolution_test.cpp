@@ -328,35 +328,42 @@ TEST(EvolutionSave, RefusesALevelThatGivesNoByte) {
   EXPECT_NE(message.find("Evolutions \"Level\" holds \"abc\""), std::string::npos) << message;
 }
 
-// A read that cannot finish leaves the entry unread, so no save writes the panel.
-TEST(EvolutionRead, AFailedReadKeepsWhatItSetAndLeavesTheEntryUnread) {
+// A read that cannot finish leaves the entry unread, so no save writes it, clears the inputs so
+// that no other slot's values look current, and says why.
+TEST(EvolutionRead, AFailedReadClearsTheInputsAndLeavesTheEntryUnread) {
   const std::int64_t fileSize = 0x40000;
   struct Row {
     const char* name;
     std::string tableBase; // Text9 when the slot is read
     std::string offset;
-    std::vector<std::string> fields;
+    std::string whyNot;
   };
   // The slot's entry starts three bytes before the end: method and parameter low lie inside.
   const std::string nearEnd = std::to_string(fileSize - 3 - 40 * species - 8);
   const Row rows[] = {
-      {"table base not a number", "abc", "", {"4", "16", "0", "5", "0"}},
-      {"entry beyond the end", nearEnd, std::to_string(fileSize - 3), {"6", "77", "0", "5", "0"}},
+      {"table base not a number", "abc", "", "TEST.ini: the second field \"abc\" is not a number"},
+      {"entry beyond the end", nearEnd, std::to_string(fileSize - 3),
+       "the file is shorter than the evolution entry"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EditorHarness harness;
-    harness.fixture.place(species, withEvolutions({entry(4, 16, 0, 5, 0)}));
+    harness.fixture.place(species, withEvolutions({entry(7, 16, 0, 5, 0)}));
     harness.fixture.image.set(fileSize - 3, {6, 0, 77});
     const auto file = harness.loadAndChoose(species);
     const std::vector<std::uint8_t> original = readFileBytes(file);
     Form1& form = harness.form();
     const std::string offsetBefore = form.Text11.text();
+    ASSERT_EQ(form.Combo5.listIndex(), 16);
 
     form.Text9.setText(row.tableBase);
     form.Combo3.userPick(1);
     EXPECT_EQ(form.Text11.text(), row.offset.empty() ? offsetBefore : row.offset);
-    EXPECT_EQ(workingFields(form), row.fields);
+    EXPECT_EQ(form.Combo4.listIndex(), -1);
+    EXPECT_EQ(form.Text7.text(), "");
+    EXPECT_EQ(form.Combo5.listIndex(), -1);
+    EXPECT_EQ(form.Combo6.listIndex(), -1);
+    EXPECT_EQ(harness.state().reads.evolutionWhyNot, row.whyNot);
     EXPECT_FALSE(harness.state().reads.evolution);
     save(harness);
     EXPECT_EQ(readFileBytes(file), original);

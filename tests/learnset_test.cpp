@@ -118,20 +118,44 @@ TEST(LearnsetBuild, MoveAndLevelBuildTheEntryAndBadTextsTravelAsError) {
   }
 }
 
-TEST(LearnsetRead, PointerBytesThroughHexGiveTheOffsetOfTheFirstWord) {
-  for (const std::uint8_t fourthByte : {std::uint8_t{0x08}, std::uint8_t{0xFF}}) {
+// The pointer is the whole 4-byte word less 0x08000000; only 0x08000000 to 0x09FFFFFF name a
+// place in the file, and any other word is a read that fails.
+TEST(LearnsetRead, ThePointerWordLess0x08000000GivesTheOffsetOfTheFirstWord) {
+  struct Row {
+    const char* what;
+    Bytes pointer;
+    std::int64_t offset; // of the first word; -1 when the read fails
+  };
+  const Row rows[] = {
+      {"below 16 MiB", {0x3C, 0x1E, 0x20, 0x08}, 0x201E3C},
+      {"above 16 MiB, in a 32 MiB image", {0x3C, 0x1E, 0x20, 0x09}, 0x1201E3C},
+      {"a fourth byte 0xFF", {0x3C, 0x1E, 0x20, 0xFF}, -1},
+      {"0x07FFFFFF, just below the ROM", {0xFF, 0xFF, 0xFF, 0x07}, -1},
+      {"0x02000200, in work RAM", {0x00, 0x02, 0x00, 0x02}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
     LearnsetHarness harness;
     harness.fixture.place(0, withLearnset({word(9, 9)}));
     Bytes& image = harness.fixture.image.bytes;
-    image.resize(0x202000, 0);
-    harness.fixture.image.set(harness.fixture.tables.pointerEntry(0),
-                              {0x3C, 0x1E, 0x20, fourthByte});
-    harness.fixture.image.setWord(0x201E3A, word(2, 7));
-    harness.fixture.image.setWord(0x201E3C, word(5, 33));
-    harness.fixture.image.setWord(0x201E3E, 0xFFFF);
+    image.resize(0x2000000, 0);
+    harness.fixture.image.set(harness.fixture.tables.pointerEntry(0), row.pointer);
+    // The same three words at both places, so a read 16 MiB low would show them too.
+    for (const std::int64_t at : {std::int64_t{0x201E3C}, std::int64_t{0x1201E3C}}) {
+      harness.fixture.image.setWord(at - 2, word(2, 7));
+      harness.fixture.image.setWord(at, word(5, 33));
+      harness.fixture.image.setWord(at + 2, 0xFFFF);
+    }
     harness.loadAndChoose(0);
     Form1& form = harness.f();
-    EXPECT_EQ(form.Text25.text(), "2104892");
+    if (row.offset < 0) {
+      EXPECT_FALSE(harness.learnsetRead());
+      EXPECT_NE(harness.state().reads.learnsetWhyNot.find("is not a ROM address"),
+                std::string::npos)
+          << harness.state().reads.learnsetWhyNot;
+      continue;
+    }
+    EXPECT_EQ(form.Text25.text(), std::to_string(row.offset));
     const std::vector<std::string> window = {form.Text30.text(), form.Text31.text(),
                                              form.Text18.text(), form.Text19.text(),
                                              form.Text27.text(), form.Text28.text()};
@@ -349,10 +373,13 @@ TEST(LearnsetStep, AStepThatCannotShowItsWordDoesNotHappen) {
   }
 }
 
-TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadKeepsTheWordShownAndIsNotSaved) {
+// The area of a species whose first word cannot be read shows no word of the species before,
+// says why, steps nowhere from that species' offset and is not saved.
+TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowhere) {
   struct Row {
     const char* what;
     std::function<void(LearnsetHarness&)> spoil; // species 1, after species 0 is shown
+    std::string whyNot;
   };
   const auto pointTo = [](std::uint32_t offset) {
     return [offset](LearnsetHarness& h) {
@@ -360,15 +387,25 @@ TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadKeepsTheWordShownAndIsNotSa
       h.writeRom();
     };
   };
+  const std::string pointer = "the learnset pointer 0x0800000";
+  const std::string nothingBefore =
+      " of species 2 (Species 1) points to the start of the file, where no word comes before the "
+      "first";
   const Row rows[] = {
-      {"pointer to offset 0", pointTo(0)},
-      {"pointer to offset 1", pointTo(1)},
-      {"pointer beyond the end of the file", pointTo(0x3FFFF)},
+      {"pointer to offset 0", pointTo(0), pointer + "0" + nothingBefore},
+      {"pointer to offset 1", pointTo(1), pointer + "1" + nothingBefore},
+      {"pointer beyond the end of the file", pointTo(0x3FFFF),
+       "the learnset pointer 0x0803FFFF of species 2 (Species 1) points outside the file (262144 "
+       "bytes)"},
       {"an empty learnset: its end marker's move 511 is not in the list",
-       pointTo(static_cast<std::uint32_t>(0x30000))}, // the fixture's first end marker
+       pointTo(static_cast<std::uint32_t>(0x30000)), // the fixture's first end marker
+       "the first learnset word of species 2 (Species 1) is the end marker 0xFFFF: its move 511 "
+       "has no entry in the move list (355 moves)"},
       {"a pointer entry beyond the end of the file",
-       [](LearnsetHarness& h) { h.f().Text17.setText("&H3FFFE"); }},
-      {"a table base that is not a number", [](LearnsetHarness& h) { h.f().Text17.setText("x"); }},
+       [](LearnsetHarness& h) { h.f().Text17.setText("&H3FFFE"); },
+       "the file is shorter than the learnset pointer of species 2 (Species 1)"},
+      {"a table base that is not a number", [](LearnsetHarness& h) { h.f().Text17.setText("x"); },
+       "TEST.ini: the third field \"x\" is not a number"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -378,9 +415,16 @@ TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadKeepsTheWordShownAndIsNotSa
     const auto file = harness.loadAndChoose(0);
     row.spoil(harness);
     Form1& form = harness.f();
-    const AttacksArea shown = attacksArea(form);
     form.Combo7.userPick(1);
-    EXPECT_EQ(attacksArea(form), shown);
+    EXPECT_EQ(form.Combo8.listIndex(), -1);
+    EXPECT_EQ(form.Text24.text(), "");
+    EXPECT_FALSE(form.Command1.enabled());
+    EXPECT_FALSE(form.Command2.enabled());
+    EXPECT_EQ(harness.state().reads.learnsetWhyNot, row.whyNot);
+    const AttacksArea cleared = attacksArea(form);
+    Command2Click(harness.state());
+    Command1Click(harness.state());
+    EXPECT_EQ(attacksArea(form), cleared);
     EXPECT_FALSE(harness.learnsetRead());
     harness.save();
     ASSERT_EQ(harness.notifier.messages.size(), 1u);
@@ -395,9 +439,9 @@ TEST(LearnsetStep, AStepWhileText25HoldsNoNumberDoesNothing) {
   harness.fixture.image.setPointer(harness.fixture.tables.pointerEntry(0), 0);
   harness.loadAndChoose(0);
   Form1& form = harness.f();
-  ASSERT_TRUE(form.Command2.enabled()) << "the species cycle offers \"->\" all the same";
+  EXPECT_FALSE(form.Command2.enabled()) << "no learnset was read to step in";
   const AttacksArea before = attacksArea(form);
-  form.Command2.userClick();
+  Command2Click(harness.state());
   Command1Click(harness.state());
   EXPECT_EQ(attacksArea(form), before);
   EXPECT_EQ(form.Text25.text(), "Text25");

@@ -379,8 +379,11 @@ TEST_F(WindowTest, TheFocusChainIsTheKeyboardOrderAndNothingElseTakesTab) {
 }
 
 TEST_F(WindowTest, TabWalksTheReachableInputsInTheKeyboardOrder) {
+  testing::SpeciesRecords records;
+  records.learnset = {1 * 512 + 33};
+  harness.fixture.place(0, records);
   loadThroughTheMenu();
-  form().Combo7.userPick(0); // enables "->" as well
+  form().Combo7.userPick(0); // enables "->" as well, now that a learnset was read
   showAndActivate();
 
   std::vector<std::string> expected;
