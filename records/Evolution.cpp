@@ -67,16 +67,29 @@ void selectOrClear(ComboBox& chooser, std::optional<std::int64_t> entry) {
     chooser.setListIndex(-1);
 }
 
-// Item and target lists are offset by 255, not 256: high byte 0 selects entry low, high byte 1
-// entry low + 255; any other high byte leaves the chooser as it is.
-void showPair(ComboBox& chooser, const TextBox& low, const TextBox& high) {
-  std::int64_t shift = 0;
-  if (high.text() == "1")
-    shift = 255;
-  else if (high.text() != "0")
-    return;
-  const std::optional<std::int64_t> lowNumber = wholeNumberOf(low.text());
-  selectOrClear(chooser, lowNumber ? std::optional(*lowNumber + shift) : std::nullopt);
+// Item and target lists are offset by 255, not 256: high byte 0 shows the value low at entry
+// low, high byte 1 the value 256 + low at entry low + 255, so 257 lands on entry 256, which
+// stands for no value. The value 256 and any other high byte have no entry of their own.
+std::optional<std::int64_t> entryShowing(const TextBox& low, const TextBox& high) {
+  const std::optional<std::uint8_t> lowByte = parseByte(low.text());
+  if (!lowByte)
+    return std::nullopt;
+  if (high.text() == "0")
+    return *lowByte;
+  if (high.text() == "1" && *lowByte >= 1)
+    return std::int64_t{*lowByte} + 255;
+  return std::nullopt;
+}
+
+// Shows the pair at the entry that stands for it, or at no entry when none does. Showing never
+// changes the pair: the entry's Click writes its own form of the value ("30" for "030"), so the
+// texts go back as they were; until the user picks an entry a save writes the bytes as read.
+void showPair(ComboBox& chooser, TextBox& low, TextBox& high) {
+  const std::string lowText = low.text();
+  const std::string highText = high.text();
+  selectOrClear(chooser, entryShowing(low, high));
+  low.setText(lowText);
+  high.setText(highText);
 }
 
 // The reverse of showPair: entries from 257 on stand for entry - 255 with high byte 1, entries

@@ -125,7 +125,8 @@ TEST(EvolutionShow, EnablesAndFillsTheInputsOfTheMethodClass) {
 }
 
 // Item (method 7, parameter) and target (method 1, target) share one mapping: high byte 0 is
-// entry low, high byte 1 entry low + 255, any other high byte leaves the chooser.
+// entry low, high byte 1 entry low + 255; a pair no entry stands for (the value 256, a high
+// byte 2) shows no entry, and showing never changes the bytes read.
 TEST(EvolutionShow, MapsLowAndHighByteToAnEntryOffsetBy255) {
   struct Row {
     bool item;
@@ -137,11 +138,11 @@ TEST(EvolutionShow, MapsLowAndHighByteToAnEntryOffsetBy255) {
   };
   const Row rows[] = {
       {false, 21, 1, 276, "21", "1"}, // the value 277
-      {false, 0, 1, 255, "255", "0"}, // the value 256 lands on 255, whose Click rewrites it
+      {false, 0, 1, -1, "0", "1"},    // the value 256: entry 255 is the value 255
       {false, 1, 1, 256, "1", "1"},   // the value 257: entry 256 changes nothing
-      {false, 9, 2, 7, "9", "2"},     // high byte 2: the selection before stays
+      {false, 9, 2, -1, "9", "2"},    // high byte 2: no entry stands for it
       {false, 30, 0, 30, "30", "0"},  {true, 21, 1, 276, "21", "1"},
-      {true, 0, 1, 255, "255", "0"},  {true, 9, 2, 7, "9", "2"},
+      {true, 0, 1, -1, "0", "1"},     {true, 9, 2, -1, "9", "2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.item ? "item " : "target ") + std::to_string(row.low) + "/" +
@@ -262,7 +263,7 @@ TEST(EvolutionSave, WritesTheFiveBytesOfTheEntryShownAtItsOffset) {
 }
 
 // Entries that a save writes back byte for byte: a chooser cannot show them (and shows no
-// entry, or keeps its selection), or the display leaves their bytes as read.
+// entry), or the display leaves their bytes as read.
 TEST(EvolutionSave, WritesBackTheBytesReadWhatTheChoosersShow) {
   struct Row {
     const char* name;
@@ -276,8 +277,10 @@ TEST(EvolutionSave, WritesBackTheBytesReadWhatTheChoosersShow) {
       {"item beyond its list", {.items = 100}, entry(7, 150, 0, 9, 0), &Form1::Combo5, -1},
       {"target beyond its list", {.targets = 100}, entry(1, 0, 0, 150, 0), &Form1::Combo6, -1},
       {"target value 257 on entry 256", {}, entry(1, 0, 0, 1, 1), &Form1::Combo6, 256},
-      {"target high byte 2", {}, entry(1, 0, 0, 9, 2), &Form1::Combo6, 7},
-      {"item high byte 2", {}, entry(7, 9, 2, 9, 0), &Form1::Combo5, 7},
+      {"target value 256", {}, entry(1, 0, 0, 0, 1), &Form1::Combo6, -1},
+      {"item value 256", {}, entry(7, 0, 1, 9, 0), &Form1::Combo5, -1},
+      {"target high byte 2", {}, entry(1, 0, 0, 9, 2), &Form1::Combo6, -1},
+      {"item high byte 2", {}, entry(7, 9, 2, 9, 0), &Form1::Combo5, -1},
       {"method 0", {}, entry(0, 33, 1, 44, 1), &Form1::Combo6, 7},
   };
   for (const Row& row : rows) {
