@@ -22,9 +22,15 @@ std::string hexWithoutLeadingZeros(std::uint8_t byte) {
   return text;
 }
 
-// An entry the checklist does not have counts as unchecked.
-bool checkedOrNot(const CheckList& list, int entry) {
-  return entry < list.count() && list.checked(entry);
+// The bit of an entry in a bit text of 8 digits, leftmost entry 8k + 7; a text of another
+// length (nothing read yet) gives 0.
+char bitOf(const std::string& bits, int entry) {
+  return bits.size() == 8 ? bits[static_cast<std::size_t>(7 - entry % 8)] : '0';
+}
+
+// Checklist entries that "Save" turns into flag bits: 0 to 57, those the checklist has.
+int committedEntriesShown(const CheckList& list) {
+  return list.count() < committedEntries ? list.count() : committedEntries;
 }
 
 } // namespace
@@ -80,11 +86,18 @@ void ShowTmHm(EditorState& state) {
 
 void Command3Click(EditorState& state) {
   Form1& form = state.form;
-  for (TextBox& bits : form.tmHmBitTexts)
-    bits.setText("");
+  // An entry the checklist does not have keeps its bit as read.
+  std::array<std::string, 8> asRead;
+  for (std::size_t k = 0; k < 8; ++k) {
+    asRead[k] = form.tmHmBitTexts[k].text();
+    form.tmHmBitTexts[k].setText("");
+  }
   for (int entry = 0; entry < committedEntries; ++entry) {
-    TextBox& bits = form.tmHmBitTexts[static_cast<std::size_t>(entry / 8)];
-    bits.setText((checkedOrNot(form.List1, entry) ? "1" : "0") + bits.text());
+    const auto k = static_cast<std::size_t>(entry / 8);
+    const char bit = entry < form.List1.count() ? (form.List1.checked(entry) ? '1' : '0')
+                                                : bitOf(asRead[k], entry);
+    TextBox& bits = form.tmHmBitTexts[k];
+    bits.setText(bit + bits.text());
   }
   form.tmHmBitTexts[7].setText("000000" + form.tmHmBitTexts[7].text());
   for (std::size_t k = 0; k < 8; ++k)
@@ -106,6 +119,17 @@ void planTmHmWrite(const EditorState& state, SavePlan& plan) {
   for (std::size_t k = 0; k < 8; ++k)
     plan.addField(block + static_cast<std::int64_t>(k), form.tmHmByteTexts[k], tmHmArea,
                   "flag byte " + std::to_string(k));
+  // A tick not turned into its bit by "Save" would be lost while the list still shows it.
+  for (int entry = 0; entry < committedEntriesShown(form.List1); ++entry) {
+    const std::optional<std::uint8_t> byte =
+        parseByte(form.tmHmByteTexts[static_cast<std::size_t>(entry / 8)].text());
+    if (byte && (((*byte >> (entry % 8)) & 1) != 0) != form.List1.checked(entry)) {
+      plan.refuse(std::string(tmHmArea) +
+                  ": the ticks shown are not kept yet; press \"Save\" beside the list to keep "
+                  "them, or choose the species again to drop them");
+      return;
+    }
+  }
 }
 
 } // namespace vendrel
