@@ -140,11 +140,11 @@ std::int64_t firstWordOffset(const EditorState& state, const std::string& romPat
     throw ReadFailure(which + " is not a ROM address (0x08000000 to 0x09FFFFFF)");
   const std::int64_t offset = pointer - romAddressFirst;
   // The word shown needs the word before it and the word after it in the file too.
-  if (offset < 2 || offset > rom.size() - 4)
-    throw ReadFailure(which +
-                      (offset < 2 ? " points to the start of the file, where no word "
-                                    "comes before the first"
-                                  : " points outside the file (" + fileSizeText(rom.size()) + ")"));
+  if (offset < 2)
+    throw ReadFailure(which + " points to offset " + std::to_string(offset) +
+                      ", too near the start of the file to hold the word before it");
+  if (offset > rom.size() - 4)
+    throw ReadFailure(which + " points outside the file (" + fileSizeText(rom.size()) + ")");
   return offset;
 }
 

@@ -387,13 +387,14 @@ TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowher
       h.writeRom();
     };
   };
-  const std::string pointer = "the learnset pointer 0x0800000";
-  const std::string nothingBefore =
-      " of species 2 (Species 1) points to the start of the file, where no word comes before the "
-      "first";
+  const auto nothingBefore = [](int offset) {
+    return "the learnset pointer 0x0800000" + std::to_string(offset) +
+           " of species 2 (Species 1) points to offset " + std::to_string(offset) +
+           ", too near the start of the file to hold the word before it";
+  };
   const Row rows[] = {
-      {"pointer to offset 0", pointTo(0), pointer + "0" + nothingBefore},
-      {"pointer to offset 1", pointTo(1), pointer + "1" + nothingBefore},
+      {"pointer to offset 0", pointTo(0), nothingBefore(0)},
+      {"pointer to offset 1", pointTo(1), nothingBefore(1)},
       {"pointer beyond the end of the file", pointTo(0x3FFFF),
        "the learnset pointer 0x0803FFFF of species 2 (Species 1) points outside the file (262144 "
        "bytes)"},
