@@ -35,7 +35,7 @@ std::string speciesLabel(const EditorState& state) {
 }
 
 std::string fileSizeText(std::int64_t size) {
-  constexpr std::int64_t mebibyte = 1024 * 1024;
+  constexpr std::int64_t mebibyte = std::int64_t{1} << 20;
   if (size > 0 && size % mebibyte == 0)
     return std::to_string(size / mebibyte) + " MiB";
   return std::to_string(size) + (size == 1 ? " byte" : " bytes");
