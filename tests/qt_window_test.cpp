@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +603,44 @@ TEST_F(WindowTest, InputTheUserCannotReachIsUndoneInTheView) {
   hp->textEdited("9");
   EXPECT_EQ(form().Text1.text(), "");
   EXPECT_EQ(hp->text(), "");
+}
+
+// A wheel turned over a chooser as the pointer passes it on the way to another control.
+void turnWheelOver(QWidget* target, int notches) {
+  const QPointF local(target->rect().center());
+  QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+}
+
+TEST_F(WindowTest, TheWheelChangesAChooserOnlyWhileItHasTheKeyboardFocus) {
+  loadThroughTheMenu();
+  showAndActivate();
+  form().Combo7.userPick(1);
+  auto* hp = widget<QLineEdit>(form().Text1);
+  testing::typeOver(hp, QStringLiteral("99"));
+  ASSERT_EQ(form().Text1.text(), "99");
+
+  for (const ComboBox* chooser : {&form().Combo7, &form().Combo3, &form().Combo4, &form().Combo6,
+                                  &form().Combo8, &form().Combo1}) {
+    hp->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(hp->hasFocus());
+    const int before = chooser->listIndex();
+    auto* combo = widget<QComboBox>(*chooser);
+    turnWheelOver(combo, 1);
+    EXPECT_EQ(chooser->listIndex(), before) << chooser->name();
+    EXPECT_EQ(combo->currentIndex(), before) << chooser->name();
+    EXPECT_TRUE(hp->hasFocus()) << "the wheel took the focus to " << chooser->name();
+  }
+  EXPECT_EQ(form().Text1.text(), "99") << "the species was not read again";
+
+  // With the focus, the wheel picks the next entry as a user's pick does.
+  auto* species = widget<QComboBox>(form().Combo7);
+  species->setFocus(Qt::TabFocusReason);
+  turnWheelOver(species, 1);
+  EXPECT_EQ(form().Combo7.listIndex(), 2);
+  EXPECT_EQ(species->currentIndex(), 2);
+  EXPECT_EQ(form().Text1.text(), "0") << "species 2 of the fixture ROM was read";
 }
 
 TEST_F(WindowTest, WorkingFieldsAndHiddenLabelsAreNeverShown) {

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,24 @@ void mirrorShownAndEnabled(const Control& control, QWidget* widget) {
   if (widget->isHidden() == control.visible())
     widget->setVisible(control.visible());
 }
+
+// A chooser that the mouse wheel changes only while it has the keyboard focus: a wheel turned
+// over a chooser on the way to another control must not pick a species and drop unsaved edits.
+class FocusWheelComboBox : public QComboBox {
+public:
+  explicit FocusWheelComboBox(QWidget* parent) : QComboBox(parent) {
+    // The default WheelFocus would hand it the focus with the very wheel turn.
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(event);
+    else
+      event->ignore();
+  }
+};
 
 // A one-pixel line, drawn over the pictures; it takes no mouse input.
 class LineWidget : public QWidget {
@@ -260,7 +279,7 @@ void MainWindow::buildControls() {
     }
     case ControlKind::ComboBox: {
       auto& chooser = static_cast<ComboBox&>(*control);
-      auto* combo = new QComboBox(parent);
+      auto* combo = new FocusWheelComboBox(parent);
       combo->setEditable(false); // a drop-down list: picks only, no typed text
       mirror = [&chooser, combo] {
         {
