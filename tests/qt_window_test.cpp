@@ -643,6 +643,22 @@ TEST_F(WindowTest, TheWheelChangesAChooserOnlyWhileItHasTheKeyboardFocus) {
   EXPECT_EQ(form().Text1.text(), "0") << "species 2 of the fixture ROM was read";
 }
 
+TEST_F(WindowTest, EditBoxesTakeTextsOfAnyLength) {
+  loadThroughTheMenu();
+  showAndActivate();
+  const std::string longText(40000, '7');
+  form().Text1.setText(longText);
+  auto* hp = widget<QLineEdit>(form().Text1);
+  EXPECT_EQ(hp->text().size(), 40000);
+
+  // Typing at the end of the long text keeps all of it.
+  hp->setFocus(Qt::MouseFocusReason);
+  pressKey(hp, Qt::Key_End);
+  testing::typeText(hp, QStringLiteral("1"));
+  EXPECT_EQ(form().Text1.text(), longText + "1");
+  EXPECT_EQ(hp->text().size(), 40001);
+}
+
 TEST_F(WindowTest, WorkingFieldsAndHiddenLabelsAreNeverShown) {
   loadThroughTheMenu();
   form().Combo7.userPick(1);
@@ -764,15 +780,20 @@ TEST_F(DialogAdapterTest, TheNotifierShowsAWarningOverTheWindow) {
   QtNotifier notifier;
   notifier.setParentWidget(&parent);
   bool shown = false;
+  // A file name may hold anything, markup included: the box shows it as it is.
+  const char* message = "Load ROM: \"<b>x</b>&amp;.gba\" cannot be opened or read.";
   answerNextDialog<QMessageBox>([&](QMessageBox& box) {
     shown = true;
     EXPECT_EQ(box.windowTitle(), ".:Vendrel3:.");
-    EXPECT_EQ(box.text(), "Load ROM: \"x.gba\" cannot be opened or read.");
+    EXPECT_EQ(box.text(), message);
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    EXPECT_TRUE(label != nullptr && label->textFormat() == Qt::PlainText);
     EXPECT_EQ(box.icon(), QMessageBox::Warning);
     EXPECT_EQ(box.parentWidget(), &parent);
     box.accept();
   });
-  notifier.notify("Load ROM: \"x.gba\" cannot be opened or read.");
+  notifier.notify(message);
   EXPECT_TRUE(shown);
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -263,6 +264,8 @@ void MainWindow::buildControls() {
     case ControlKind::TextBox: {
       auto& box = static_cast<TextBox&>(*control);
       auto* edit = new QLineEdit(parent);
+      // Qt cuts texts at 32767 characters by default; an edit box holds texts of any length.
+      edit->setMaxLength(std::numeric_limits<int>::max());
       mirror = [&box, edit] {
         const QString text = textOf(box.text());
         if (edit->text() != text) {

@@ -34,7 +34,11 @@ std::optional<std::string> QtOpenDialog::askForFile(const CommonDialog& dialog) 
 }
 
 void QtNotifier::notify(const std::string& message) {
-  QMessageBox::warning(parent_, QString::fromUtf8(Form1::caption), QString::fromStdString(message));
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1::caption),
+                  QString::fromStdString(message), QMessageBox::Ok, parent_);
+  // Messages carry file names and header bytes: show them as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 } // namespace vendrel
