@@ -24,9 +24,9 @@ bool Editor::startUp() {
     std::vector<std::string> names;
     try {
       names = readListFile(path);
-    } catch (const RoutineFailure&) {
-      const std::string message = "Vendrel cannot start: the list file \"" + path.string() +
-                                  "\" is missing, cannot be read or holds no name.";
+    } catch (const RoutineFailure& failure) {
+      const std::string message =
+          "Vendrel cannot start: the list file \"" + path.string() + "\" " + failure.what() + ".";
       std::cerr << message << '\n';
       notifier_.notify(message);
       return false;

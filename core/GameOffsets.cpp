@@ -3,6 +3,7 @@
 #include "platform/FieldReader.h"
 #include "platform/RoutineFailure.h"
 
+#include <new>
 #include <system_error>
 
 namespace vendrel {
@@ -85,6 +86,8 @@ GameOffsets readGameOffsets(const std::filesystem::path& file) {
     } while (!reader.atEnd());
     result.outcome = OffsetsRead::Complete;
   } catch (const RoutineFailure&) {
+    result.outcome = OffsetsRead::CannotRead;
+  } catch (const std::bad_alloc&) {
     result.outcome = OffsetsRead::CannotRead;
   }
   return result;

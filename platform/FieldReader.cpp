@@ -2,8 +2,9 @@
 
 #include "platform/RoutineFailure.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <sys/stat.h>
 
 namespace vendrel {
@@ -22,21 +23,48 @@ bool isLineBreakChar(char c) {
 FieldReader::FieldReader(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw RoutineFailure("not a readable file");
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream)
-    throw RoutineFailure("cannot open");
-  text_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  if (stream.bad())
-    throw RoutineFailure("cannot read");
+    throw RoutineFailure("is missing or is not a file");
+  if (static_cast<std::uintmax_t>(info.st_size) > maxFileBytes)
+    throw RoutineFailure("is larger than 16 MiB");
+  try {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+      throw RoutineFailure("cannot be opened");
+    // Read at most one byte past the limit, so that a file grown since stat() is refused too.
+    text_.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t filled = 0;
+    while (stream) {
+      if (filled == text_.size()) {
+        if (text_.size() > maxFileBytes)
+          throw RoutineFailure("is larger than 16 MiB");
+        text_.resize(std::min<std::size_t>(text_.size() * 2, maxFileBytes + 1));
+      }
+      stream.read(text_.data() + filled, static_cast<std::streamsize>(text_.size() - filled));
+      filled += static_cast<std::size_t>(stream.gcount());
+    }
+    if (stream.bad())
+      throw RoutineFailure("cannot be read");
+    if (filled > maxFileBytes)
+      throw RoutineFailure("is larger than 16 MiB");
+    text_.resize(filled);
+  } catch (const std::bad_alloc&) {
+    throw RoutineFailure("cannot be read (not enough memory)");
+  }
+  skipByteOrderMark();
   skipEmptyLines();
 }
 
 FieldReader FieldReader::fromText(std::string text) {
   FieldReader reader;
   reader.text_ = std::move(text);
+  reader.skipByteOrderMark();
   reader.skipEmptyLines();
   return reader;
+}
+
+void FieldReader::skipByteOrderMark() {
+  if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    position_ = 3;
 }
 
 bool FieldReader::atLineBreak() const {
@@ -103,10 +131,14 @@ std::string FieldReader::nextField() {
 
 std::vector<std::string> readAllFields(const std::filesystem::path& path) {
   FieldReader reader(path);
-  std::vector<std::string> fields;
-  while (!reader.atEnd())
-    fields.push_back(reader.nextField());
-  return fields;
+  try {
+    std::vector<std::string> fields;
+    while (!reader.atEnd())
+      fields.push_back(reader.nextField());
+    return fields;
+  } catch (const std::bad_alloc&) {
+    throw RoutineFailure("cannot be read (not enough memory)");
+  }
 }
 
 } // namespace vendrel

@@ -33,23 +33,33 @@ TEST(StartUpTest, FillsTheChoosersAndShowsSlotOneWithoutReadingAnything) {
   EXPECT_TRUE(harness.notifier.messages.empty());
 }
 
-TEST(StartUpTest, AMissingOrEmptyListFileStopsStartUpNamingTheFile) {
+TEST(StartUpTest, AMissingEmptyOrOversizedListFileStopsStartUpNamingTheFileAndWhy) {
+  enum class Broken { Missing, Empty, Oversized };
+  const struct {
+    Broken how;
+    const char* reason;
+  } ways[] = {{Broken::Missing, "is missing"},
+              {Broken::Empty, "holds no name"},
+              {Broken::Oversized, "is larger than 16 MiB"}};
   for (const char* broken : {"pokemon.ini", "types.ini", "tms.ini"}) {
-    for (const bool empty : {false, true}) {
+    for (const auto& way : ways) {
       TempFolder folder;
       writeTestInis(folder / "inis");
-      if (empty)
-        writeTextFile(folder / "inis" / broken, "\r\n");
+      const auto file = folder / "inis" / broken;
+      if (way.how == Broken::Missing)
+        std::filesystem::remove(file);
+      else if (way.how == Broken::Empty)
+        writeTextFile(file, "\r\n");
       else
-        std::filesystem::remove(folder / "inis" / broken);
+        writeTextFile(file, std::string("Name\r\n").append(16 << 20, '\n'));
       ScriptedDialog dialog;
       CapturingNotifier notifier;
       Editor editor(folder / "inis", dialog, notifier);
       bindEvents(editor);
       EXPECT_FALSE(editor.startUp()) << broken;
       ASSERT_EQ(notifier.messages.size(), 1u) << broken;
-      EXPECT_NE(notifier.messages[0].find((folder / "inis" / broken).string()), std::string::npos)
-          << notifier.messages[0];
+      const std::string named = '"' + file.string() + "\" " + way.reason;
+      EXPECT_NE(notifier.messages[0].find(named), std::string::npos) << notifier.messages[0];
     }
   }
 }

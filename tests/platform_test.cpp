@@ -48,6 +48,23 @@ TEST(FieldReaderTest, ReadsListFilesByTheFormatRules) {
       {"duplicates keep their positions", "A\r\nA\r\n", {"A", "A"}},
       {"an empty file holds nothing", "", {}},
       {"only blank lines hold nothing", "\r\n \r\n", {}},
+      {"a byte-order mark at the start is skipped",
+       "\xEF\xBB\xBF"
+       "A\r\nB\r\n",
+       {"A", "B"}},
+      {"a byte-order mark before a quote", "\xEF\xBB\xBF\"a,b\"\r\n", {"a,b"}},
+      {"a byte-order mark before an empty line", "\xEF\xBB\xBF\r\nA", {"A"}},
+      {"a byte-order mark alone holds nothing", "\xEF\xBB\xBF", {}},
+      {"a byte-order mark later is part of a name",
+       "A\r\n\xEF\xBB\xBF"
+       "B",
+       {"A", "\xEF\xBB\xBF"
+             "B"}},
+      {"half a byte-order mark is part of the name",
+       "\xEF\xBB"
+       "A",
+       {"\xEF\xBB"
+        "A"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fieldsOf(c.text), c.fields) << c.what;
@@ -62,6 +79,28 @@ TEST(ListFileTest, DecodesWindows1252AndRefusesEmptyOrMissingFiles) {
   EXPECT_THROW(readListFile(folder / "missing.ini"), RoutineFailure);
   EXPECT_THROW(readListFile(folder.path()), RoutineFailure) << "a folder is not a list file";
   EXPECT_EQ(decodeWindows1252(std::string("\x81\xFF", 2)), "\xC2\x81\xC3\xBF");
+}
+
+TEST(ListFileTest, AFileWithAByteOrderMarkGivesTheSameNames) {
+  TempFolder folder;
+  writeTextFile(folder / "types.ini", "\xEF\xBB\xBFNormal\r\nFight\r\n");
+  EXPECT_EQ(readListFile(folder / "types.ini"), (Names{"Normal", "Fight"}));
+}
+
+// A file up to 16 MiB is read; one byte more is refused unread, with the reason.
+TEST(ListFileTest, AFileLargerThan16MiBIsRefused) {
+  TempFolder folder;
+  std::string text = "Bulbasaur\r\n";
+  text.resize(FieldReader::maxFileBytes, '\n');
+  writeTextFile(folder / "limit.ini", text);
+  EXPECT_EQ(readListFile(folder / "limit.ini"), Names{"Bulbasaur"});
+  writeTextFile(folder / "larger.ini", text + "\n");
+  try {
+    readListFile(folder / "larger.ini");
+    ADD_FAILURE() << "a file of 16 MiB and one byte was read";
+  } catch (const RoutineFailure& failure) {
+    EXPECT_STREQ(failure.what(), "is larger than 16 MiB");
+  }
 }
 
 TEST(GameOffsetsTest, ReadsRecordsAndTheLastCompleteOneWins) {
@@ -93,6 +132,10 @@ TEST(GameOffsetsTest, ReadsRecordsAndTheLastCompleteOneWins) {
       {"three fields", "1,2,3\r\n", OffsetsRead::NoCompleteRecord, {}},
       {"empty", "", OffsetsRead::NoCompleteRecord, {}},
       {"fields are not tested", "x,y,z,w", OffsetsRead::Complete, {"x", "y", "z", "w"}},
+      {"a byte-order mark before the first field",
+       "\xEF\xBB\xBF&H25479F,&H25977C,&H25D7B8,&H252BD0\r\n",
+       OffsetsRead::Complete,
+       {"&H25479F", "&H25977C", "&H25D7B8", "&H252BD0"}},
   };
   for (const Case& c : cases) {
     writeTextFile(folder / "GAME.ini", c.text);
