@@ -2,14 +2,30 @@
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtDialogs.h"
 
+#include "platform/ProgramFolder.h"
+#include "platform/RoutineFailure.h"
+
 #include <QApplication>
 #include <QFile>
 
+namespace {
+
+// The data folder lies beside the program. The system's own bytes for the path keep a folder
+// name that is not UTF-8, which a QString would replace; Qt's guess serves only where the
+// system does not report the path.
+std::filesystem::path programFolder() {
+  try {
+    return vendrel::ownProgramFolder();
+  } catch (const vendrel::RoutineFailure&) {
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  }
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  const std::filesystem::path inis =
-      QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/inis"))
-          .toStdString();
+  const std::filesystem::path inis = programFolder() / "inis";
 
   vendrel::QtOpenDialog dialog;
   vendrel::QtNotifier notifier;
