@@ -10,6 +10,7 @@
 #include "records/Learnset.h"
 #include "records/TmHm.h"
 
+#include <array>
 #include <iostream>
 
 namespace vendrel {
@@ -71,6 +72,24 @@ constexpr std::int64_t headerEnd = 0xC0; // the whole cartridge header, 0x00 to 
 constexpr std::int64_t titleOffset = 0xA0;
 constexpr std::int64_t gameCodeOffset = 0xAC;
 constexpr std::int64_t versionOffset = 0xBC;
+constexpr std::int64_t complementOffset = 0xBD;
+
+// The header bytes Load ROM reads: the title at 0xA0 up to the complement check at 0xBD.
+using HeaderBytes = std::array<std::uint8_t, complementOffset + 1 - titleOffset>;
+
+std::string headerText(const HeaderBytes& header, std::int64_t from, std::int64_t to) {
+  return {header.begin() + (from - titleOffset), header.begin() + (to - titleOffset)};
+}
+
+// A Game Boy Advance header's check byte at 0xBD is -(0x19 + the sum of 0xA0 to 0xBC) mod 256.
+// The check refuses nothing; it only tells a file that is no ROM from one of an unknown game.
+bool headerComplementHolds(const HeaderBytes& header) {
+  unsigned sum = 0x19;
+  for (std::int64_t offset = titleOffset; offset < complementOffset; ++offset)
+    sum += header[static_cast<std::size_t>(offset - titleOffset)];
+  return header[static_cast<std::size_t>(complementOffset - titleOffset)] ==
+         static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+}
 
 // Header bytes may hold anything; a message shows control characters as "?".
 std::string printable(const std::string& text) {
@@ -95,9 +114,7 @@ void Editor::loadRom() {
     notifier_.notify("Load ROM: \"" + file + "\" " + reason + "." + staysOpen);
   };
 
-  std::string title;
-  std::string gameCode;
-  std::uint8_t version = 0;
+  HeaderBytes header{};
   try {
     RomFile rom(file, RomFile::Mode::Read);
     if (rom.size() < headerEnd) {
@@ -105,15 +122,15 @@ void Editor::loadRom() {
              " bytes; a header needs 192)");
       return;
     }
-    for (std::int64_t offset = titleOffset; offset < gameCodeOffset; ++offset)
-      title.push_back(static_cast<char>(rom.readByte(offset)));
-    for (std::int64_t offset = gameCodeOffset; offset < gameCodeOffset + 4; ++offset)
-      gameCode.push_back(static_cast<char>(rom.readByte(offset)));
-    version = rom.readByte(versionOffset);
+    for (std::size_t index = 0; index < header.size(); ++index)
+      header[index] = rom.readByte(titleOffset + static_cast<std::int64_t>(index));
   } catch (const RoutineFailure&) {
     refuse("cannot be opened or read");
     return;
   }
+  const std::string title = headerText(header, titleOffset, gameCodeOffset);
+  const std::string gameCode = headerText(header, gameCodeOffset, gameCodeOffset + 4);
+  const std::uint8_t version = header[versionOffset - titleOffset];
   form.Label14.setCaption(decodeWindows1252(gameCode));
   form.Label13.setCaption(decodeWindows1252(title));
 
@@ -122,7 +139,11 @@ void Editor::loadRom() {
     refuse("has the game code \"" + printable(decodeWindows1252(gameCode)) +
            "\", for which the data folder holds no \"" +
            (isLettersAndDigits(gameCode) ? gameCode + ".ini" : std::string("<code>.ini")) + "\" (" +
-           inisFolder_.string() + ")");
+           inisFolder_.string() + ")" +
+           (headerComplementHolds(header)
+                ? ""
+                : "; it does not look like a Game Boy Advance ROM either (its header check "
+                  "byte at 0xBD does not match)"));
     return;
   }
   if (choice.outcome == OffsetsLookup::RevisionMissing) {

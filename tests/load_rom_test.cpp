@@ -168,6 +168,39 @@ TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
   }
 }
 
+// Sets the header's check byte at 0xBD to -(0x19 + the sum of 0xA0 to 0xBC) mod 256, or to a
+// value off by one.
+void setHeaderCheck(RomImage& image, bool holds) {
+  unsigned sum = 0x19;
+  for (std::int64_t offset = 0xA0; offset <= 0xBC; ++offset)
+    sum += image.at(offset);
+  image.set(0xBD, {static_cast<std::uint8_t>(0x100 - (sum & 0xFF) + (holds ? 0 : 1))});
+}
+
+TEST(LoadRomTest, AnUnknownGameCodeWithAFailedHeaderCheckDoesNotLookLikeARom) {
+  constexpr const char* notARom = "does not look like a Game Boy Advance ROM";
+  const struct {
+    const char* gameCode;
+    bool checkHolds;
+    bool loads;
+    bool saysNotARom;
+  } cases[] = {
+      {"ZZZZ", false, false, true}, {"ZZZZ", true, false, false}, {"Z/ZZ", false, false, true},
+      {"TEST", false, true, false}, {"TEST", true, true, false},
+  };
+  for (const auto& c : cases) {
+    LoadHarness harness;
+    RomImage image(0x400, c.gameCode, "SOME TITLE");
+    setHeaderCheck(image, c.checkHolds);
+    harness.load(image.writeTo(harness.folder / "chosen.gba"));
+    const std::string what = std::string(c.gameCode) + (c.checkHolds ? ", check holds" : "");
+    EXPECT_EQ(harness.form().Combo7.enabled(), c.loads) << what;
+    const std::string message =
+        harness.notifier.messages.empty() ? "" : harness.notifier.messages[0];
+    EXPECT_EQ(message.find(notARom) != std::string::npos, c.saysNotARom) << message;
+  }
+}
+
 TEST(LoadRomTest, AWholeHeaderOf192BytesLoadsAndTheCodeComesFrom0xAC) {
   LoadHarness harness;
   RomImage image(192, "TEST", "ABCDEFGHIJKL");
