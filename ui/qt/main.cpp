@@ -1,3 +1,4 @@
+#include "platform/ByteFile.h"
 #include "ui/EventTable.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtDialogs.h"
@@ -6,6 +7,8 @@
 #include <QFile>
 
 int main(int argc, char* argv[]) {
+  // A file-size limit makes a save's write fail with an error the save reports and undoes.
+  vendrel::ignoreFileSizeLimitSignal();
   QApplication application(argc, argv);
   const std::filesystem::path inis =
       QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/inis"))
