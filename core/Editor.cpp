@@ -147,6 +147,7 @@ void Editor::loadRom() {
   state_.romPath = file;
   state_.offsetsFileName = choice.path.filename().string();
   state_.reads = {};
+  state_.readBytes = {};
   state_.keptFirstType.reset();
   state_.keptSecondType.reset();
   form.save_rom.setEnabled(true);
