@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vendrel {
@@ -154,23 +156,35 @@ void saveFloor(int species) {
   const testing::SpeciesRecords records = recordsOf(species);
   const std::int64_t word = setting().fixture.learnsetStart(species);
   const std::int64_t entry = tables.evolutionEntry(species, 0);
-  std::FILE* stream = std::fopen(setting().rom.c_str(), "r+b");
-  if (stream == nullptr)
+  const int descriptor = ::open(setting().rom.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0)
     throw std::runtime_error("cannot open");
-  const auto write = [stream](std::int64_t offset, const std::uint8_t* bytes, int count) {
-    std::fseek(stream, static_cast<long>(offset), SEEK_SET);
-    for (int i = 0; i < count; ++i)
-      std::fputc(bytes[i], stream);
-  };
-  write(tables.baseStatsRecord(species), records.baseStats.data(), 10);
-  write(tables.tmHmBlock(species), records.tmHm.data(), 8);
+  struct stat info {};
+  ::fstat(descriptor, &info);
   const std::uint8_t learnsetWord[] = {static_cast<std::uint8_t>(records.learnset[0] & 0xFF),
                                        static_cast<std::uint8_t>(records.learnset[0] >> 8)};
-  write(word, learnsetWord, 2);
-  write(entry, records.evolutions[0].data(), 1);
-  write(entry + 2, records.evolutions[0].data() + 2, 4);
-  std::fflush(stream);
-  std::fclose(stream);
+  const std::pair<std::int64_t, const std::uint8_t*> runs[] = {
+      {tables.baseStatsRecord(species), records.baseStats.data()},
+      {tables.tmHmBlock(species), records.tmHm.data()},
+      {word, learnsetWord},
+      {entry, records.evolutions[0].data()},
+      {entry + 2, records.evolutions[0].data() + 2}};
+  const int counts[] = {10, 8, 2, 1, 4};
+  // As the save does: every byte read back first, then written, then synced to the device.
+  for (const bool writing : {false, true}) {
+    for (std::size_t run = 0; run < 5; ++run) {
+      for (int i = 0; i < counts[run]; ++i) {
+        std::uint8_t byte = runs[run].second[i];
+        const auto offset = static_cast<off_t>(runs[run].first + i);
+        if ((writing ? ::pwrite(descriptor, &byte, 1, offset)
+                     : ::pread(descriptor, &byte, 1, offset)) != 1)
+          throw std::runtime_error("cannot read or write");
+      }
+    }
+  }
+  ::fsync(descriptor);
+  ::fstat(descriptor, &info);
+  ::close(descriptor);
 }
 
 // Start-up's seven list files, each opened, read to its end one byte at a time and closed.

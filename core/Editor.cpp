@@ -168,6 +168,7 @@ void Editor::loadRom() {
   state_.romPath = file;
   state_.offsetsFileName = choice.path.filename().string();
   state_.reads = {};
+  state_.readBytes = {};
   state_.keptFirstType.reset();
   state_.keptSecondType.reset();
   form.save_rom.setEnabled(true);
@@ -196,65 +197,6 @@ void Editor::speciesCycle() {
   // could not be read.
   if (state_.reads.learnset)
     form.Command2.setEnabled(true);
-}
-
-void Editor::writeRecords() {
-  const std::string& file = state_.romPath;
-  const auto refuse = [&](const std::string& reason) {
-    notifier_.notify("Save ROM refused: " + reason + ". Nothing was written to \"" + file + "\".");
-  };
-  if (file.empty()) {
-    notifier_.notify("Save ROM: no ROM is loaded.");
-    return;
-  }
-  if (speciesIndex(state_) < 0) {
-    refuse("no species is chosen");
-    return;
-  }
-  const RecordReads& reads = state_.reads;
-  const std::pair<bool, const char*> records[] = {{reads.baseStats, "Basic stats and Other"},
-                                                  {reads.tmHm, "TM/HM Compatibility"},
-                                                  {reads.learnset, "Attacks"},
-                                                  {reads.evolution, "Evolutions"}};
-  for (const auto& [read, area] : records) {
-    if (!read) {
-      refuse(std::string("the ") + area +
-             " record shown was not read completely from this ROM; choose the species again");
-      return;
-    }
-  }
-
-  SavePlan plan;
-  planBaseStatsWrite(state_, plan);
-  planTmHmWrite(state_, plan);
-  planLearnsetWrite(state_, plan);
-  planEvolutionWrite(state_, plan);
-  if (plan.refused()) {
-    refuse(plan.refusal);
-    return;
-  }
-
-  try {
-    RomFile rom(file, RomFile::Mode::ReadWrite);
-    for (const PlannedByte& planned : plan.bytes) {
-      if (planned.offset < 0 || planned.offset >= rom.size()) {
-        refuse("the offset " + std::to_string(planned.offset) + " lies outside the file (" +
-               std::to_string(rom.size()) + " bytes)");
-        return;
-      }
-    }
-    try {
-      for (const PlannedByte& planned : plan.bytes)
-        rom.writeByte(planned.offset, planned.value);
-      rom.close();
-    } catch (const RoutineFailure&) {
-      notifier_.notify("Save ROM failed while writing \"" + file +
-                       "\": the file may hold only part of the 25 bytes. Check the disk and "
-                       "save again.");
-    }
-  } catch (const RoutineFailure&) {
-    refuse("the file cannot be opened for writing (it may be read-only, missing or locked)");
-  }
 }
 
 } // namespace vendrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ByteFile.h"
 #include "records/EditorState.h"
 
 #include <filesystem>
@@ -39,8 +40,11 @@ public:
   void loadRom();
   // The Click of Combo7: reads the chosen species' four records.
   void speciesCycle();
-  // "Save ROM": writes the 25 bytes of the records shown, or writes nothing and says why.
+  // "Save ROM": writes the bytes of the records read for the species shown, all or none, and
+  // names a record it left because it was not read; or writes nothing and says why.
   void writeRecords();
+  // The file access "Save ROM" goes through; tests put a fault-injecting one here.
+  void setFileOpener(FileOpener& opener) { opener_ = &opener; }
   // "Close": ends the program; the view sets what that means.
   void close() {
     if (onClose)
@@ -53,6 +57,8 @@ private:
   OpenDialog& dialog_;
   Notifier& notifier_;
   EditorState state_;
+  PosixFileOpener systemFiles_;
+  FileOpener* opener_ = &systemFiles_;
 };
 
 } // namespace vendrel

@@ -85,12 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   form.save_rom.userClick();
 
   std::vector<std::uint8_t> predicted = original;
+  // A save that writes says something only when it leaves a record that was not read.
+  FUZZ_REQUIRE(notifier.messages.size() == expected.messages());
   if (expected.writes()) {
-    FUZZ_REQUIRE(notifier.messages.empty());
     for (const ExpectedSave::Byte& byte : expected.bytes)
       predicted[static_cast<std::size_t>(byte.offset)] = byte.value;
-  } else {
-    FUZZ_REQUIRE(notifier.messages.size() == 1);
   }
   FUZZ_REQUIRE(readFileBytes(data_folder.rom) == predicted);
   return 0;

@@ -2,18 +2,31 @@
 
 #include "platform/RoutineFailure.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vendrel {
 
 RomFile::RomFile(const std::string& path, Mode mode) {
-  struct stat info {};
-  // A directory opens fine with fopen on Linux; it is not a ROM file.
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw RoutineFailure("not a regular file");
-  file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "r+b");
-  if (file_ == nullptr)
+  // Opened without waiting, so a named pipe put in the file's place cannot hang the program;
+  // then the descriptor itself must be a regular file (a directory or a device is no ROM).
+  const int descriptor = ::open(path.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) |
+                                                  O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
     throw RoutineFailure("cannot open");
+  struct stat info {};
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    throw RoutineFailure("not a regular file");
+  }
+  file_ = ::fdopen(descriptor, mode == Mode::Read ? "rb" : "r+b");
+  if (file_ == nullptr) {
+    ::close(descriptor);
+    throw RoutineFailure("cannot open");
+  }
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     std::fclose(file_);
     throw RoutineFailure("cannot seek");
@@ -53,6 +66,7 @@ std::uint8_t RomFile::readByte(std::int64_t offset) {
     throw RoutineFailure("read failed");
   }
   ++position_;
+  bytesRead_[offset] = static_cast<std::uint8_t>(value);
   return static_cast<std::uint8_t>(value);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace vendrel {
@@ -21,6 +22,8 @@ public:
 
   std::int64_t size() const { return size_; }
   std::uint8_t readByte(std::int64_t offset);
+  // Every byte read so far, at its offset: what a reader saw, for a save to compare against.
+  const std::map<std::int64_t, std::uint8_t>& bytesRead() const { return bytesRead_; }
   void writeByte(std::int64_t offset, std::uint8_t value);
   // Flushes and closes; throws RoutineFailure when the system reports a write error.
   void close();
@@ -31,6 +34,7 @@ private:
   std::int64_t size_ = 0;
   std::int64_t position_ = -1; // where the stream stands, so sequential reads skip the seek
   bool lastWasWrite_ = false;
+  std::map<std::int64_t, std::uint8_t> bytesRead_;
 };
 
 } // namespace vendrel

@@ -62,6 +62,7 @@ void ReadBaseStats(EditorState& state, const std::string& romPath) {
     showType(form.Combo2, state.keptSecondType, rom.readByte(record + 7));
     form.Text55.setText(std::to_string(rom.readByte(record + 8)));
     form.Text56.setText(std::to_string(rom.readByte(record + 9)));
+    state.readBytes.baseStats = rom.bytesRead();
     state.reads.baseStats = true;
   } catch (const RoutineFailure& failure) {
     // Nothing of another species or file may look current: the area shows no values.

@@ -3,6 +3,7 @@
 #include "ui/Form1.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,16 @@ struct RecordReads {
   bool any() const { return baseStats || evolution || learnset || tmHm; }
 };
 
+// The bytes each record's reader read, at their offsets, or that the last save wrote there:
+// what a save expects to find in the file before it replaces them.
+using ByteMap = std::map<std::int64_t, std::uint8_t>;
+struct RecordBytes {
+  ByteMap baseStats;
+  ByteMap evolution;
+  ByteMap learnset;
+  ByteMap tmHm;
+};
+
 // Everything the routines work on: the window and the little the window cannot hold.
 struct EditorState {
   Form1 form;
@@ -33,6 +44,7 @@ struct EditorState {
   // name the field that is not a number. Set with romPath.
   std::string offsetsFileName;
   RecordReads reads;
+  RecordBytes readBytes;
   // A type byte that its chooser cannot show is kept here and written back while the chooser
   // shows no entry.
   std::optional<std::uint8_t> keptFirstType;

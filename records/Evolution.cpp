@@ -127,6 +127,7 @@ void ReadEvolution(EditorState& state, const std::string& romPath) {
       form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
       form.Text14.setText(std::to_string(rom.readByte(entry + 4)));
       form.Text15.setText(std::to_string(rom.readByte(entry + 5)));
+      state.readBytes.evolution = rom.bytesRead();
     }
     // All five bytes are in the working fields: a value the choosers cannot show leaves the
     // entry read, and a save writes it back.

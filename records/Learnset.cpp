@@ -97,6 +97,7 @@ void showWordAt(EditorState& state, const std::string& romPath, const std::strin
   for (std::size_t k = 0; k < window.size(); ++k)
     windowFields[k]->setText(InHex(window[k]));
   splitLearnEntry(form);
+  state.readBytes.learnset = {{offset, window[2]}, {offset + 1, window[3]}};
   state.reads.learnset = true;
 }
 

@@ -59,6 +59,7 @@ void ReadTmHm(EditorState& state, const std::string& romPath) {
       }
       for (TextBox& byteText : form.tmHmByteTexts)
         byteText.setText(std::to_string(InDez(byteText.text())));
+      state.readBytes.tmHm = rom.bytesRead();
     }
     state.reads.tmHm = true;
     ShowTmHm(state);

@@ -103,7 +103,8 @@ std::string everyHighByteAsAName() {
 
 enum class Load { Loads, Refused };
 // Refused: the save writes nothing. Writes: the save writes exactly the 25 bytes of the fields.
-enum class Save { Refused, Writes };
+// WritesTheRead: it writes the bytes of the records read and names the one it left.
+enum class Save { Refused, Writes, WritesTheRead };
 
 struct BadInput {
   const char* what;
@@ -131,7 +132,8 @@ std::vector<BadInput> badInputs() {
       {"191 bytes", [](auto& h) { return romOfSize(h, 191); }, Load::Refused, "too short",
        Save::Refused},
       {"192 bytes: a whole header, every table beyond the end",
-       [](auto& h) { return romOfSize(h, 192); }, Load::Loads, "Basic stats", Save::Refused},
+       [](auto& h) { return romOfSize(h, 192); }, Load::Loads,
+       "no record of the species shown was read", Save::Refused},
       {"a directory",
        [](auto& h) {
          std::filesystem::create_directory(h.folder / "folder.gba");
@@ -150,7 +152,7 @@ std::vector<BadInput> badInputs() {
        "holds no", Save::Refused},
       {"an offsets file with letters",
        [](auto& h) { return romWithOffsets(h, "&H1001B,&H18028,&H2OOO4,&H21008\r\n"); },
-       Load::Loads, "Attacks", Save::Refused,
+       Load::Loads, "left untouched the Attacks record", Save::WritesTheRead,
        [](auto& h) {
          EXPECT_EQ(h.state().reads.learnsetWhyNot,
                    "TEST.ini: the third field \"&H2OOO4\" is not a number");
@@ -163,12 +165,12 @@ std::vector<BadInput> badInputs() {
          return romWithOffsets(h, "1234567890123456789012345678901234567890,&H18028,&H20004,"
                                   "&H21008\r\n");
        },
-       Load::Loads, "Basic stats", Save::Refused},
+       Load::Loads, "left untouched the Basic stats and Other record", Save::WritesTheRead},
       {"a base-stats table base whose record runs past the end",
        [lastBytes](auto& h) {
          return romWithOffsets(h, lastBytes + ",&H18028,&H20004,&H21008\r\n");
        },
-       Load::Loads, "Basic stats", Save::Refused,
+       Load::Loads, "left untouched the Basic stats and Other record", Save::WritesTheRead,
        [](auto& h) {
          EXPECT_EQ(h.form().Text4.text(), "") << "no value of a record not read is shown";
          EXPECT_EQ(h.form().Combo1.listIndex(), -1);
@@ -179,17 +181,17 @@ std::vector<BadInput> badInputs() {
        [lastBytes](auto& h) {
          return romWithOffsets(h, "&H1001B,&H18028,&H20004," + lastBytes + "\r\n");
        },
-       Load::Loads, "TM/HM", Save::Refused},
+       Load::Loads, "left untouched the TM/HM Compatibility record", Save::WritesTheRead},
       {"table bases far beyond the end",
        [](auto& h) { return romWithOffsets(h, "&HFFFFFFF,&HFFFFFFF,&HFFFFFFF,&HFFFFFFF\r\n"); },
-       Load::Loads, "Basic stats", Save::Refused},
+       Load::Loads, "no record of the species shown was read", Save::Refused},
       {"a learnset pointer to offset 0", [](auto& h) { return romWithLearnsetPointer(h, 0); },
-       Load::Loads, "Attacks", Save::Refused},
+       Load::Loads, "left untouched the Attacks record", Save::WritesTheRead},
       {"a learnset pointer to offset 1", [](auto& h) { return romWithLearnsetPointer(h, 1); },
-       Load::Loads, "Attacks", Save::Refused},
+       Load::Loads, "left untouched the Attacks record", Save::WritesTheRead},
       {"a learnset pointer beyond the end",
-       [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads, "Attacks",
-       Save::Refused,
+       [](auto& h) { return romWithLearnsetPointer(h, 0xFFFFFE); }, Load::Loads,
+       "left untouched the Attacks record", Save::WritesTheRead,
        [](auto& h) {
          EXPECT_EQ(h.state().reads.learnsetWhyNot,
                    "the learnset pointer 0x08FFFFFE of species 1 (Species 0) points outside the "
@@ -276,10 +278,13 @@ void runBadInput(const BadInput& row) {
       expectedSave(harness.state(), static_cast<std::int64_t>(original.size()));
   form.save_rom.userClick();
   Bytes predicted = original;
-  if (row.save == Save::Writes) {
+  if (row.save != Save::Refused) {
     EXPECT_EQ(expected.refusal, "");
+    EXPECT_EQ(expected.left.empty(), row.save == Save::Writes);
     for (const ExpectedSave::Byte& byte : expected.bytes)
       predicted[static_cast<std::size_t>(byte.offset)] = byte.value;
+  }
+  if (row.save == Save::Writes) {
     EXPECT_TRUE(harness.notifier.messages.empty());
     EXPECT_NE(predicted, original);
   } else {

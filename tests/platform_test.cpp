@@ -1,5 +1,6 @@
 #include "core/GameOffsets.h"
 #include "core/ListFiles.h"
+#include "platform/ByteFile.h"
 #include "platform/FieldReader.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
@@ -8,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace vendrel {
 namespace {
@@ -192,6 +198,50 @@ TEST(RomFileTest, TouchesOnlyBytesInsideTheFile) {
   EXPECT_EQ(testing::readFileBytes(folder / "rom.gba"), (std::vector<std::uint8_t>{9, 2, 3}));
   EXPECT_THROW(RomFile(folder.path().string(), RomFile::Mode::Read), RoutineFailure);
   EXPECT_THROW(RomFile((folder / "none").string(), RomFile::Mode::Read), RoutineFailure);
+  ASSERT_EQ(::mkfifo((folder / "pipe.gba").c_str(), 0644), 0);
+  EXPECT_THROW(RomFile((folder / "pipe.gba").string(), RomFile::Mode::Read), RoutineFailure)
+      << "a named pipe is refused without waiting for a writer";
+  RomFile read((folder / "rom.gba").string(), RomFile::Mode::Read);
+  read.readByte(2);
+  read.readByte(0);
+  EXPECT_EQ(read.bytesRead(), (std::map<std::int64_t, std::uint8_t>{{0, 9}, {2, 3}}));
+}
+
+TEST(ByteFileTest, WorksOnTheOpenDescriptorAndNamesTheSystemError) {
+  TempFolder folder;
+  const auto file = folder / "rom.gba";
+  testing::writeFileBytes(file, {1, 2, 3});
+  PosixFileOpener opener;
+  const std::unique_ptr<ByteFile> rom = opener.openForWriting(file.string());
+  // Replaced under its name: the descriptor still reaches the file it opened.
+  testing::writeFileBytes(folder / "new.gba", {7, 7, 7, 7});
+  std::filesystem::rename(folder / "new.gba", file);
+  EXPECT_TRUE(rom->isRegularFile());
+  EXPECT_EQ(rom->size(), 3);
+  EXPECT_EQ(rom->readByte(2), 3);
+  rom->writeByte(1, 9);
+  EXPECT_EQ(rom->readByte(1), 9);
+  try {
+    rom->readByte(3);
+    ADD_FAILURE() << "read past the end";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.reason(), "the file ends before that offset");
+  }
+  rom->flush();
+  rom->sync();
+  rom->close();
+  EXPECT_EQ(testing::readFileBytes(file), (std::vector<std::uint8_t>{7, 7, 7, 7}));
+
+  try {
+    opener.openForWriting((folder / "none").string());
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.errorNumber(), ENOENT);
+    EXPECT_EQ(error.reason(), "No such file or directory");
+  }
+  // A named pipe opens at once, with no writer, and says it is no regular file.
+  ASSERT_EQ(::mkfifo((folder / "pipe.gba").c_str(), 0644), 0);
+  EXPECT_FALSE(opener.openForWriting((folder / "pipe.gba").string())->isRegularFile());
 }
 
 } // namespace

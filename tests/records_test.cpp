@@ -284,15 +284,17 @@ TEST(SaveRomTest, RefusesTheWholeSaveAndSaysWhy) {
        [](RecordsHarness& h) { h.form().Text11.setText("99999999"); }, "outside the file"},
       {"a table base that is not a number", [](RecordsHarness& h) { h.form().Text8.setText("x"); },
        "not a number"},
-      {"a record that could not be read",
+      {"no record that could be read",
        [](RecordsHarness& h) {
-         h.form().Text54.setText("&HFFFFFF");
+         for (TextBox* base :
+              {&h.form().Text8, &h.form().Text9, &h.form().Text17, &h.form().Text54})
+           base->setText("&HFFFFFF");
          h.form().Combo7.userPick(1);
        },
-       "TM/HM Compatibility record"},
+       "no record of the species shown was read"},
       {"a file that vanished",
        [](RecordsHarness& h) { std::filesystem::remove(h.folder / "rom.gba"); },
-       "cannot be opened for writing"},
+       "the ROM changed on disk since the species was read (the file is gone)"},
   };
   for (const Case& c : cases) {
     RecordsHarness harness;

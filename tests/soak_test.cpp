@@ -25,13 +25,21 @@ TEST(SoakTest, RandomActionsKeepEveryRomFileAsPredicted) {
     total.savesRefused += figures.savesRefused;
     total.loads += figures.loads;
     total.loadsRefused += figures.loadsRefused;
+    total.savesLeavingARecord += figures.savesLeavingARecord;
+    total.savesRefusedAsChanged += figures.savesRefusedAsChanged;
+    total.otherProgramChanges += figures.otherProgramChanges;
   }
   std::cout << total.actions << " actions: " << total.loads << " loads (" << total.loadsRefused
             << " refused), " << total.savesWritten + total.savesRefused << " saves ("
-            << total.savesRefused << " refused)\n";
-  // Both outcomes of a save must have been met, or the run proved little.
+            << total.savesRefused << " refused, " << total.savesRefusedAsChanged
+            << " of them for a file changed on disk; " << total.savesLeavingARecord
+            << " written leaving a record), " << total.otherProgramChanges
+            << " changes by another program\n";
+  // Every outcome of a save must have been met, or the run proved little.
   EXPECT_GT(total.savesWritten, 0);
   EXPECT_GT(total.savesRefused, 0);
+  EXPECT_GT(total.savesLeavingARecord, 0);
+  EXPECT_GT(total.savesRefusedAsChanged, 0);
 }
 
 } // namespace

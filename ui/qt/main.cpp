@@ -1,3 +1,4 @@
+#include "platform/ByteFile.h"
 #include "ui/EventTable.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtDialogs.h"
@@ -24,6 +25,8 @@ std::filesystem::path programFolder() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+  // A file-size limit makes a save's write fail with an error the save reports and undoes.
+  vendrel::ignoreFileSizeLimitSignal();
   QApplication application(argc, argv);
   const std::filesystem::path inis = programFolder() / "inis";
 

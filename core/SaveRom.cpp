@@ -1,0 +1,118 @@
+#include "core/Editor.h"
+#include "core/GuardedWrite.h"
+#include "records/BaseStats.h"
+#include "records/Evolution.h"
+#include "records/Learnset.h"
+#include "records/TmHm.h"
+
+#include <map>
+#include <vector>
+
+namespace vendrel {
+
+namespace {
+
+// One record of the save, in the order written.
+struct RecordToSave {
+  const char* area;
+  bool read;
+  const std::string& whyNot;
+  ByteMap& readBytes;
+  void (*plan)(const EditorState&, SavePlan&);
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t k = 0; k < parts.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
+  return text;
+}
+
+} // namespace
+
+void Editor::writeRecords() {
+  const std::string& file = state_.romPath;
+  const auto refuse = [&](const std::string& reason) {
+    notifier_.notify("Save ROM refused: " + reason + ". Nothing was written to \"" + file + "\".");
+  };
+  if (file.empty()) {
+    notifier_.notify("Save ROM: no ROM is loaded.");
+    return;
+  }
+  if (speciesIndex(state_) < 0) {
+    refuse("no species is chosen");
+    return;
+  }
+  RecordReads& reads = state_.reads;
+  RecordBytes& readBytes = state_.readBytes;
+  RecordToSave records[] = {
+      {"Basic stats and Other", reads.baseStats, reads.baseStatsWhyNot, readBytes.baseStats,
+       planBaseStatsWrite},
+      {"TM/HM Compatibility", reads.tmHm, reads.tmHmWhyNot, readBytes.tmHm, planTmHmWrite},
+      {"Attacks", reads.learnset, reads.learnsetWhyNot, readBytes.learnset, planLearnsetWrite},
+      {"Evolutions", reads.evolution, reads.evolutionWhyNot, readBytes.evolution,
+       planEvolutionWrite},
+  };
+
+  // Only records read completely from this ROM are written; the others are left and named.
+  std::vector<std::string> written;
+  std::vector<std::string> left;
+  std::vector<GuardedByte> bytes;
+  std::vector<std::pair<ByteMap*, std::int64_t>> expectations;
+  for (RecordToSave& record : records) {
+    if (!record.read) {
+      left.push_back(std::string("the ") + record.area + " record (" +
+                     (record.whyNot.empty() ? "it was not read" : record.whyNot) + ")");
+      continue;
+    }
+    SavePlan plan;
+    record.plan(state_, plan);
+    if (plan.refused()) {
+      refuse(plan.refusal);
+      return;
+    }
+    written.push_back(std::string("\"") + record.area + "\"");
+    for (const PlannedByte& planned : plan.bytes) {
+      const auto found = record.readBytes.find(planned.offset);
+      bytes.push_back(
+          {planned.offset,
+           found == record.readBytes.end() ? std::nullopt : std::optional(found->second),
+           planned.value});
+      expectations.emplace_back(&record.readBytes, planned.offset);
+    }
+  }
+  if (written.empty()) {
+    refuse("no record of the species shown was read from this ROM: " + joined(left));
+    return;
+  }
+
+  const GuardedWriteResult result = writeGuarded(*opener_, file, bytes);
+  if (result.outcome == GuardedWriteResult::Outcome::Refused) {
+    refuse(result.detail);
+    return;
+  }
+  if (result.outcome == GuardedWriteResult::Outcome::Failed) {
+    notifier_.notify("Save ROM failed on \"" + file + "\": " + result.detail + ".");
+    return;
+  }
+  // The file now holds what was written: a next save expects those bytes, so saving twice
+  // works. Where records share an offset, the last write is what the file holds.
+  if (result.holdsNewBytes) {
+    std::map<std::int64_t, std::uint8_t> last;
+    for (const GuardedByte& byte : bytes)
+      last[byte.offset] = byte.value;
+    for (const auto& [record, offset] : expectations)
+      (*record)[offset] = last[offset];
+  }
+  if (!result.warned && left.empty())
+    return;
+  std::string message = "Save ROM wrote the record" + std::string(written.size() == 1 ? "" : "s") +
+                        " of " + joined(written) + " to \"" + file + "\"";
+  if (result.warned)
+    message += ", but " + result.detail;
+  if (!left.empty())
+    message += (result.warned ? "; it left untouched " : " and left untouched ") + joined(left);
+  notifier_.notify(message + ".");
+}
+
+} // namespace vendrel

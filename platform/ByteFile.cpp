@@ -1,0 +1,107 @@
+#include "platform/ByteFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vendrel {
+
+FileError::FileError(std::string step, int errorNumber)
+    : RoutineFailure(step + " failed"), step_(std::move(step)), errorNumber_(errorNumber) {}
+
+std::string FileError::reason() const {
+  if (errorNumber_ != 0)
+    return std::strerror(errorNumber_);
+  if (step_ == "read")
+    return "the file ends before that offset";
+  return "the system wrote less than asked";
+}
+
+namespace {
+
+class PosixByteFile : public ByteFile {
+public:
+  explicit PosixByteFile(int descriptor) : descriptor_(descriptor) {}
+  ~PosixByteFile() override {
+    if (descriptor_ >= 0)
+      ::close(descriptor_);
+  }
+  PosixByteFile(const PosixByteFile&) = delete;
+  PosixByteFile& operator=(const PosixByteFile&) = delete;
+
+  bool isRegularFile() override { return S_ISREG(status().st_mode); }
+  std::int64_t size() override { return status().st_size; }
+
+  std::uint8_t readByte(std::int64_t offset) override {
+    unsigned char byte = 0;
+    ssize_t result = 0;
+    do {
+      result = ::pread(descriptor_, &byte, 1, static_cast<off_t>(offset));
+    } while (result < 0 && errno == EINTR);
+    if (result != 1)
+      throw FileError("read", result < 0 ? errno : 0);
+    return byte;
+  }
+
+  void writeByte(std::int64_t offset, std::uint8_t value) override {
+    const unsigned char byte = value;
+    ssize_t result = 0;
+    do {
+      result = ::pwrite(descriptor_, &byte, 1, static_cast<off_t>(offset));
+    } while (result < 0 && errno == EINTR);
+    if (result != 1)
+      throw FileError("write", result < 0 ? errno : 0);
+  }
+
+  // pwrite keeps nothing in the process, so there is nothing to hand over.
+  void flush() override {}
+
+  void sync() override {
+    if (::fsync(descriptor_) != 0)
+      throw FileError("fsync", errno);
+  }
+
+  void close() override {
+    if (descriptor_ < 0)
+      return;
+    const int result = ::close(descriptor_);
+    descriptor_ = -1;
+    // After close the descriptor is gone, also when close reports an error; never retry.
+    if (result != 0 && errno != EINTR)
+      throw FileError("close", errno);
+  }
+
+private:
+  struct stat status() {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0)
+      throw FileError("fstat", errno);
+    return info;
+  }
+
+  int descriptor_;
+};
+
+} // namespace
+
+std::unique_ptr<ByteFile> PosixFileOpener::openForWriting(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw FileError("open", errno);
+  auto file = std::make_unique<PosixByteFile>(descriptor);
+  // Waiting is harmless on a regular file; what else it is, the caller asks before any write.
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    throw FileError("fcntl", errno);
+  return file;
+}
+
+void ignoreFileSizeLimitSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace vendrel
