@@ -102,11 +102,13 @@ std::string printable(const std::string& text) {
 } // namespace
 
 void Editor::loadRom() {
+  const std::optional<std::string> chosen = dialog_.askForFile(state_.form.CommonDialog1);
+  if (chosen)
+    loadRomFile(*chosen);
+}
+
+void Editor::loadRomFile(const std::string& file) {
   Form1& form = state_.form;
-  const std::optional<std::string> chosen = dialog_.askForFile(form.CommonDialog1);
-  if (!chosen)
-    return;
-  const std::string& file = *chosen;
   const std::string staysOpen = state_.romPath.empty()
                                     ? " No ROM is open."
                                     : " The ROM \"" + state_.romPath + "\" stays open.";

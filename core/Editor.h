@@ -38,6 +38,8 @@ public:
   // "Load ROM": asks for a file and identifies it; a failed load changes nothing but the hidden
   // header labels and tells the user why, naming the file.
   void loadRom();
+  // Load ROM's steps after the dialog, for a file named elsewhere (the command line).
+  void loadRomFile(const std::string& file);
   // The Click of Combo7: reads the chosen species' four records.
   void speciesCycle();
   // "Save ROM": writes the bytes of the records read for the species shown, all or none, and

@@ -1,0 +1,170 @@
+// The window program's start-up as main() runs it: the command line, a failed start-up's exit
+// status and message, and a ROM named on the command line loaded as "Load ROM" loads it.
+
+#include "tests/fixture/QtHarness.h"
+#include "ui/qt/EditorProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vendrel {
+namespace {
+
+using testing::application;
+using testing::CapturingNotifier;
+using testing::ScriptedDialog;
+using testing::TempFolder;
+
+struct ArgumentsRow {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool accepted;
+  std::optional<std::string> romFile; // relative to the working folder
+};
+
+class ArgumentsTest : public ::testing::TestWithParam<ArgumentsRow> {};
+
+TEST_P(ArgumentsTest, AtMostOneFileMadeAbsolute) {
+  const ArgumentsRow& row = GetParam();
+  const std::optional<ProgramArguments> parsed = parseProgramArguments(row.arguments);
+  ASSERT_EQ(parsed.has_value(), row.accepted);
+  if (!parsed)
+    return;
+  if (!row.romFile) {
+    EXPECT_FALSE(parsed->romFile.has_value());
+    return;
+  }
+  ASSERT_TRUE(parsed->romFile.has_value());
+  EXPECT_EQ(*parsed->romFile, (std::filesystem::current_path() / *row.romFile).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ArgumentsTest,
+    ::testing::Values(ArgumentsRow{"None", {}, true, std::nullopt},
+                      ArgumentsRow{"RelativeFile", {"hack.gba"}, true, "hack.gba"},
+                      ArgumentsRow{"RelativeInFolder", {"roms/hack.gba"}, true, "roms/hack.gba"},
+                      ArgumentsRow{"AbsoluteFile", {"/roms/hack.gba"}, true, "/roms/hack.gba"},
+                      ArgumentsRow{"DashFileAfterSeparator", {"--", "-x.gba"}, true, "-x.gba"},
+                      ArgumentsRow{"TwoFiles", {"a.gba", "b.gba"}, false, std::nullopt},
+                      ArgumentsRow{"Help", {"--help"}, false, std::nullopt},
+                      ArgumentsRow{"ShortOption", {"-h"}, false, std::nullopt},
+                      ArgumentsRow{"OptionBeforeFile", {"--load", "a.gba"}, false, std::nullopt},
+                      ArgumentsRow{"EmptyName", {""}, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program over a test data folder of its own, or over another program's, run as main() runs it.
+struct ProgramUnderTest {
+  explicit ProgramUnderTest(std::optional<std::filesystem::path> otherInis = std::nullopt)
+      : inisFolder(otherInis.value_or(folder / "inis")) {
+    application("qt_program_test");
+    if (!otherInis)
+      testing::writeTestInis(inisFolder);
+  }
+  const std::filesystem::path& inis() const { return inisFolder; }
+  int start(const ProgramArguments& arguments = {}) {
+    program = std::make_unique<EditorProgram>(inisFolder, dialog, notifier);
+    return program->start(arguments);
+  }
+
+  TempFolder folder;
+  std::filesystem::path inisFolder;
+  ScriptedDialog dialog;
+  CapturingNotifier notifier;
+  std::unique_ptr<EditorProgram> program;
+};
+
+struct FailedStartRow {
+  const char* name;
+  const char* listFile;
+  bool removed; // else emptied
+};
+
+class FailedStartTest : public ::testing::TestWithParam<FailedStartRow> {};
+
+TEST_P(FailedStartTest, EndsWithAnErrorStatusAndNamesTheFile) {
+  const FailedStartRow& row = GetParam();
+  ProgramUnderTest run;
+  const std::filesystem::path listFile = run.inis() / row.listFile;
+  if (row.removed)
+    std::filesystem::remove(listFile);
+  else
+    testing::writeTextFile(listFile, "");
+
+  EXPECT_NE(run.start(), 0);
+  ASSERT_EQ(run.notifier.messages.size(), 1U);
+  EXPECT_NE(run.notifier.messages[0].find('"' + listFile.string() + '"'), std::string::npos)
+      << run.notifier.messages[0];
+  EXPECT_EQ(run.program->window(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListFiles, FailedStartTest,
+                         ::testing::Values(FailedStartRow{"MissingSpecies", "pokemon.ini", true},
+                                           FailedStartRow{"EmptySpecies", "pokemon.ini", false},
+                                           FailedStartRow{"MissingMoves", "attacken.ini", true},
+                                           FailedStartRow{"EmptyTmHm", "tms.ini", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramStartTest, WithoutAFileShowsTheWindowWithNoRom) {
+  ProgramUnderTest run;
+  EXPECT_EQ(run.start(), 0);
+  ASSERT_NE(run.program->window(), nullptr);
+  EXPECT_TRUE(run.program->window()->isVisible());
+  EXPECT_TRUE(run.notifier.messages.empty());
+  EXPECT_FALSE(run.program->editor().form().Frame2.enabled());
+  EXPECT_EQ(run.dialog.timesAsked, 0);
+}
+
+struct CommandLineRomRow {
+  const char* name;
+  const char* file;
+  std::size_t size;
+  const char* gameCode;
+  bool loads;
+};
+
+class CommandLineRomTest : public ::testing::TestWithParam<CommandLineRomRow> {};
+
+// Whatever the file, the command line gives the same state and messages as "Load ROM" given
+// the same name by its dialog.
+TEST_P(CommandLineRomTest, LoadsAsLoadRomDoes) {
+  const CommandLineRomRow& row = GetParam();
+  ProgramUnderTest byCommandLine;
+  const std::filesystem::path file = byCommandLine.folder / row.file;
+  if (row.size > 0)
+    testing::RomImage(row.size, row.gameCode).writeTo(file);
+
+  ASSERT_EQ(byCommandLine.start({file.string()}), 0);
+  ASSERT_NE(byCommandLine.program->window(), nullptr);
+  EXPECT_EQ(byCommandLine.dialog.timesAsked, 0);
+
+  ProgramUnderTest byMenu(byCommandLine.inis());
+  ASSERT_EQ(byMenu.start(), 0);
+  byMenu.dialog.answer = file.string();
+  byMenu.program->editor().form().load_rom.userClick();
+
+  const EditorState& shown = byCommandLine.program->editor().state();
+  const EditorState& expected = byMenu.program->editor().state();
+  EXPECT_EQ(byCommandLine.notifier.messages, byMenu.notifier.messages);
+  EXPECT_EQ(shown.romPath, expected.romPath);
+  EXPECT_EQ(shown.romPath == file.string(), row.loads);
+  EXPECT_EQ(shown.form.Frame2.enabled(), row.loads);
+  EXPECT_EQ(shown.form.save_rom.enabled(), row.loads);
+  EXPECT_EQ(shown.form.Label14.caption(), expected.form.Label14.caption());
+  EXPECT_EQ(shown.form.Text8.text(), expected.form.Text8.text());
+  EXPECT_EQ(byCommandLine.notifier.messages.empty(), row.loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CommandLineRomTest,
+    ::testing::Values(CommandLineRomRow{"KnownGame", "game.gba", 0x40000, "TEST", true},
+                      CommandLineRomRow{"Missing", "missing.gba", 0, "TEST", false},
+                      CommandLineRomRow{"ShorterThanHeader", "short.gba", 100, "TEST", false},
+                      CommandLineRomRow{"UnknownGame", "other.gba", 0x40000, "ZZZZ", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vendrel

@@ -1,0 +1,114 @@
+#include "ui/qt/EditorProgram.h"
+
+#include "platform/ByteFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RoutineFailure.h"
+#include "ui/EventTable.h"
+#include "ui/qt/QtDialogs.h"
+
+#include <CLI/CLI.hpp>
+
+#include <QApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <iostream>
+
+namespace vendrel {
+
+Q_LOGGING_CATEGORY(startUpLog, "vendrel.startup", QtWarningMsg)
+
+namespace {
+
+// The data folder lies beside the program. The system's own bytes for the path keep a folder
+// name that is not UTF-8, which a QString would replace; Qt's guess serves only where the
+// system does not report the path.
+std::filesystem::path programFolder() {
+  try {
+    return ownProgramFolder();
+  } catch (const RoutineFailure&) {
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  }
+}
+
+} // namespace
+
+std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::string>& arguments) {
+  CLI::App parser{"", "vendrel"};
+  parser.set_help_flag();
+  std::string file;
+  parser.add_option("file", file);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    parser.parse(reversed);
+  } catch (const CLI::ParseError&) {
+    return std::nullopt;
+  }
+  ProgramArguments parsed;
+  if (parser.count("file") > 0) {
+    if (file.empty())
+      return std::nullopt;
+    parsed.romFile = std::filesystem::absolute(file).string();
+  }
+  return parsed;
+}
+
+EditorProgram::EditorProgram(std::filesystem::path inisFolder, OpenDialog& dialog,
+                             Notifier& notifier)
+    : editor_(std::move(inisFolder), dialog, notifier) {
+  bindEvents(editor_);
+}
+
+EditorProgram::~EditorProgram() = default;
+
+int EditorProgram::start(const ProgramArguments& arguments,
+                         const std::function<void(MainWindow&)>& windowBuilt) {
+  // A list file that cannot be read was named in a message and on standard error.
+  if (!editor_.startUp())
+    return startUpFailedStatus;
+  window_ = std::make_unique<MainWindow>(editor_);
+  if (windowBuilt)
+    windowBuilt(*window_);
+  window_->show();
+  if (arguments.romFile) {
+    const std::string& file = *arguments.romFile;
+    qCDebug(startUpLog, "loading the ROM \"%s\" named on the command line", file.c_str());
+    editor_.loadRomFile(file);
+    if (editor_.state().romPath == file)
+      qCDebug(startUpLog, "loaded the ROM \"%s\"", file.c_str());
+    else
+      qCDebug(startUpLog, "did not load the ROM \"%s\"", file.c_str());
+  }
+  return 0;
+}
+
+int runEditorProgram(int argc, char* argv[]) {
+  // A file-size limit makes a save's write fail with an error the save reports and undoes.
+  ignoreFileSizeLimitSignal();
+  QApplication application(argc, argv);
+  // QApplication has taken its own options out of argv; the file name stays in the file
+  // system's bytes.
+  const std::optional<ProgramArguments> arguments =
+      parseProgramArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!arguments) {
+    std::cerr << usageLine << '\n';
+    return usageStatus;
+  }
+  const std::filesystem::path inis = programFolder() / "inis";
+
+  QtOpenDialog dialog;
+  QtNotifier notifier;
+  EditorProgram program(inis, dialog, notifier);
+  const int status = program.start(*arguments, [&](MainWindow& window) {
+    dialog.setParentWidget(&window);
+    notifier.setParentWidget(&window);
+    // "Close" and the close button end the program at once.
+    QObject::connect(&window, &MainWindow::closed, &application, &QCoreApplication::quit);
+  });
+  if (status != 0)
+    return status;
+  return QApplication::exec();
+}
+
+} // namespace vendrel
