@@ -1,6 +1,7 @@
 // Draws the window's images: the area picture that lies under each area of the editing panel
-// (a JPEG of 215 x 195 pixels) and the window icon in 16 x 16 (24-bit colour) and 32 x 32
-// (256 colours). The images are committed; run this only to change them:
+// (a JPEG of 215 x 195 pixels), the window icon in 16 x 16 (24-bit colour) and 32 x 32
+// (256 colours), and the same icon in 48 x 48 and 256 x 256 for the desktop's menu (installed
+// with the 16 and 32 pixel ones). The images are committed; run this only to change them:
 //   cmake --build build --target draw_window_images
 //   build/tools/draw_window_images ui/qt/resources
 // Everything is drawn with paths, no font, so the output does not depend on installed fonts.
@@ -111,6 +112,8 @@ int main(int argc, char* argv[]) {
   const bool written =
       save(drawAreaPicture(), folder, "area.jpg", "JPEG", 95) &&
       save(drawIcon(16).convertToFormat(QImage::Format_RGB888), folder, "icon16.png", "PNG") &&
-      save(drawIcon(32).convertToFormat(QImage::Format_Indexed8), folder, "icon32.png", "PNG");
+      save(drawIcon(32).convertToFormat(QImage::Format_Indexed8), folder, "icon32.png", "PNG") &&
+      save(drawIcon(48).convertToFormat(QImage::Format_RGB888), folder, "icon48.png", "PNG") &&
+      save(drawIcon(256).convertToFormat(QImage::Format_RGB888), folder, "icon256.png", "PNG");
   return written ? 0 : 1;
 }
