@@ -4,6 +4,8 @@
 #include "tests/fixture/QtHarness.h"
 #include "ui/qt/EditorProgram.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +71,11 @@ struct ProgramUnderTest {
     program = std::make_unique<EditorProgram>(inisFolder, dialog, notifier);
     return program->start(arguments);
   }
+  // The whole program, event loop included, as main() runs it.
+  int run(const ProgramArguments& arguments = {}) {
+    program = std::make_unique<EditorProgram>(inisFolder, dialog, notifier);
+    return program->run(arguments);
+  }
 
   TempFolder folder;
   std::filesystem::path inisFolder;
@@ -94,7 +101,7 @@ TEST_P(FailedStartTest, EndsWithAnErrorStatusAndNamesTheFile) {
   else
     testing::writeTextFile(listFile, "");
 
-  EXPECT_NE(run.start(), 0);
+  EXPECT_EQ(run.run(), startUpFailedStatus);
   ASSERT_EQ(run.notifier.messages.size(), 1U);
   EXPECT_NE(run.notifier.messages[0].find('"' + listFile.string() + '"'), std::string::npos)
       << run.notifier.messages[0];
@@ -107,6 +114,32 @@ INSTANTIATE_TEST_SUITE_P(ListFiles, FailedStartTest,
                                            FailedStartRow{"MissingMoves", "attacken.ini", true},
                                            FailedStartRow{"EmptyTmHm", "tms.ini", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramStartTest, EndsWithStatusZeroWhenTheWindowIsClosed) {
+  ProgramUnderTest run;
+  bool shownBeforeClose = false;
+  // Local timers: none fires after the test, whatever happens in it.
+  QTimer user;
+  user.setSingleShot(true);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    shownBeforeClose = run.program->window() != nullptr && run.program->window()->isVisible();
+    run.program->editor().form().Close.userClick();
+  });
+  user.start(0);
+  // Should Close not end the loop, this does, and the test fails instead of hanging.
+  bool stuck = false;
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [&] {
+    stuck = true;
+    QCoreApplication::exit(99);
+  });
+  bound.start(15000);
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(shownBeforeClose);
+  EXPECT_TRUE(run.notifier.messages.empty());
+}
 
 TEST(ProgramStartTest, WithoutAFileShowsTheWindowWithNoRom) {
   ProgramUnderTest run;

@@ -83,6 +83,20 @@ int EditorProgram::start(const ProgramArguments& arguments,
   return 0;
 }
 
+int EditorProgram::run(const ProgramArguments& arguments,
+                       const std::function<void(MainWindow&)>& windowBuilt) {
+  const int status = start(arguments, [&](MainWindow& window) {
+    if (windowBuilt)
+      windowBuilt(window);
+    // "Close" and the close button end the program at once.
+    QObject::connect(&window, &MainWindow::closed, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+  });
+  if (status != 0)
+    return status;
+  return QApplication::exec();
+}
+
 int runEditorProgram(int argc, char* argv[]) {
   // A file-size limit makes a save's write fail with an error the save reports and undoes.
   ignoreFileSizeLimitSignal();
@@ -100,15 +114,10 @@ int runEditorProgram(int argc, char* argv[]) {
   QtOpenDialog dialog;
   QtNotifier notifier;
   EditorProgram program(inis, dialog, notifier);
-  const int status = program.start(*arguments, [&](MainWindow& window) {
+  return program.run(*arguments, [&](MainWindow& window) {
     dialog.setParentWidget(&window);
     notifier.setParentWidget(&window);
-    // "Close" and the close button end the program at once.
-    QObject::connect(&window, &MainWindow::closed, &application, &QCoreApplication::quit);
   });
-  if (status != 0)
-    return status;
-  return QApplication::exec();
 }
 
 } // namespace vendrel

@@ -43,6 +43,9 @@ public:
   // building and showing the window (to parent the dialogs, to end the program on close).
   int start(const ProgramArguments& arguments,
             const std::function<void(MainWindow&)>& windowBuilt = {});
+  // start(), then the event loop until the window is closed: the program's exit status.
+  int run(const ProgramArguments& arguments,
+          const std::function<void(MainWindow&)>& windowBuilt = {});
 
   Editor& editor() { return editor_; }
   // The window after a successful start, else nullptr.
