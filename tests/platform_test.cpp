@@ -109,6 +109,35 @@ TEST(ListFileTest, AFileLargerThan16MiBIsRefused) {
   }
 }
 
+// Every byte from 0x80 to 0x9F and a few above 0xA0, each the one name of a line of a list
+// file, against the character Windows-1252 gives it; the five bytes it leaves unassigned
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) stay the control characters of the same number.
+TEST(ListFileTest, DecodesEveryHighByteAsItsWindows1252Character) {
+  const struct {
+    unsigned char byte;
+    const char* character;
+  } rows[] = {
+      {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x82, "\u201A"}, {0x83, "\u0192"}, {0x84, "\u201E"},
+      {0x85, "\u2026"}, {0x86, "\u2020"}, {0x87, "\u2021"}, {0x88, "\u02C6"}, {0x89, "\u2030"},
+      {0x8A, "\u0160"}, {0x8B, "\u2039"}, {0x8C, "\u0152"}, {0x8D, "\u008D"}, {0x8E, "\u017D"},
+      {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x91, "\u2018"}, {0x92, "\u2019"}, {0x93, "\u201C"},
+      {0x94, "\u201D"}, {0x95, "\u2022"}, {0x96, "\u2013"}, {0x97, "\u2014"}, {0x98, "\u02DC"},
+      {0x99, "\u2122"}, {0x9A, "\u0161"}, {0x9B, "\u203A"}, {0x9C, "\u0153"}, {0x9D, "\u009D"},
+      {0x9E, "\u017E"}, {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xA9, "\u00A9"}, {0xC4, "\u00C4"},
+      {0xDF, "\u00DF"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+  };
+  std::string text;
+  for (const auto& row : rows)
+    text += std::string("<") + static_cast<char>(row.byte) + ">\r\n";
+  TempFolder folder;
+  writeTextFile(folder / "items.ini", text);
+  const Names names = readListFile(folder / "items.ini");
+  ASSERT_EQ(names.size(), std::size(rows));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(names[i], std::string("<") + rows[i].character + ">")
+        << "byte 0x" << std::hex << int{rows[i].byte};
+}
+
 TEST(GameOffsetsTest, ReadsRecordsAndTheLastCompleteOneWins) {
   TempFolder folder;
   struct Case {
