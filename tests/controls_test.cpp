@@ -99,6 +99,27 @@ TEST(PanelTest, ADisabledPanelDisablesItsControlsForTheUserOnly) {
   EXPECT_TRUE(list.checked(0));
 }
 
+TEST(MenuItemTest, AClickRunsTheHandlerOnlyWhileTheItemIsEnabled) {
+  Form1 form;
+  const struct {
+    MenuItem* item;
+    bool enabled;
+    bool runs;
+  } rows[] = {
+      {&form.load_rom, true, true},   {&form.load_rom, false, false}, {&form.save_rom, true, true},
+      {&form.save_rom, false, false}, {&form.Close, true, true},      {&form.Close, false, false},
+      {&form.h, true, false}, // the separator is no command
+  };
+  for (const auto& row : rows) {
+    int runs = 0;
+    row.item->onClick = [&runs] { ++runs; };
+    row.item->setEnabled(row.enabled);
+    row.item->userClick();
+    EXPECT_EQ(runs, row.runs ? 1 : 0)
+        << row.item->name() << (row.enabled ? " enabled" : " disabled");
+  }
+}
+
 TEST(TimerTest, TicksOnlyWhileRunningAndRestartsOnStart) {
   Timer timer(2000);
   int ticks = 0;

@@ -496,6 +496,31 @@ TEST_F(WindowTest, LoadRomThroughTheMenuEnablesEditing) {
     EXPECT_FALSE(window.widgetFor(*control)->isEnabled()) << control->name();
 }
 
+// Qt triggers no disabled action; a triggered signal that reaches the window anyway (a
+// platform menu, an accelerator) must not run the item's handler either.
+TEST_F(WindowTest, AMenuItemRunsItsHandlerOnlyWhileEnabled) {
+  const struct {
+    MenuItem* item;
+    bool enabled;
+  } rows[] = {
+      {&form().save_rom, false}, {&form().save_rom, true}, {&form().load_rom, false},
+      {&form().load_rom, true},  {&form().Close, false},   {&form().Close, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.item->name() + (row.enabled ? " enabled" : " disabled"));
+    int runs = 0;
+    row.item->onClick = [&runs] { ++runs; };
+    row.item->setEnabled(row.enabled);
+    QAction* action = window.actionFor(*row.item);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->isEnabled(), row.enabled);
+    action->trigger();
+    EXPECT_EQ(runs, row.enabled ? 1 : 0);
+    action->triggered();
+    EXPECT_EQ(runs, row.enabled ? 2 : 0);
+  }
+}
+
 TEST_F(WindowTest, AUsersPickRaisesClickAlsoForTheEntryAlreadyPicked) {
   loadThroughTheMenu();
   int clicks = 0;
