@@ -80,28 +80,76 @@ TEST(BaseStatsTest, ShowsBytesAsPlainDecimalAndTypesAsEntries) {
   EXPECT_TRUE(harness.state().reads.baseStats);
 }
 
-TEST(BaseStatsTest, ATypeByteBeyondTheListShowsNoEntryAndIsWrittenBack) {
-  RecordsHarness harness(ListSizes{.types = 4});
-  SpeciesRecords records = sampleRecords(0);
-  records.baseStats[6] = 2;
-  records.baseStats[7] = 200;
-  harness.fixture.place(0, records);
-  const auto file = harness.writeRom();
-  harness.load(file);
-  Form1& form = harness.form();
-  form.Combo1.userPick(1);
-  form.Combo2.userPick(1); // the type of the species shown before
-  form.Combo7.userPick(0);
-  EXPECT_EQ(form.Combo1.listIndex(), 2);
-  EXPECT_EQ(form.Combo2.listIndex(), -1);
-  EXPECT_EQ(form.Text55.text(), "0") << "the fields after the type are read too";
-  const Bytes before = readFileBytes(file);
-  harness.save();
-  EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
-  EXPECT_EQ(readFileBytes(file), before) << "saving unchanged writes the kept byte back";
-  form.Combo2.userPick(3);
-  harness.save();
-  EXPECT_EQ(readFileBytes(file)[harness.fixture.tables.baseStatsRecord(0) + 7], 3);
+// Both type bytes hold the row's byte: the entry it names, or no entry when the type list has
+// none, and either way the whole record read and the byte written back unchanged.
+TEST(BaseStatsTest, TypeBytesAtTheListsEdgeReadCompletelyAndAreWrittenBack) {
+  constexpr int types = 4;
+  const struct {
+    std::uint8_t byte;
+    int shown;
+  } rows[] = {{types - 1, types - 1}, {types, -1}, {types + 1, -1}, {200, -1}, {255, -1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("type byte " + std::to_string(row.byte));
+    RecordsHarness harness(ListSizes{.types = types});
+    SpeciesRecords records = sampleRecords(0);
+    records.baseStats[6] = row.byte;
+    records.baseStats[7] = row.byte;
+    records.baseStats[8] = 77;
+    records.baseStats[9] = 88;
+    harness.fixture.place(0, records);
+    const auto file = harness.writeRom();
+    harness.load(file);
+    Form1& form = harness.form();
+    form.Combo1.userPick(1);
+    form.Combo2.userPick(1); // the types of the species shown before
+    form.Combo7.userPick(0);
+    EXPECT_EQ(form.Combo1.listIndex(), row.shown);
+    EXPECT_EQ(form.Combo2.listIndex(), row.shown);
+    EXPECT_EQ(form.Text55.text(), "77") << "the fields after the types are read too";
+    EXPECT_EQ(form.Text56.text(), "88");
+    EXPECT_TRUE(harness.state().reads.baseStats);
+    const Bytes before = readFileBytes(file);
+    harness.save();
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+    EXPECT_EQ(readFileBytes(file), before) << "saving unchanged writes the bytes read back";
+    form.Combo2.userPick(3);
+    harness.save();
+    const std::int64_t record = harness.fixture.tables.baseStatsRecord(0);
+    EXPECT_EQ(readFileBytes(file)[record + 6], row.byte);
+    EXPECT_EQ(readFileBytes(file)[record + 7], 3);
+  }
+}
+
+// A type list longer than 256 entries: entry 255 is the last that gives a byte.
+TEST(BaseStatsTest, ATypeEntryAbove255RefusesTheSaveNamingTheArea) {
+  const struct {
+    bool first;
+    int entry;
+    bool refused;
+  } rows[] = {{true, 255, false}, {false, 255, false}, {true, 256, true},
+              {false, 256, true}, {true, 299, true},   {false, 299, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE((row.first ? "first type entry " : "second type entry ") +
+                 std::to_string(row.entry));
+    RecordsHarness harness(ListSizes{.types = 300});
+    const auto file = harness.prepare();
+    harness.load(file);
+    Form1& form = harness.form();
+    form.Combo7.userPick(1);
+    (row.first ? form.Combo1 : form.Combo2).userPick(row.entry);
+    harness.save();
+    const std::int64_t typeByte = harness.fixture.tables.baseStatsRecord(1) + (row.first ? 6 : 7);
+    if (!row.refused) {
+      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+      EXPECT_EQ(readFileBytes(file)[typeByte], row.entry);
+      continue;
+    }
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    const std::string& message = harness.notifier.messages[0];
+    EXPECT_NE(message.find("Save ROM refused: Basic stats"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(row.entry)), std::string::npos) << message;
+    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes) << "nothing is written";
+  }
 }
 
 TEST(TmHmTest, ReadsFlagBytesIntoBitTextsByteTextsAndChecks) {
