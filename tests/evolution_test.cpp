@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,43 @@ TEST(EvolutionShow, EnablesAndFillsTheInputsOfTheMethodClass) {
       EXPECT_EQ(form.Combo6.listIndex(), row.target);
       EXPECT_EQ(workingFields(form), textsOf(row.shown));
       ShowEvolution(harness.state());
+    }
+  }
+}
+
+// Every method a method list of 256 entries can hold, chosen after a method of class none and
+// after one of class level: the inputs its class enables, or for a method of no class the inputs
+// as the method before left them.
+TEST(EvolutionShow, EveryMethodTheListCanHoldEnablesTheInputsOfItsClass) {
+  struct Inputs {
+    bool level;
+    bool item;
+    bool target;
+    bool operator==(const Inputs&) const = default;
+  };
+  constexpr Inputs none{false, false, false};
+  constexpr Inputs targetOnly{false, false, true};
+  constexpr Inputs level{true, false, true};
+  constexpr Inputs item{false, true, true};
+  const std::map<int, Inputs> classes = {
+      {0, none},   {1, targetOnly}, {2, targetOnly}, {3, targetOnly}, {5, targetOnly}, {4, level},
+      {8, level},  {9, level},      {10, level},     {11, level},     {12, level},     {13, level},
+      {14, level}, {6, item},       {7, item},       {15, item},
+  };
+  EditorHarness harness(ListSizes{.methods = 256});
+  harness.fixture.place(species, withEvolutions({entry(7, 16, 0, 9, 0)}));
+  harness.loadAndChoose(species);
+  Form1& form = harness.form();
+  for (const int before : {0, 4}) {
+    for (int method = 0; method < 256; ++method) {
+      form.Combo4.userPick(before);
+      const Inputs left{form.Text7.enabled(), form.Combo5.enabled(), form.Combo6.enabled()};
+      form.Combo4.userPick(method);
+      const auto found = classes.find(method);
+      const Inputs expected = found == classes.end() ? left : found->second;
+      const Inputs shown{form.Text7.enabled(), form.Combo5.enabled(), form.Combo6.enabled()};
+      EXPECT_EQ(shown, expected) << "method " << method << " after method " << before;
+      EXPECT_EQ(form.Combo4.listIndex(), method);
     }
   }
 }
