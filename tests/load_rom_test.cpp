@@ -124,19 +124,25 @@ TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
     std::string offsetsFile; // written as "<gameCode>.ini" when not empty
     bool makeFolder;
     const char* reason;
+    // A complete offsets file that the code would reach as a path, relative to the data folder.
+    std::string reachable;
   };
   const Case cases[] = {
-      {"a missing file", 0, "", "", false, "cannot be opened"},
-      {"a folder", 0, "", "", true, "cannot be opened"},
-      {"an empty file", 1, "TEST", "", false, "too short"},
-      {"176 bytes", 176, "TEST", "", false, "too short"},
-      {"191 bytes", 191, "TEST", "", false, "too short"},
-      {"no offsets file", 0x400, "ZZZZ", "", false, "ZZZZ.ini"},
-      {"a game code with a dot", 0x400, "TE.T", "", false, "no"},
-      {"a game code with a slash", 0x400, "TE/T", "", false, "no"},
-      {"a game code with a blank", 0x400, "TE T", "", false, "no"},
-      {"five fields", 0x400, "FIVE", "1,2,3,4,5\r\n", false, "incomplete"},
-      {"three fields", 0x400, "THRE", "1,2,3\r\n", false, "incomplete"},
+      {"a missing file", 0, "", "", false, "cannot be opened", ""},
+      {"a folder", 0, "", "", true, "cannot be opened", ""},
+      {"an empty file", 1, "TEST", "", false, "too short", ""},
+      {"176 bytes", 176, "TEST", "", false, "too short", ""},
+      {"191 bytes", 191, "TEST", "", false, "too short", ""},
+      {"no offsets file", 0x400, "ZZZZ", "", false, "ZZZZ.ini", ""},
+      {"a game code with a dot", 0x400, "TE.T", "", false, "no", ""},
+      {"a game code with a slash", 0x400, "TE/T", "", false, "no", ""},
+      {"a game code with a blank", 0x400, "TE T", "", false, "no", ""},
+      {"a code that climbs out of the data folder", 0x400, "../X", "", false, "<code>.ini",
+       "../X.ini"},
+      {"a code with backslashes", 0x400, "..\\X", "", false, "<code>.ini", "..\\X.ini"},
+      {"a code cut short by NULs", 0x400, std::string("X\0\0\0", 4), "", false, "<code>.ini", "X"},
+      {"five fields", 0x400, "FIVE", "1,2,3,4,5\r\n", false, "incomplete", ""},
+      {"three fields", 0x400, "THRE", "1,2,3\r\n", false, "incomplete", ""},
   };
   for (const bool afterGoodLoad : {false, true}) {
     for (const Case& c : cases) {
@@ -155,6 +161,8 @@ TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
       }
       if (!c.offsetsFile.empty())
         writeTextFile(harness.inis() / (c.gameCode + ".ini"), c.offsetsFile);
+      if (!c.reachable.empty())
+        writeTextFile(harness.inis() / c.reachable, "&H100,&H200,&H300,&H400\r\n");
       harness.load(file);
       EXPECT_EQ(harness.snapshot(), before) << c.what;
       ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
