@@ -41,6 +41,12 @@ using testing::EditorHarness;
 using testing::waitUntil;
 using Controls = std::initializer_list<const Control*>;
 
+// The order in which Tab walks the window's inputs.
+constexpr const char* keyboardOrder[] = {
+    "Combo7",   "Text2",    "Combo6", "Combo5",   "Text7",  "Combo4", "Combo3", "Combo2",
+    "Combo1",   "Text6",    "Text5",  "Text4",    "Text3",  "Text1",  "Combo8", "Text24",
+    "Command1", "Command2", "List1",  "Command3", "Text55", "Text56"};
+
 class WindowTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { application("qt_window_test"); }
@@ -242,6 +248,63 @@ TEST_F(WindowTest, PlacesAndSizesInLogicalPixels) {
   }
 }
 
+// What a user sees of the layout, whatever the layout table holds: each caption on its input's
+// row and left of it with its text clear of the input, inputs that do not cover one another
+// (but the two arrow buttons, which the window places so), and every control inside its panel.
+TEST_F(WindowTest, CaptionsSitBesideTheirInputsAndNoInputCoversAnother) {
+  const auto inWindow = [this](const char* name) {
+    QWidget* drawn = window.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(drawn, nullptr) << name;
+    return drawn ? QRect(drawn->mapTo(window.centralWidget(), QPoint(0, 0)), drawn->size())
+                 : QRect();
+  };
+  const struct {
+    const char* label;
+    const char* input;
+  } captions[] = {
+      {"Label12", "Combo7"}, {"Label1", "Text1"},   {"Label2", "Text2"},   {"Label3", "Text3"},
+      {"Label4", "Text4"},   {"Label5", "Text5"},   {"Label6", "Text6"},   {"Label7", "Combo3"},
+      {"Label8", "Combo4"},  {"Label9", "Text7"},   {"Label10", "Combo5"}, {"Label11", "Combo6"},
+      {"Label18", "Text55"}, {"Label19", "Text56"}, {"Label16", "Text24"}, {"Label17", "Combo8"},
+  };
+  for (const auto& row : captions) {
+    SCOPED_TRACE(std::string(row.label) + " of " + row.input);
+    const QRect label = inWindow(row.label);
+    const QRect input = inWindow(row.input);
+    EXPECT_LE(std::abs(label.top() - input.top()), 4);
+    EXPECT_LT(label.left(), input.left());
+    auto* caption = window.findChild<QLabel*>(QString::fromLatin1(row.label));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LE(label.left() + caption->fontMetrics().horizontalAdvance(caption->text()),
+              input.left())
+        << "the input covers its caption's text";
+  }
+
+  const char* const inputs[] = {"Combo7", "Text1",    "Text2",    "Text3",   "Text4",  "Text5",
+                                "Text6",  "Combo1",   "Combo2",   "Combo3",  "Combo4", "Text7",
+                                "Combo5", "Combo6",   "Text55",   "Text56",  "Text24", "Combo8",
+                                "List1",  "Command1", "Command2", "Command3"};
+  for (std::size_t i = 0; i < std::size(inputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(inputs); ++j) {
+      const bool arrows =
+          std::string(inputs[i]) == "Command1" && std::string(inputs[j]) == "Command2";
+      EXPECT_EQ(inWindow(inputs[i]).intersects(inWindow(inputs[j])), arrows)
+          << inputs[i] << " and " << inputs[j];
+    }
+  }
+
+  // The panels themselves reach past the client area, as the window definition has them.
+  for (Control* control : form().drawnControls()) {
+    if (control->kind() == ControlKind::Panel)
+      continue;
+    QWidget* drawn = window.widgetFor(*control);
+    ASSERT_NE(drawn, nullptr) << control->name();
+    ASSERT_NE(drawn->parentWidget(), nullptr) << control->name();
+    EXPECT_TRUE(drawn->parentWidget()->rect().contains(drawn->geometry()))
+        << control->name() << " lies outside its panel";
+  }
+}
+
 TEST_F(WindowTest, LaterControlsLieOverEarlierOnes) {
   // Qt paints a parent's children in the order of children(): back to front.
   for (Panel* panel : {&form().Frame1, &form().Frame2}) {
@@ -363,9 +426,10 @@ TEST_F(WindowTest, PanelsPicturesAndLinesAreDrawnInTheirColours) {
 
 TEST_F(WindowTest, TheFocusChainIsTheKeyboardOrderAndNothingElseTakesTab) {
   std::vector<QWidget*> expected;
-  for (Control* control : form().tabOrder())
-    expected.push_back(window.widgetFor(*control));
-  ASSERT_EQ(expected.size(), 22u);
+  for (const char* name : keyboardOrder) {
+    expected.push_back(window.findChild<QWidget*>(QString::fromLatin1(name)));
+    ASSERT_NE(expected.back(), nullptr) << name;
+  }
 
   std::vector<QWidget*> chain;
   QWidget* next = expected.front();
@@ -388,9 +452,12 @@ TEST_F(WindowTest, TabWalksTheReachableInputsInTheKeyboardOrder) {
   showAndActivate();
 
   std::vector<std::string> expected;
-  for (Control* control : form().tabOrder())
-    if (control->visible() && control->enabledForUser())
-      expected.push_back(control->name());
+  for (const char* name : keyboardOrder) {
+    const QWidget* input = window.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(input, nullptr) << name;
+    if (input->isEnabled() && input->isVisibleTo(&window))
+      expected.emplace_back(name);
+  }
   ASSERT_TRUE(form().Command2.enabledForUser());
   ASSERT_FALSE(form().Command1.enabledForUser());
 
