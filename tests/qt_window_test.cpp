@@ -677,6 +677,27 @@ TEST_F(WindowTest, UserInputReachesTheModel) {
   EXPECT_FALSE(form().Timer1.running());
 }
 
+// Real time, kept short: a commit one second after the first starts the two seconds of "OK"
+// afresh, so "OK" still shows two and a half seconds after the first.
+TEST_F(WindowTest, ASecondCommitShowsOkForTwoSecondsFromItsOwnClick) {
+  loadThroughTheMenu();
+  form().Combo7.userPick(0);
+  auto* save = widget<QPushButton>(form().Command3);
+  const QWidget* ok = window.widgetFor(form().Label15);
+  const auto waitFor = [](int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&clock, milliseconds] { return clock.elapsed() >= milliseconds; });
+  };
+  save->click();
+  waitFor(1000);
+  ASSERT_TRUE(ok->isVisibleTo(&window));
+  save->click();
+  waitFor(1500);
+  EXPECT_TRUE(ok->isVisibleTo(&window)) << "the second commit did not start the interval afresh";
+  EXPECT_TRUE(waitUntil([ok, this] { return !ok->isVisibleTo(&window); }, 1500));
+}
+
 TEST_F(WindowTest, InputTheUserCannotReachIsUndoneInTheView) {
   // Before a load the panel is disabled: the model refuses, and the view shows the model again.
   auto* list = widget<QListWidget>(form().List1);
