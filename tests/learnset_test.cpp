@@ -287,7 +287,8 @@ TEST(LearnsetRead, StepForwardAndBackShowsTheStoredWordAndDropsTheEdit) {
   expectShown(form, {33, "1", "000100001", "0000001", "2", "33"});
 }
 
-// A step or read that cannot show its word changes nothing of the Attacks area.
+// A step or read that cannot show its word changes nothing of the Attacks area; one onto the
+// move list's last entry happens.
 struct AttacksArea {
   std::vector<std::string> texts;
   int move;
@@ -308,25 +309,49 @@ AttacksArea attacksArea(Form1& form) {
   return area;
 }
 
-TEST(LearnsetStep, AStepThatCannotShowItsWordDoesNotHappen) {
+TEST(LearnsetStep, AStepHappensOnlyOntoAWordItCanShow) {
   struct Row {
     const char* what;
     ListSizes sizes;
     std::function<void(LearnsetHarness&)> arrange; // before the load
     std::function<void(LearnsetHarness&)> step;
+    bool steps; // the word can be shown: the step happens
   };
   const auto forward = [](LearnsetHarness& h) { h.f().Command2.userClick(); };
+  // A second word whose move is the move list's last entry, or one or two beyond it.
+  const auto secondMove = [](int move) {
+    return [move](LearnsetHarness& h) {
+      h.fixture.place(0, withLearnset({word(2, 10), word(3, move)}));
+    };
+  };
   const Row rows[] = {
+      {"onto a word whose move is the last of a move list of 300",
+       {.moves = 300},
+       secondMove(299),
+       forward,
+       true},
+      {"onto a word whose move 300 a move list of 300 lacks",
+       {.moves = 300},
+       secondMove(300),
+       forward,
+       false},
+      {"onto a word whose move 301 a move list of 300 lacks",
+       {.moves = 300},
+       secondMove(301),
+       forward,
+       false},
       {"onto the end marker, move 511, beyond a move list of 355",
        {},
        [](LearnsetHarness& h) { h.fixture.place(0, withLearnset({word(2, 10)})); },
-       forward},
+       forward,
+       false},
       {"onto a word whose move 400 the list of 355 lacks",
        {},
        [](LearnsetHarness& h) {
          h.fixture.place(0, withLearnset({word(2, 10), word(3, 400)}));
        },
-       forward},
+       forward,
+       false},
       {"beyond the end of the file",
        {},
        [](LearnsetHarness& h) {
@@ -337,14 +362,16 @@ TEST(LearnsetStep, AStepThatCannotShowItsWordDoesNotHappen) {
          h.fixture.image.setPointer(h.fixture.tables.pointerEntry(0),
                                     static_cast<std::uint32_t>(size - 4));
        },
-       forward},
+       forward,
+       false},
       {"back below offset 2",
        {},
        [](LearnsetHarness& h) {
          // The word at 2 reads from the header's zero bytes; "<-" is off, so step from code.
          h.fixture.image.setPointer(h.fixture.tables.pointerEntry(0), 2);
        },
-       [](LearnsetHarness& h) { Command1Click(h.state()); }},
+       [](LearnsetHarness& h) { Command1Click(h.state()); },
+       false},
       {"in a file that vanished",
        {},
        [](LearnsetHarness& h) {
@@ -353,7 +380,8 @@ TEST(LearnsetStep, AStepThatCannotShowItsWordDoesNotHappen) {
        [](LearnsetHarness& h) {
          std::filesystem::remove(h.folder / "rom.gba");
          h.f().Command2.userClick();
-       }},
+       },
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -363,8 +391,14 @@ TEST(LearnsetStep, AStepThatCannotShowItsWordDoesNotHappen) {
     ASSERT_TRUE(harness.learnsetRead());
     const AttacksArea before = attacksArea(harness.f());
     row.step(harness);
-    EXPECT_EQ(attacksArea(harness.f()), before);
-    EXPECT_TRUE(harness.learnsetRead()) << "the word shown still belongs to Text25";
+    if (row.steps) {
+      EXPECT_EQ(harness.f().Text25.text(), harness.wordOffset(0, 1));
+      EXPECT_EQ(harness.f().Combo8.listIndex(), row.sizes.moves - 1);
+    } else {
+      EXPECT_EQ(harness.f().Text25.text(), before.texts[0]) << "Text25 names the word shown";
+      EXPECT_EQ(attacksArea(harness.f()), before);
+    }
+    EXPECT_TRUE(harness.learnsetRead()) << "the word shown belongs to Text25";
     if (std::filesystem::exists(file)) {
       harness.save();
       EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
