@@ -81,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!editor.state().reads.learnsetWhyNot.empty());
     FUZZ_REQUIRE(!form.Command1.enabled() && !form.Command2.enabled());
   }
-  const ExpectedSave expected = expectedSave(editor.state(), static_cast<std::int64_t>(size));
+  // The records read are those the file's bytes and the move list allow, no more, no fewer.
+  const ExpectedReads reads =
+      expectedCycle(original, tableBasesOf(form), 0, 0, form.Combo8.count());
+  FUZZ_REQUIRE(readsDisagree(reads, editor.state()).empty());
+  const ExpectedSave expected =
+      expectedSave(editor.state(), reads.records, static_cast<std::int64_t>(size));
   form.save_rom.userClick();
 
   std::vector<std::uint8_t> predicted = original;

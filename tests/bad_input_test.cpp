@@ -268,14 +268,22 @@ void runBadInput(const BadInput& row) {
   EXPECT_TRUE(harness.notifier.messages.empty());
 
   form.Combo7.userPick(0);
-  for (int step = 0; step < row.forwardSteps; ++step)
+  // Which records can be read follows from the file's bytes and the move list alone.
+  const int moves = form.Combo8.count();
+  ExpectedReads reads = expectedCycle(original, tableBasesOf(form), 0, 0, moves);
+  EXPECT_EQ(readsDisagree(reads, harness.state()), "") << "after choosing the species";
+  for (int step = 0; step < row.forwardSteps; ++step) {
+    if (form.Command2.enabledForUser())
+      expectStep(reads, original, 2, moves);
     form.Command2.userClick();
+    EXPECT_EQ(readsDisagree(reads, harness.state()), "") << "after step " << step + 1;
+  }
   fileUnchanged();
   EXPECT_TRUE(harness.notifier.messages.empty()) << "reading tells the user nothing";
 
   form.Text1.userEdit("77"); // an edit, so that a save that writes changes the file
   const ExpectedSave expected =
-      expectedSave(harness.state(), static_cast<std::int64_t>(original.size()));
+      expectedSave(harness.state(), reads.records, static_cast<std::int64_t>(original.size()));
   form.save_rom.userClick();
   Bytes predicted = original;
   if (row.save != Save::Refused) {
