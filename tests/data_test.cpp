@@ -2,8 +2,8 @@
 // right number of names in the games' internal order, and every supported game and revision
 // finds an offsets file whose bases reach internal species 1 of each table.
 
-#include "core/GameOffsets.h"
-#include "core/ListFiles.h"
+#include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "numtext/NumberText.h"
 #include "platform/Windows1252.h"
 #include "tests/fixture/TempFolder.h"
