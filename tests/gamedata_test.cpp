@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 
 namespace vendrel {
@@ -356,12 +355,27 @@ TEST_F(GameIdentityTest, NamesFromTheRomOrTheListsWithTheReason) {
   }
 }
 
+// "<code>.ini" or "<code>_rev<N>.ini" with a code of four capital letters or digits.
+bool isOffsetsFileName(const std::string& name) {
+  const auto codeCharacter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  if (name.size() < 8 || !std::all_of(name.begin(), name.begin() + 4, codeCharacter))
+    return false;
+  const std::string rest = name.substr(4);
+  if (rest == ".ini")
+    return true;
+  return rest.size() > 8 && rest.compare(0, 4, "_rev") == 0 &&
+         rest.compare(rest.size() - 4, 4, ".ini") == 0 &&
+         rest.find_first_not_of("0123456789", 4) == rest.size() - 4;
+}
+
 TEST(ShippedTables, EveryOffsetsFileHasATablesFileThatReads) {
   const std::filesystem::path inis{VENDREL_SHIPPED_INIS};
   int games = 0;
   for (const auto& entry : std::filesystem::directory_iterator(inis)) {
     const std::string name = entry.path().filename().string();
-    if (!std::regex_match(name, std::regex("[A-Z0-9]{4}(_rev[0-9]+)?\\.ini")))
+    if (!isOffsetsFileName(name))
       continue;
     ++games;
     SCOPED_TRACE(name);
