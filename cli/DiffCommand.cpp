@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
+#include "cli/ValueText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +18,17 @@ int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::
                                   ") than \"" + options.a.string() + "\" (" +
                                   a.game.header.gameCode + " version " +
                                   std::to_string(unsigned{a.game.header.version}) + ")");
+  // Values are named as A names them; a species' own name is compared too.
   const GameNames names = namesFor(a, inis, options.names == "rom");
+  const GameNames namesB = namesFor(b, inis, options.names == "rom");
   const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
   std::vector<SpeciesChanges> changes;
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
     SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
+    const std::string nameB = speciesName(namesB, speciesA[i].id);
+    if (nameB != changed.name)
+      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
     if (!changed.empty())
       changes.push_back(std::move(changed));
   }

@@ -379,6 +379,18 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
   EXPECT_EQ(document["species"][0]["learnset"]["added"][0],
             (Json{{"level", 36}, {"move", "Thunder"}}));
   EXPECT_EQ(document["otherBytes"], (Json{{"bytes", 4}, {"runs", 2}}));
+
+  // With the ROMs' own names, a renamed species shows its new name; the name table lies
+  // outside the species tables, so its bytes count as other bytes too.
+  rom.writeNameTables();
+  writeCliInis(inis, rom.tables, &rom.names);
+  const std::string named = writeRom("named.gba");
+  rom.setName(rom.names.speciesNames + 11 * 25, "PIKA", 11);
+  const std::string renamed = writeRom("renamed.gba");
+  const CliRun names = runCli({"diff", named, renamed}, inis);
+  EXPECT_EQ(names.status, 1) << names.err;
+  EXPECT_EQ(names.out, "25 SPECIES25: Name SPECIES25 -> PIKA\n"
+                       "9 other bytes differ outside the species tables, in 1 run\n");
 }
 
 // The built program finds inis/ beside itself (build/bin/inis) and returns the same codes.
