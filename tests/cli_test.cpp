@@ -265,7 +265,7 @@ TEST_F(CliTest, CsvIsFourFilesWithNamesWhereTheyAreUnique) {
             "Flip bit,Byte 26,Byte 27");
   EXPECT_EQ(species[25],
             "25,25,\"P,K\",35,55,30,90,50,40,Electric,Electric,190,82,0,0,0,2,0,0,0,"
-            "139,ITEM0,127,10,70,Medium Fast,Field,Fairy,ABILITY9,-------,6,Yellow,1,17,34")
+            "139,ITEM0,127,10,70,Medium Fast,Field,Fairy,ABILITY9,'-------,6,Yellow,1,17,34")
       << "item 139 has no name among the 20 items of the fixture, so it is a number";
   EXPECT_EQ(species[26].substr(0, 14), "26,26,\"P\u201dK,\"");
 
@@ -299,6 +299,12 @@ TEST(CsvWriter, QuotesCellsWithACommaAQuoteOrALineBreak) {
   csv.endRow();
   EXPECT_EQ(csv.text(), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\",,é♀\r\n7\r\n");
   EXPECT_EQ(csv.cells(), 7u);
+
+  // What would start a formula in a spreadsheet is kept as text.
+  cli::CsvWriter formulas;
+  for (const char* cell : {"=1+1", "+A1", "-------", "@SUM(A1)", "=A1,B1", "a=b"})
+    formulas.cell(cell);
+  EXPECT_EQ(formulas.text(), "'=1+1,'+A1,'-------,'@SUM(A1),\"'=A1,B1\",a=b");
 }
 
 TEST_F(CliTest, CsvReplacesFilesThatAreThereAndLeavesNoTemporaryFile) {
