@@ -5,8 +5,10 @@
 #include "gamedata/CharacterTable.h"
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
+#include "gamedata/GameOffsets.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
+#include "numtext/NumberText.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
 
@@ -373,6 +375,7 @@ bool isOffsetsFileName(const std::string& name) {
 TEST(ShippedTables, EveryOffsetsFileHasATablesFileThatReads) {
   const std::filesystem::path inis{VENDREL_SHIPPED_INIS};
   int games = 0;
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> starts; // base stats, names
   for (const auto& entry : std::filesystem::directory_iterator(inis)) {
     const std::string name = entry.path().filename().string();
     if (!isOffsetsFileName(name))
@@ -382,11 +385,43 @@ TEST(ShippedTables, EveryOffsetsFileHasATablesFileThatReads) {
     const GameTables tables = readGameTables(tablesFileFor(entry.path()));
     EXPECT_TRUE(tables.speciesNames && tables.moveNames && tables.abilityNames &&
                 tables.nationalDex && tables.items && tables.itemCount && tables.freeSpace);
-    // Species names come before move names, 412 records of 11 bytes apart or more.
-    EXPECT_GE(*tables.moveNames - *tables.speciesNames, 412 * 11);
-    EXPECT_GE(*tables.abilityNames - *tables.moveNames, 355 * 13);
+    // The games keep the move names right after the 412 species names.
+    EXPECT_EQ(*tables.moveNames - *tables.speciesNames, 412 * 11);
+    // No table overlaps another, nor one of the four species tables of the offsets file.
+    const GameOffsets offsets = readGameOffsets(entry.path());
+    ASSERT_EQ(offsets.outcome, OffsetsRead::Complete);
+    const std::int64_t baseStats = textToWholeNumber(offsets.bases.baseStats) - 27;
+    const std::int64_t evolutions = textToWholeNumber(offsets.bases.evolutions) - 40;
+    const std::int64_t pointers = textToWholeNumber(offsets.bases.learnsetPointers) - 4;
+    const std::int64_t tmHm = textToWholeNumber(offsets.bases.tmHm) - 8;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
+        {*tables.speciesNames, 412 * 11},
+        {*tables.moveNames, 355 * 13},
+        {*tables.abilityNames, 78 * 13},
+        {*tables.nationalDex, 411 * 2},
+        {*tables.items, *tables.itemCount * 44},
+        {baseStats, 412 * 28},
+        {evolutions, 412 * 40},
+        {pointers, 412 * 4},
+        {tmHm, 412 * 8}};
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+      EXPECT_LE(ranges[i - 1].first + ranges[i - 1].second, ranges[i].first)
+          << std::hex << ranges[i - 1].first << " overlaps " << ranges[i].first;
+    EXPECT_LT(tables.freeSpace->first, tables.freeSpace->second);
+    EXPECT_GT(tables.freeSpace->first, ranges.back().first + ranges.back().second);
+    starts[name.substr(0, name.size() - 4)] = {baseStats, *tables.speciesNames};
   }
   EXPECT_EQ(games, 15);
+  // A revision moves the species names by as much as the base stats, as one build of the game
+  // shifts its data in one piece.
+  for (const auto& [name, start] : starts) {
+    if (name.size() == 4)
+      continue;
+    SCOPED_TRACE(name);
+    const auto& first = starts.at(name.substr(0, 4));
+    EXPECT_EQ(start.second - first.second, start.first - first.first);
+  }
 }
 
 } // namespace
