@@ -5,7 +5,6 @@
 #include "gamedata/ListFiles.h"
 #include "platform/RoutineFailure.h"
 
-#include <functional>
 #include <span>
 
 namespace vendrel {

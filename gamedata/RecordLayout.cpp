@@ -99,13 +99,6 @@ const std::array<Field, machineCount + 1>& tmHmFields() {
   return fields;
 }
 
-const Field* findField(std::span<const Field> fields, std::string_view key) {
-  for (const Field& field : fields)
-    if (field.key == key)
-      return &field;
-  return nullptr;
-}
-
 EvolutionParameterKind evolutionParameterKind(std::uint32_t method) {
   if (method == 4 || (method >= 8 && method <= 14))
     return EvolutionParameterKind::Level;

@@ -73,9 +73,6 @@ extern const std::array<Field, 2> learnsetWordFields;
 // The 8-byte TM/HM block: one flag per machine, then bits 58-63 raw.
 const std::array<Field, machineCount + 1>& tmHmFields();
 
-// The field of a table with this key, or nullptr.
-const Field* findField(std::span<const Field> fields, std::string_view key);
-
 // What the parameter of an evolution entry holds, by the entry's method.
 enum class EvolutionParameterKind { None, Level, Item, Beauty };
 EvolutionParameterKind evolutionParameterKind(std::uint32_t method);

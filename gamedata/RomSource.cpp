@@ -1,5 +1,7 @@
 #include "gamedata/RomSource.h"
 
+#include "gamedata/HexText.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -43,11 +45,7 @@ FileRomSource::~FileRomSource() {
 void FileRomSource::read(std::int64_t offset, std::span<std::uint8_t> out) {
   const auto count = static_cast<std::int64_t>(out.size());
   if (!holds(offset, count))
-    throw GameDataError("offset 0x" + [offset] {
-      char text[24];
-      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(offset));
-      return std::string(text);
-    }() + " lies outside the file");
+    throw GameDataError("offset " + hexText(offset) + " lies outside the file");
   if (count == 0)
     return;
   if (offset != position_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
