@@ -12,6 +12,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::App app{"Reads the species data of Generation 3 Game Boy Advance ROM images.",
                "vendrel-cli"};
   app.require_subcommand(1);
+  app.fallthrough(); // --inis may follow the command too
   std::string inis = defaultInis.string();
   app.add_option("--inis", inis, "The data folder (default: inis beside the program)")
       ->check(CLI::ExistingDirectory);
@@ -63,8 +64,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   try {
     if (inis.empty())
-      throw CliError("vendrel-cli", "cannot tell the folder it lies in; name the data folder "
-                                    "with --inis DIR");
+      throw CliError("the data folder", "is unknown, since the system does not say where "
+                                        "vendrel-cli lies; name it with --inis DIR");
     int status = 0;
     if (*infoCommand)
       status = runInfo(info, inis, out);

@@ -121,6 +121,26 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   }
 }
 
+// --inis names the data folder, before or after the command; without it and without a known
+// folder of the program the command says what to do.
+TEST_F(CliTest, TheDataFolderFromInisOrBesideTheProgram) {
+  const std::string good = writeRom();
+  const std::filesystem::path nowhere = folder / "nowhere";
+  EXPECT_EQ(runCli({"--inis", inis.string(), "info", good}, nowhere).status, 0);
+  EXPECT_EQ(runCli({"info", good, "--inis", inis.string()}, nowhere).status, 0);
+  const CliRun missing = runCli({"info", good}, nowhere);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("no \"TEST.ini\" (" + nowhere.string() + ")"), std::string::npos)
+      << missing.err;
+  const CliRun unknown = runCli({"info", good}, {});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "vendrel-cli: the data folder: is unknown, since the system does not "
+                         "say where vendrel-cli lies; name it with --inis DIR\n");
+  const CliRun notAFolder = runCli({"info", good, "--inis", good}, inis);
+  EXPECT_EQ(notAFolder.status, 2);
+  EXPECT_NE(notAFolder.err.find("--inis"), std::string::npos) << notAFolder.err;
+}
+
 TEST_F(CliTest, InfoShowsHeaderTablesChecksumAndCheck) {
   const CliRun run = runCli({"info", writeRom()}, inis);
   ASSERT_EQ(run.status, 0) << run.err;
