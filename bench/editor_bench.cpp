@@ -3,7 +3,7 @@
 // loop doing the same file opens, single-byte accesses and closes with no editor logic, for the
 // same number of iterations. The counters give the floor per iteration and editor / floor.
 #include "core/Editor.h"
-#include "core/ListFiles.h"
+#include "gamedata/ListFiles.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/RomBuilder.h"
 #include "ui/EventTable.h"

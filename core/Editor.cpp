@@ -1,7 +1,7 @@
 #include "core/Editor.h"
 
-#include "core/GameOffsets.h"
-#include "core/ListFiles.h"
+#include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "platform/Windows1252.h"

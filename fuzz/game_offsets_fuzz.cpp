@@ -1,8 +1,8 @@
 // Any bytes as a game offsets file: the reader ends with one of its outcomes, and that outcome
 // and the table bases agree with the fields that the field reader finds in the same bytes.
 
-#include "core/GameOffsets.h"
 #include "fuzz/FuzzCheck.h"
+#include "gamedata/GameOffsets.h"
 #include "platform/FieldReader.h"
 #include "tests/fixture/TempFolder.h"
 

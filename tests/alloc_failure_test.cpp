@@ -2,8 +2,8 @@
 // like one that cannot be read, and nothing escapes the routine. This program replaces the
 // global operator new so that a test can make every large allocation fail.
 
-#include "core/GameOffsets.h"
-#include "core/ListFiles.h"
+#include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "platform/RoutineFailure.h"
 #include "tests/fixture/EditorHarness.h"
 

@@ -2,14 +2,16 @@
 // right number of names in the games' internal order, and every supported game and revision
 // finds an offsets file whose bases reach internal species 1 of each table.
 
-#include "core/GameOffsets.h"
-#include "core/ListFiles.h"
+#include "gamedata/GameNames.h"
+#include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "numtext/NumberText.h"
 #include "platform/Windows1252.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +91,39 @@ TEST(ShippedLists, AreOneNamePerCrLfLineAndReadBackUnchanged) {
     }
     EXPECT_EQ(readListFile(shippedInis / name), lines);
   }
+}
+
+// The lists that only vendrel-cli reads: one name per CR LF line, numbered from 0 as the
+// games number the values.
+TEST(ShippedLists, CliListsHoldTheGamesValuesInOrder) {
+  struct Row {
+    std::string_view file;
+    std::size_t count;
+    std::string first, last;
+  };
+  const std::array<Row, 4> rows = {{
+      {"growth.ini", 6, "Medium Fast", "Slow"},
+      {"egggroups.ini", 16, "-", "Undiscovered"},
+      {"colours.ini", 10, "Red", "Pink"},
+      {"abilities.ini", 78, "-------", "Air Lock"},
+  }};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(std::string(row.file));
+    EXPECT_EQ(gameDataListFiles[i], row.file);
+    const std::string text = fileText(shippedInis / row.file);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(row.count));
+    EXPECT_EQ(text.find_first_of(",\""), std::string::npos);
+    const std::vector<std::string> names = readListFile(shippedInis / row.file);
+    ASSERT_EQ(names.size(), row.count);
+    EXPECT_EQ(names.front(), row.first);
+    EXPECT_EQ(names.back(), row.last);
+  }
+  const std::vector<std::string> abilities = readListFile(shippedInis / "abilities.ini");
+  EXPECT_EQ(abilities[9], "Static");
+  EXPECT_EQ(abilities[65], "Overgrow");
+  EXPECT_EQ(readListFile(shippedInis / "egggroups.ini")[15], "Undiscovered");
 }
 
 TEST(ShippedLists, NameTheGamesInternalNumbers) {
@@ -312,15 +347,25 @@ TEST(ShippedOffsets, FireRedFileIsTheKnownLine) {
   EXPECT_EQ(fileText(shippedInis / "BPRE.ini"), "&H25479F,&H25977C,&H25D7B8,&H252BD0\r\n");
 }
 
-// The folder holds the seven lists and the offsets file of each supported row, nothing else.
+// The folder holds the seven lists, the offsets file of each supported row, the lists that
+// only vendrel-cli reads and its folder tables/ with one file per offsets file, nothing else.
 TEST(ShippedOffsets, FolderHoldsNoOtherFile) {
   std::set<std::string> expected(listFileNames.begin(), listFileNames.end());
-  for (const GameRow& row : gameRows)
+  expected.insert(gameDataListFiles.begin(), gameDataListFiles.end());
+  expected.insert("tables");
+  std::set<std::string> expectedTables;
+  for (const GameRow& row : gameRows) {
     expected.insert(row.file);
+    expectedTables.insert(row.file);
+  }
   std::set<std::string> present;
   for (const auto& entry : std::filesystem::directory_iterator(shippedInis))
     present.insert(entry.path().filename().string());
   EXPECT_EQ(present, expected);
+  std::set<std::string> presentTables;
+  for (const auto& entry : std::filesystem::directory_iterator(shippedInis / "tables"))
+    presentTables.insert(entry.path().filename().string());
+  EXPECT_EQ(presentTables, expectedTables);
 }
 
 TEST(ShippedOffsets, VersionsWithoutAFileOfTheirOwn) {

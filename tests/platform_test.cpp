@@ -1,5 +1,5 @@
-#include "core/GameOffsets.h"
-#include "core/ListFiles.h"
+#include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "platform/ByteFile.h"
 #include "platform/FieldReader.h"
 #include "platform/RomFile.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the shipped data folder inis/: the seven list files and the game offsets files.
+"""Writes the shipped data folder inis/: the seven list files and the game offsets files of the
+window, the list files that only vendrel-cli reads, and inis/tables/ for vendrel-cli.
 
 Run it from anywhere: python3 tools/make_inis.py. It is a maintenance tool only; neither the
 build nor the tests run it, they read the committed files. Every file is Windows-1252 text with
@@ -247,6 +248,75 @@ TABLE_STARTS = {
 }
 FIRST_SPECIES_STEP = (27, 40, 4, 8)
 
+# Lists that no ROM holds, which vendrel-cli shows coded values with; abilities are also in the
+# ROM, and this list serves games whose ability table is not known.
+GROWTH_RATES = ["Medium Fast", "Erratic", "Fluctuating", "Medium Slow", "Fast", "Slow"]
+EGG_GROUPS = ["-", "Monster", "Water 1", "Bug", "Flying", "Field", "Fairy", "Grass", "Human-Like",
+              "Water 3", "Mineral", "Amorphous", "Water 2", "Ditto", "Dragon", "Undiscovered"]
+BODY_COLOURS = ["Red", "Blue", "Yellow", "Green", "Black", "Brown", "Purple", "Gray", "White",
+                "Pink"]
+ABILITIES = """
+-------|Stench|Drizzle|Speed Boost|Battle Armor|Sturdy|Damp|Limber|Sand Veil|Static|
+Volt Absorb|Water Absorb|Oblivious|Cloud Nine|Compoundeyes|Insomnia|Color Change|Immunity|
+Flash Fire|Shield Dust|Own Tempo|Suction Cups|Intimidate|Shadow Tag|Rough Skin|Wonder Guard|
+Levitate|Effect Spore|Synchronize|Clear Body|Natural Cure|Lightningrod|Serene Grace|Swift Swim|
+Chlorophyll|Illuminate|Trace|Huge Power|Poison Point|Inner Focus|Magma Armor|Water Veil|
+Magnet Pull|Soundproof|Rain Dish|Sand Stream|Pressure|Thick Fat|Early Bird|Flame Body|Run Away|
+Keen Eye|Hyper Cutter|Pickup|Truant|Hustle|Cute Charm|Plus|Minus|Forecast|Sticky Hold|
+Shed Skin|Guts|Marvel Scale|Liquid Ooze|Overgrow|Blaze|Torrent|Swarm|Rock Head|Drought|
+Arena Trap|Vital Spirit|White Smoke|Pure Power|Shell Armor|Cacophony|Air Lock
+"""
+
+
+def abilities():
+    names = [a.strip() for a in ABILITIES.replace("\n", "").split("|")]
+    assert len(names) == 78, len(names)
+    return names
+
+
+# Tables that vendrel-cli reads beyond the four of the offsets files, as file offsets from the
+# decompiled games' symbol tables: species names (11 bytes each from species 0), move names
+# (13), ability names (13), species to national dex (16 bits from species 1), items (44-byte
+# records from item 0, the name first). Revisions that keep their tables in place share a row.
+NAME_TABLES = {
+    "BPRE": (0x245EE0, 0x247094, 0x24FC40, 0x251FEE, 0x3DB028),
+    "BPRE_rev1": (0x245F50, 0x247104, 0x24FCB0, 0x25205E, 0x3DB098),
+    "BPGE": (0x245EBC, 0x247070, 0x24FC1C, 0x251FCA, 0x3DAE64),
+    "BPGE_rev1": (0x245F2C, 0x2470E0, 0x24FC8C, 0x25203A, 0x3DAED4),
+    "BPEE": (0x3185C8, 0x31977C, 0x31B6DB, 0x31DC82, 0x5839A0),
+    "AXVE": (0x1F716C, 0x1F8320, 0x1FA248, 0x1FC516, 0x3C5564),
+    "AXVE_rev1": (0x1F7184, 0x1F8338, 0x1FA260, 0x1FC52E, 0x3C5580),
+    "AXVE_rev2": (0x1F7184, 0x1F8338, 0x1FA260, 0x1FC52E, 0x3C5580),
+    "AXPE": (0x1F70FC, 0x1F82B0, 0x1FA1D8, 0x1FC4A6, 0x3C55BC),
+    "AXPE_rev1": (0x1F7114, 0x1F82C8, 0x1FA1F0, 0x1FC4BE, 0x3C55DC),
+    "AXPE_rev2": (0x1F7114, 0x1F82C8, 0x1FA1F0, 0x1FC4BE, 0x3C55DC),
+    "AXVD": (0x2040E8, 0x20529C, 0x207218, 0x2094E6, 0x3D13DC),
+    "AXVD_rev1": (0x2040E8, 0x20529C, 0x207218, 0x2094E6, 0x3D13DC),
+    "AXPD": (0x20407C, 0x205230, 0x2071AC, 0x20947A, 0x3D1348),
+    "AXPD_rev1": (0x20407C, 0x205230, 0x2071AC, 0x20947A, 0x3D1348),
+}
+NAME_TABLE_KEYS = ("species_names", "move_names", "ability_names", "national_dex", "items")
+# Records in each game's item table: Ruby and Sapphire end at item 348, FireRed and LeafGreen
+# at 374, Emerald at 376.
+ITEM_COUNTS = {"BP": 375, "AX": 349, "BPEE": 377}
+# Free space for learnsets that an import moves: the clean games leave these ranges unused
+# (Emerald's as hackers use it, to the end of a 32 MiB file).
+FREE_SPACE = {"BPRE": (0x800000, 0xD00000), "BPGE": (0x800000, 0xD00000),
+              "AX": (0x700000, 0xD00000), "BPEE": (0xE40000, 0x2000000)}
+
+
+def by_game(table, game):
+    code = game[:4]
+    return table.get(code, table.get(code[:2]))
+
+
+def tables_lines(game):
+    lines = [f"{key}=&H{start:X}" for key, start in zip(NAME_TABLE_KEYS, NAME_TABLES[game])]
+    lines.append(f"item_count={by_game(ITEM_COUNTS, game)}")
+    first, end = by_game(FREE_SPACE, game)
+    lines.append(f"free_space=&H{first:X},&H{end:X}")
+    return lines
+
 
 def offsets_line(starts):
     return ",".join(f"&H{start + step:X}" for start, step in zip(starts, FIRST_SPECIES_STEP))
@@ -270,6 +340,14 @@ def main():
                 [f"HM{n:02d} {move}" for n, move in enumerate(HM_MOVES, start=1)])
     for game, starts in TABLE_STARTS.items():
         write_lines(f"{game}.ini", [offsets_line(starts)])
+    write_lines("growth.ini", GROWTH_RATES)
+    write_lines("egggroups.ini", EGG_GROUPS)
+    write_lines("colours.ini", BODY_COLOURS)
+    write_lines("abilities.ini", abilities())
+    (INIS / "tables").mkdir(exist_ok=True)
+    assert sorted(NAME_TABLES) == sorted(TABLE_STARTS)
+    for game in TABLE_STARTS:
+        write_lines(f"tables/{game}.ini", tables_lines(game))
     assert offsets_line(TABLE_STARTS["BPRE"]) == "&H25479F,&H25977C,&H25D7B8,&H252BD0"
 
 

@@ -1,4 +1,4 @@
-#include "core/ListFiles.h"
+#include "gamedata/ListFiles.h"
 
 #include "platform/FieldReader.h"
 #include "platform/RoutineFailure.h"

@@ -1,4 +1,4 @@
-#include "core/GameOffsets.h"
+#include "gamedata/GameOffsets.h"
 
 #include "platform/FieldReader.h"
 #include "platform/RoutineFailure.h"

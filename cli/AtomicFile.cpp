@@ -1,0 +1,64 @@
+#include "cli/AtomicFile.h"
+
+#include "cli/CliError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vendrel::cli {
+
+namespace {
+
+std::string reason(const char* step) {
+  return std::string(step) + ": " + std::strerror(errno);
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0) {
+    ::fsync(descriptor);
+    ::close(descriptor);
+  }
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string name = ".";
+  name.append(file.filename().string()).append(".XXXXXX");
+  std::string temporary = (folder / name).string();
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0)
+    throw CliError(file, reason("cannot be written (a temporary file beside it cannot be made)"));
+  // mkostemp makes the file readable by its owner only; give it the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  std::string failure;
+  for (std::size_t written = 0; written < contents.size() && failure.empty();) {
+    const ssize_t count = ::write(descriptor, contents.data() + written, contents.size() - written);
+    if (count < 0 && errno != EINTR)
+      failure = reason("cannot be written");
+    else if (count > 0)
+      written += static_cast<std::size_t>(count);
+  }
+  if (failure.empty() && ::fsync(descriptor) != 0)
+    failure = reason("cannot be flushed to disk");
+  if (::close(descriptor) != 0 && failure.empty())
+    failure = reason("cannot be written");
+  if (failure.empty() && ::rename(temporary.c_str(), file.c_str()) != 0)
+    failure = reason("cannot replace the file");
+  if (!failure.empty()) {
+    ::unlink(temporary.c_str());
+    throw CliError(file, failure);
+  }
+  syncFolder(folder);
+}
+
+} // namespace vendrel::cli

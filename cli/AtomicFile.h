@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vendrel::cli {
+
+// Writes the whole file through a temporary file in the same folder, flushed to disk and then
+// renamed over the file, so a reader sees the old file or the new one, never half of one.
+// Throws CliError naming the file when any step fails; the temporary file is removed then.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
+
+} // namespace vendrel::cli

@@ -1,0 +1,89 @@
+#include "cli/CliMain.h"
+
+#include "cli/CliError.h"
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace vendrel::cli {
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           const std::filesystem::path& defaultInis) {
+  CLI::App app{"Reads the species data of Generation 3 Game Boy Advance ROM images.",
+               "vendrel-cli"};
+  app.require_subcommand(1);
+  app.fallthrough(); // --inis may follow the command too
+  std::string inis = defaultInis.string();
+  app.add_option("--inis", inis, "The data folder (default: inis beside the program)")
+      ->check(CLI::ExistingDirectory);
+
+  InfoOptions info;
+  CLI::App* const infoCommand =
+      app.add_subcommand("info", "Header, game, table starts, checksum and a check of the data");
+  infoCommand->add_option("ROM", info.rom, "The ROM image")->required();
+
+  ExportOptions exporting;
+  CLI::App* const exportCommand =
+      app.add_subcommand("export", "Every species as one JSON document or four CSV files");
+  exportCommand->add_option("ROM", exporting.rom, "The ROM image")->required();
+  exportCommand->add_option("--format", exporting.format, "json (default) or csv")
+      ->check(CLI::IsMember({"json", "csv"}));
+  exportCommand->add_option("--out", exporting.out,
+                            "json: the file to write (default: standard output); csv: the "
+                            "folder for the four files (made if missing)");
+  exportCommand
+      ->add_option("--names", exporting.names,
+                   "rom (default): names from the ROM where the game's tables are "
+                   "known; lists: from the list files")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  exportCommand->add_flag("--all", exporting.all, "Include internal species 0");
+  exportCommand->add_flag("--force", exporting.force,
+                          "Export what reads when a table fails its check, marking the rest");
+
+  DiffOptions diff;
+  CLI::App* const diffCommand =
+      app.add_subcommand("diff", "Species by species, field by field; exit 1 on a difference");
+  diffCommand->add_option("A", diff.a, "The first ROM image")->required();
+  diffCommand->add_option("B", diff.b, "The second ROM image")->required();
+  diffCommand->add_option("--format", diff.format, "text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  diffCommand->add_option("--names", diff.names, "rom (default) or lists")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  diffCommand->add_flag("--all", diff.all, "Include internal species 0");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help, out, err);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help, out, err);
+  } catch (const CLI::ParseError& error) {
+    err << "vendrel-cli: " << error.what() << " (see vendrel-cli --help)\n";
+    return 2;
+  }
+
+  try {
+    if (inis.empty())
+      throw CliError("the data folder", "is unknown, since the system does not say where "
+                                        "vendrel-cli lies; name it with --inis DIR");
+    int status = 0;
+    if (*infoCommand)
+      status = runInfo(info, inis, out);
+    else if (*exportCommand)
+      status = runExport(exporting, inis, out, err);
+    else
+      status = runDiff(diff, inis, out);
+    out.flush();
+    if (!out)
+      throw CliError("standard output", "cannot be written");
+    return status;
+  } catch (const CliError& error) {
+    err << "vendrel-cli: " << error.what() << "\n";
+    return 2;
+  } catch (const std::bad_alloc&) {
+    err << "vendrel-cli: out of memory\n";
+    return 2;
+  }
+}
+
+} // namespace vendrel::cli

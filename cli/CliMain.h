@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace vendrel::cli {
+
+// Runs vendrel-cli with its command line; returns the exit status: 0 done, 1 a difference
+// found (diff only), 2 an error, which is one line on err naming the file and the reason.
+// defaultInis is the data folder unless --inis names another; empty when it is unknown.
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           const std::filesystem::path& defaultInis);
+
+} // namespace vendrel::cli

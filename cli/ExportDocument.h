@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cli/RomData.h"
+#include "gamedata/GameNames.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace vendrel::cli {
+
+// The four CSV files of an export, by file name.
+struct CsvFiles {
+  std::string species, evolutions, learnsets, tmHm;
+  std::size_t cells = 0; // every cell written, headers included
+};
+
+// One lossless document: the game, its CRC-32, every species with every field, raw bits
+// included, each coded value as number and name.
+nlohmann::ordered_json exportJson(const OpenedRom& opened, std::uint32_t crc,
+                                  const GameNames& names,
+                                  const std::vector<SpeciesRecord>& species);
+
+// The four tables for spreadsheets: coded values as names where the name is unique.
+CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species);
+
+// The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
+std::string machineCaption(const GameNames& names, int machine);
+
+} // namespace vendrel::cli

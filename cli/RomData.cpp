@@ -1,0 +1,39 @@
+#include "cli/RomData.h"
+
+#include "cli/CliError.h"
+
+namespace vendrel::cli {
+
+OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder) {
+  OpenedRom opened;
+  opened.path = path;
+  try {
+    opened.rom = std::make_unique<FileRomSource>(path);
+    opened.game = identifyGame(*opened.rom, inisFolder);
+  } catch (const GameDataError& error) {
+    throw CliError(path, error.what());
+  }
+  return opened;
+}
+
+GameNames namesFor(OpenedRom& opened, const std::filesystem::path& inisFolder, bool fromRom) {
+  try {
+    return loadGameNames(*opened.rom, opened.game, inisFolder, fromRom);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+}
+
+std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all) {
+  std::vector<SpeciesRecord> species;
+  species.reserve(speciesCount);
+  try {
+    for (int id = all ? 0 : 1; id <= lastSpecies; ++id)
+      species.push_back(readSpecies(*opened.rom, opened.game.starts, id));
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+  return species;
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gamedata/GameIdentity.h"
+#include "gamedata/GameNames.h"
+#include "gamedata/RomSource.h"
+#include "gamedata/SpeciesRecords.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace vendrel::cli {
+
+// A ROM opened for reading and identified through the data folder.
+struct OpenedRom {
+  std::filesystem::path path;
+  std::unique_ptr<RomSource> rom;
+  Game game;
+};
+
+// Throws CliError naming the file when it cannot be opened or identified.
+OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder);
+
+// The names for a ROM's values; throws CliError naming the list file that cannot be read.
+GameNames namesFor(OpenedRom& opened, const std::filesystem::path& inisFolder, bool fromRom);
+
+// Internal species 1 to 411, or 0 to 411 with `all`.
+std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all);
+
+inline bool isPlaceholder(int id) {
+  return id >= firstPlaceholder && id <= lastPlaceholder;
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,195 @@
+#include "cli/SpeciesDiff.h"
+
+#include "cli/ValueText.h"
+
+#include <algorithm>
+
+namespace vendrel::cli {
+
+namespace {
+
+template <typename Value>
+void compareFields(std::span<const Field> fields, const std::string& record, Value value,
+                   const GameNames& names, std::uint32_t methodA, std::uint32_t methodB,
+                   std::vector<FieldChange>& changes) {
+  for (const Field& field : fields) {
+    const auto [before, after] = value(field);
+    if (before != after)
+      changes.push_back({record, std::string(field.key), std::string(field.caption),
+                         valueCell(names, field, before, methodA),
+                         valueCell(names, field, after, methodB)});
+  }
+}
+
+// The moves of a learnset that the other does not keep in the same order: the words outside
+// a longest common subsequence.
+void diffLearnsets(const GameNames& names, const std::vector<std::uint16_t>& a,
+                   const std::vector<std::uint16_t>& b, SpeciesChanges& changes) {
+  const std::size_t n = a.size(), m = b.size();
+  std::vector<std::vector<std::uint16_t>> common(n + 1, std::vector<std::uint16_t>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      common[i][j] = a[i] == b[j] ? static_cast<std::uint16_t>(common[i + 1][j + 1] + 1)
+                                  : std::max(common[i + 1][j], common[i][j + 1]);
+  const auto move = [&](std::uint16_t word) {
+    return LearnsetMove{learnsetLevel(word),
+                        valueCell(names, learnsetWordFields[1], learnsetMove(word))};
+  };
+  std::size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && a[i] == b[j]) {
+      ++i;
+      ++j;
+    } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
+      changes.added.push_back(move(b[j++]));
+    } else {
+      changes.removed.push_back(move(a[i++]));
+    }
+  }
+}
+
+} // namespace
+
+SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const SpeciesRecord& b) {
+  SpeciesChanges changes;
+  changes.id = a.id;
+  changes.name = speciesName(names, a.id);
+  if (a.baseStats && b.baseStats)
+    compareFields(
+        baseStatsFields, "baseStats",
+        [&](const Field& field) {
+          return std::pair{baseStatsValue(a, field), baseStatsValue(b, field)};
+        },
+        names, 0, 0, changes.fields);
+  else if (a.baseStats.has_value() != b.baseStats.has_value())
+    changes.unreadable.push_back("base stats");
+  if (a.evolutions && b.evolutions) {
+    for (int slot = 0; slot < evolutionSlots; ++slot)
+      compareFields(
+          evolutionFields, "evolution " + std::to_string(slot + 1),
+          [&](const Field& field) {
+            return std::pair{evolutionValue(a, slot, field), evolutionValue(b, slot, field)};
+          },
+          names, evolutionValue(a, slot, evolutionFields[0]),
+          evolutionValue(b, slot, evolutionFields[0]), changes.fields);
+  } else if (a.evolutions.has_value() != b.evolutions.has_value()) {
+    changes.unreadable.push_back("evolutions");
+  }
+  if (a.learnsetRead && b.learnsetRead)
+    diffLearnsets(names, a.learnset, b.learnset, changes);
+  else if (a.learnsetRead != b.learnsetRead)
+    changes.unreadable.push_back("learnset");
+  if (a.tmHm && b.tmHm)
+    compareFields(
+        tmHmFields(), "tmhm",
+        [&](const Field& field) {
+          return std::pair{tmHmValue(a, field), tmHmValue(b, field)};
+        },
+        names, 0, 0, changes.fields);
+  else if (a.tmHm.has_value() != b.tmHm.has_value())
+    changes.unreadable.push_back("TM/HM");
+  return changes;
+}
+
+std::string changesText(const SpeciesChanges& changes) {
+  std::vector<std::string> parts;
+  for (const FieldChange& change : changes.fields) {
+    std::string caption = change.caption;
+    if (change.record.rfind("evolution ", 0) == 0)
+      caption = change.record + " " + caption;
+    parts.push_back(caption + " " + change.from + " -> " + change.to);
+  }
+  if (!changes.added.empty() || !changes.removed.empty()) {
+    std::string learnset = "learnset";
+    for (const LearnsetMove& move : changes.removed)
+      learnset += " -Lv " + std::to_string(move.level) + " " + move.move;
+    for (const LearnsetMove& move : changes.added)
+      learnset += " +Lv " + std::to_string(move.level) + " " + move.move;
+    parts.push_back(learnset);
+  }
+  for (const std::string& record : changes.unreadable)
+    parts.push_back(record + " reads in one ROM only");
+  std::string text =
+      std::to_string(changes.id) + (changes.name.empty() ? "" : " " + changes.name) + ":";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    text += (i == 0 ? " " : "; ") + parts[i];
+  return text;
+}
+
+nlohmann::ordered_json changesJson(const SpeciesChanges& changes) {
+  nlohmann::ordered_json json = {{"id", changes.id}, {"name", changes.name}};
+  json["fields"] = nlohmann::ordered_json::array();
+  for (const FieldChange& change : changes.fields)
+    json["fields"].push_back({{"record", change.record},
+                              {"field", change.field},
+                              {"caption", change.caption},
+                              {"from", change.from},
+                              {"to", change.to}});
+  const auto moves = [](const std::vector<LearnsetMove>& list) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const LearnsetMove& move : list)
+      array.push_back({{"level", move.level}, {"move", move.move}});
+    return array;
+  };
+  json["learnset"] = {{"removed", moves(changes.removed)}, {"added", moves(changes.added)}};
+  if (!changes.unreadable.empty())
+    json["readsInOneRomOnly"] = changes.unreadable;
+  return json;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>>
+speciesTableRanges(const TableStarts& starts, const std::vector<SpeciesRecord>& a,
+                   const std::vector<SpeciesRecord>& b) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
+      {starts.baseStats, starts.baseStats + std::int64_t{baseStatsSize} * speciesCount},
+      {starts.evolutions, starts.evolutions + std::int64_t{evolutionBlockSize} * speciesCount},
+      {starts.learnsetPointers,
+       starts.learnsetPointers + std::int64_t{learnsetPointerSize} * speciesCount},
+      {starts.tmHm, starts.tmHm + std::int64_t{tmHmSize} * speciesCount},
+  };
+  for (const auto* list : {&a, &b})
+    for (const SpeciesRecord& record : *list)
+      if (record.learnsetPointer && record.learnsetRead)
+        ranges.emplace_back(record.learnsetOffset(),
+                            record.learnsetOffset() + std::int64_t{learnsetWordSize} *
+                                                          std::int64_t(record.learnset.size() + 1));
+  return ranges;
+}
+
+OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
+                          std::vector<std::pair<std::int64_t, std::int64_t>> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  OtherBytes result;
+  const std::int64_t common = std::min(a.size(), b.size());
+  constexpr std::int64_t blockSize = 1 << 16;
+  std::vector<std::uint8_t> blockA(blockSize), blockB(blockSize);
+  std::size_t range = 0;
+  bool inRun = false;
+  for (std::int64_t start = 0; start < common; start += blockSize) {
+    const std::int64_t count = std::min(blockSize, common - start);
+    a.read(start, std::span<std::uint8_t>(blockA.data(), static_cast<std::size_t>(count)));
+    b.read(start, std::span<std::uint8_t>(blockB.data(), static_cast<std::size_t>(count)));
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t offset = start + i;
+      while (range < ranges.size() && ranges[range].second <= offset)
+        ++range;
+      const bool species = range < ranges.size() && ranges[range].first <= offset;
+      const bool differs =
+          !species && blockA[static_cast<std::size_t>(i)] != blockB[static_cast<std::size_t>(i)];
+      if (differs) {
+        ++result.bytes;
+        if (!inRun)
+          ++result.runs;
+      }
+      inRun = differs;
+    }
+  }
+  if (a.size() != b.size()) {
+    result.bytes += std::max(a.size(), b.size()) - common;
+    if (!inRun)
+      ++result.runs;
+  }
+  return result;
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,97 @@
+#include "gamedata/GameIdentity.h"
+
+#include "gamedata/GameOffsets.h"
+#include "numtext/NumberText.h"
+#include "platform/RoutineFailure.h"
+#include "platform/Windows1252.h"
+
+#include <array>
+#include <system_error>
+
+namespace vendrel {
+
+RomHeader readRomHeader(RomSource& rom) {
+  if (rom.size() < romHeaderSize)
+    throw GameDataError("is too short to hold a ROM header (" + std::to_string(rom.size()) +
+                        " bytes; a header needs 192)");
+  std::array<std::uint8_t, 0x20> bytes{}; // 0xA0..0xBF
+  rom.read(0xA0, bytes);
+  RomHeader header;
+  header.title.assign(bytes.begin(), bytes.begin() + 12);
+  header.gameCode.assign(bytes.begin() + 12, bytes.begin() + 16);
+  header.version = bytes[0x1C];
+  header.complement = bytes[0x1D];
+  unsigned sum = 0x19;
+  for (std::size_t i = 0; i < 0x1D; ++i)
+    sum += bytes[i];
+  header.expectedComplement = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+  return header;
+}
+
+namespace {
+
+std::string printable(const std::string& bytes) {
+  std::string shown;
+  for (const char c : decodeWindows1252(bytes))
+    shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  return shown;
+}
+
+std::int64_t startOf(const std::string& field, std::int64_t step, const char* table) {
+  std::int64_t base = 0;
+  try {
+    base = textToWholeNumber(field);
+  } catch (const RoutineFailure&) {
+    throw GameDataError(std::string("the ") + table + " field \"" + field + "\" is not a number");
+  }
+  if (base < step)
+    throw GameDataError(std::string("the ") + table + " field \"" + field +
+                        "\" lies before the start of the file");
+  return base - step;
+}
+
+} // namespace
+
+Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
+  Game game;
+  game.header = readRomHeader(rom);
+  const std::string& code = game.header.gameCode;
+  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder, code, game.header.version);
+  if (choice.outcome == OffsetsLookup::NoFile)
+    throw GameDataError("has the game code \"" + printable(code) +
+                        "\", for which the data folder holds no \"" +
+                        (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) +
+                        "\" (" + inisFolder.string() + ")");
+  if (choice.outcome == OffsetsLookup::RevisionMissing)
+    throw GameDataError("is revision " + std::to_string(unsigned{game.header.version}) +
+                        " of game \"" + code + "\", whose tables lie elsewhere than in other " +
+                        "revisions, and \"" + choice.path.string() + "\" is missing");
+  const GameOffsets offsets = readGameOffsets(choice.path);
+  if (offsets.outcome != OffsetsRead::Complete)
+    throw GameDataError("cannot be read as a game: its game offsets file \"" +
+                        choice.path.string() +
+                        (offsets.outcome == OffsetsRead::CannotRead
+                             ? "\" cannot be read"
+                             : "\" is incomplete (a record needs four fields)"));
+  game.offsetsFile = choice.path;
+  game.starts.baseStats = startOf(offsets.bases.baseStats, offsetsFileSteps[0], "base-stats");
+  game.starts.evolutions = startOf(offsets.bases.evolutions, offsetsFileSteps[1], "evolution");
+  game.starts.learnsetPointers =
+      startOf(offsets.bases.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
+  game.starts.tmHm = startOf(offsets.bases.tmHm, offsetsFileSteps[3], "TM/HM");
+
+  const std::filesystem::path tables = tablesFileFor(choice.path);
+  std::error_code error;
+  if (std::filesystem::exists(tables, error)) {
+    try {
+      game.tables = readGameTables(tables);
+    } catch (const GameDataError& failure) {
+      throw GameDataError("cannot be read as a game: its tables file \"" + tables.string() + "\" " +
+                          failure.what());
+    }
+    game.tablesFile = tables;
+  }
+  return game;
+}
+
+} // namespace vendrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "gamedata/RomSource.h"
+#include "gamedata/TablesFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vendrel {
+
+// The cartridge header fields the games' data depends on.
+struct RomHeader {
+  std::string title;                   // 12 bytes at 0xA0, as stored
+  std::string gameCode;                // 4 bytes at 0xAC, as stored
+  std::uint8_t version = 0;            // 0xBC
+  std::uint8_t complement = 0;         // 0xBD as stored
+  std::uint8_t expectedComplement = 0; // -(0x19 + sum of 0xA0..0xBC) mod 256
+};
+
+inline constexpr std::int64_t romHeaderSize = 0xC0;
+
+// Throws GameDataError when the file is too short for a header or cannot be read.
+RomHeader readRomHeader(RomSource& rom);
+
+// File offsets of internal species 0 in the four tables the window edits.
+struct TableStarts {
+  std::int64_t baseStats = 0;
+  std::int64_t evolutions = 0;
+  std::int64_t learnsetPointers = 0;
+  std::int64_t tmHm = 0;
+};
+
+// The offsets file holds each start plus the step to internal species 1 (the first species
+// of the window's chooser), and one byte less for base stats, whose reader adds it.
+inline constexpr std::int64_t offsetsFileSteps[4] = {27, 40, 4, 8};
+
+struct Game {
+  RomHeader header;
+  std::filesystem::path offsetsFile;
+  std::filesystem::path tablesFile; // empty when the game has none
+  TableStarts starts;
+  GameTables tables;
+};
+
+// Identifies the game as "Load ROM" does (game code, version byte, the revision files) and
+// reads its table starts and further tables. Throws GameDataError with the reason.
+Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder);
+
+} // namespace vendrel

@@ -1,0 +1,207 @@
+#include "gamedata/GameNames.h"
+
+#include "gamedata/CharacterTable.h"
+#include "gamedata/HexText.h"
+#include "gamedata/ListFiles.h"
+#include "platform/RoutineFailure.h"
+
+#include <span>
+
+namespace vendrel {
+
+const NameList* GameNames::forCoding(Coding coding) const {
+  switch (coding) {
+  case Coding::Type:
+    return &types;
+  case Coding::Item:
+    return &items;
+  case Coding::Ability:
+    return &abilities;
+  case Coding::GrowthRate:
+    return &growthRates;
+  case Coding::EggGroup:
+    return &eggGroups;
+  case Coding::BodyColour:
+    return &bodyColours;
+  case Coding::GenderRatio:
+    return &genderRatios;
+  case Coding::Species:
+    return &species;
+  case Coding::Move:
+    return &moves;
+  case Coding::EvolutionMethod:
+    return &methods;
+  case Coding::Number:
+  case Coding::Raw:
+  case Coding::Flag:
+  case Coding::EvolutionParameter:
+    return nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+
+std::vector<std::string> readList(const std::filesystem::path& inisFolder, std::string_view name) {
+  const std::filesystem::path file = inisFolder / name;
+  try {
+    return readListFile(file);
+  } catch (const RoutineFailure& failure) {
+    throw GameDataError("the list file \"" + file.string() + "\" cannot be read (" +
+                        failure.what() + ")");
+  }
+}
+
+NameList fromEntries(const std::vector<std::string>& entries, std::size_t firstValue = 0) {
+  std::vector<std::optional<std::string>> names(firstValue);
+  names.insert(names.end(), entries.begin(), entries.end());
+  return NameList(std::move(names));
+}
+
+// The window's item and target lists lay values out as chooser entries: entries 0..255 are
+// the values 0..255, entry 256 stands for none, entry n from 257 on is the value n + 1.
+NameList fromChooserEntries(const std::vector<std::string>& entries) {
+  std::vector<std::optional<std::string>> names;
+  for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+    if (entry == 256)
+      names.resize(258);
+    else
+      names.push_back(entries[entry]);
+  }
+  return NameList(std::move(names));
+}
+
+// A names table of the ROM: count records of recordSize bytes, each with a name of at most
+// nameSize bytes first. It reads as names when every record's name ends inside its bytes and
+// begins with no blank, and the first real entry is a name the character table knows;
+// `expectFirst` adds what entry 0 must read.
+struct NamesTable {
+  const char* kind;
+  std::optional<std::int64_t> start;
+  std::int64_t count;
+  int recordSize;
+  int nameSize;
+  std::int64_t firstValue; // the number of the first record
+  const char* expectFirst; // nullptr: no expectation
+};
+
+std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
+                                       NamesOrigin& origin) {
+  origin.kind = table.kind;
+  if (!table.start) {
+    origin.note = "the game's tables file gives no table";
+    return std::nullopt;
+  }
+  origin.start = *table.start;
+  if (table.count <= 0) {
+    origin.note = "the game's tables file gives no count for the table";
+    return std::nullopt;
+  }
+  if (!rom.holds(*table.start,
+                 table.count * table.recordSize - (table.recordSize - table.nameSize))) {
+    origin.note = "the table at " + hexText(*table.start) + " lies outside the file";
+    return std::nullopt;
+  }
+  std::vector<std::optional<std::string>> names(static_cast<std::size_t>(table.firstValue));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.nameSize));
+  for (std::int64_t record = 0; record < table.count; ++record) {
+    rom.read(*table.start + record * table.recordSize, bytes);
+    GameText name = decodeGameText(bytes);
+    const bool first = record == 0;
+    const bool firstReal = record + table.firstValue == 1;
+    // No name begins with a blank: a start a byte early reads the padding of the record before.
+    const bool startsBlank = bytes[0] == 0x00;
+    if (!name.ended || startsBlank || (firstReal && (name.unknownBytes > 0 || name.text.empty())) ||
+        (first && table.expectFirst != nullptr && name.text != table.expectFirst)) {
+      origin.note = "the table at " + hexText(*table.start) + " reads no names (record " +
+                    std::to_string(record + table.firstValue) + ")";
+      return std::nullopt;
+    }
+    names.push_back(std::move(name.text));
+  }
+  origin.fromRom = true;
+  return NameList(std::move(names));
+}
+
+std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<std::int64_t> start,
+                                                NamesOrigin& origin) {
+  origin.kind = "national dex";
+  if (!start) {
+    origin.note = "the game's tables file gives no table";
+    return {};
+  }
+  origin.start = *start;
+  constexpr std::int64_t entries = lastSpecies; // species 1 to 411
+  if (!rom.holds(*start, entries * 2)) {
+    origin.note = "the table at " + hexText(*start) + " lies outside the file";
+    return {};
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entries * 2));
+  rom.read(*start, bytes);
+  std::vector<std::optional<int>> numbers(1); // species 0 has none
+  for (std::int64_t i = 0; i < entries; ++i) {
+    const int number =
+        bytes[static_cast<std::size_t>(2 * i)] | bytes[static_cast<std::size_t>(2 * i + 1)] << 8;
+    if (number > lastSpecies || (i == 0 && number == 0)) {
+      origin.note = "the table at " + hexText(*start) + " holds no national dex numbers";
+      return {};
+    }
+    numbers.push_back(number);
+  }
+  origin.fromRom = true;
+  return numbers;
+}
+
+} // namespace
+
+GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+                        bool fromRom) {
+  GameNames names;
+  names.types = fromEntries(readList(inisFolder, "types.ini"));
+  names.methods = fromEntries(readList(inisFolder, "evos.ini"));
+  names.growthRates = fromEntries(readList(inisFolder, "growth.ini"));
+  names.eggGroups = fromEntries(readList(inisFolder, "egggroups.ini"));
+  names.bodyColours = fromEntries(readList(inisFolder, "colours.ini"));
+  names.machines = readList(inisFolder, "tms.ini");
+  std::vector<std::optional<std::string>> genders(256);
+  genders[0] = "Male only";
+  genders[254] = "Female only";
+  genders[255] = "Genderless";
+  names.genderRatios = NameList(std::move(genders));
+
+  const NameList listSpecies = fromEntries(readList(inisFolder, "pokemon.ini"), 1);
+  const NameList listMoves = fromEntries(readList(inisFolder, "attacken.ini"));
+  const NameList listAbilities = fromEntries(readList(inisFolder, "abilities.ini"));
+  const NameList listItems = fromChooserEntries(readList(inisFolder, "items.ini"));
+
+  const GameTables& tables = game.tables;
+  const NamesTable romTables[] = {
+      {"species names", tables.speciesNames, speciesCount, speciesNameSize, speciesNameSize, 0,
+       nullptr},
+      {"move names", tables.moveNames, moveCount, moveNameSize, moveNameSize, 0, nullptr},
+      {"ability names", tables.abilityNames, abilityCount, abilityNameSize, abilityNameSize, 0,
+       "-------"},
+      {"item names", tables.items, tables.itemCount.value_or(0), itemRecordSize, itemNameSize, 0,
+       nullptr},
+  };
+  NameList* const targets[] = {&names.species, &names.moves, &names.abilities, &names.items};
+  const NameList* const lists[] = {&listSpecies, &listMoves, &listAbilities, &listItems};
+  for (std::size_t i = 0; i < std::size(romTables); ++i) {
+    NamesOrigin origin;
+    std::optional<NameList> read;
+    if (fromRom) {
+      read = readNamesTable(rom, romTables[i], origin);
+    } else {
+      origin.kind = romTables[i].kind;
+      origin.note = "--names lists";
+    }
+    *targets[i] = read ? std::move(*read) : *lists[i];
+    names.origins.push_back(origin);
+  }
+  NamesOrigin dexOrigin;
+  names.nationalDex = readNationalDex(rom, tables.nationalDex, dexOrigin);
+  names.origins.push_back(dexOrigin);
+  return names;
+}
+
+} // namespace vendrel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vendrel {
+
+// Names of a coded value by its number. A number may have no name; several numbers may share
+// one (the games' unused items, the placeholder species), and such a name does not stand for
+// one number.
+class NameList {
+public:
+  NameList() = default;
+  explicit NameList(std::vector<std::optional<std::string>> names);
+
+  std::size_t size() const { return names_.size(); }
+  // The name of the number, or nullptr.
+  const std::string* name(std::uint32_t value) const;
+  // True when exactly one number has this name.
+  bool isUnique(const std::string& name) const;
+  // The number whose unique name this is.
+  std::optional<std::uint32_t> valueOf(const std::string& name) const;
+  // The unique name of the number, else the number in decimal: no value is lost in a cell.
+  std::string cell(std::uint32_t value) const;
+
+private:
+  std::vector<std::optional<std::string>> names_;
+  std::map<std::string, std::vector<std::uint32_t>> numbers_;
+};
+
+} // namespace vendrel

@@ -1,0 +1,135 @@
+#include "gamedata/SpeciesRecords.h"
+
+#include "gamedata/HexText.h"
+
+#include <span>
+
+namespace vendrel {
+
+std::int64_t baseStatsOffset(const TableStarts& starts, int id) {
+  return starts.baseStats + std::int64_t{baseStatsSize} * id;
+}
+std::int64_t evolutionOffset(const TableStarts& starts, int id, int slot) {
+  return starts.evolutions + std::int64_t{evolutionBlockSize} * id +
+         std::int64_t{evolutionEntrySize} * slot;
+}
+std::int64_t learnsetPointerOffset(const TableStarts& starts, int id) {
+  return starts.learnsetPointers + std::int64_t{learnsetPointerSize} * id;
+}
+std::int64_t tmHmOffset(const TableStarts& starts, int id) {
+  return starts.tmHm + std::int64_t{tmHmSize} * id;
+}
+
+namespace {
+
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> readRecord(RomSource& rom, std::int64_t offset,
+                                                      const char* what, SpeciesRecord& species) {
+  if (!rom.holds(offset, N)) {
+    species.unreadable.push_back(std::string(what) + " record at " + hexText(offset) +
+                                 " lies outside the file");
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, N> bytes{};
+  rom.read(offset, bytes);
+  return bytes;
+}
+
+void readLearnset(RomSource& rom, SpeciesRecord& species) {
+  const std::uint32_t pointer = *species.learnsetPointer;
+  if (pointer < cartridgeAddress || pointer > lastCartridgeAddress) {
+    species.unreadable.push_back("learnset pointer " + hexText(pointer, 8) +
+                                 " is no cartridge address");
+    return;
+  }
+  const std::int64_t start = species.learnsetOffset();
+  // Blocks of words up to the end marker, never past the end of the file.
+  constexpr std::int64_t blockWords = 32;
+  std::array<std::uint8_t, blockWords * learnsetWordSize> block{};
+  for (std::int64_t offset = start; species.learnset.size() < longestLearnset;) {
+    const std::int64_t words =
+        std::min<std::int64_t>(blockWords, (rom.size() - offset) / learnsetWordSize);
+    if (offset >= rom.size() || words <= 0) {
+      species.unreadable.push_back(
+          "learnset at " + hexText(start) +
+          (offset == start ? " lies outside the file" : " runs to the end of the file unended"));
+      return;
+    }
+    const std::span<std::uint8_t> bytes(block.data(),
+                                        static_cast<std::size_t>(words * learnsetWordSize));
+    rom.read(offset, bytes);
+    for (std::int64_t i = 0; i < words; ++i) {
+      const auto word = static_cast<std::uint16_t>(block[2 * i] | block[2 * i + 1] << 8);
+      if (word == learnsetEnd) {
+        species.learnsetRead = true;
+        return;
+      }
+      species.learnset.push_back(word);
+      if (species.learnset.size() >= longestLearnset)
+        break;
+    }
+    offset += words * learnsetWordSize;
+  }
+  species.unreadable.push_back("learnset at " + hexText(start) + " has no end marker within " +
+                               std::to_string(longestLearnset) + " words");
+}
+
+} // namespace
+
+SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id) {
+  SpeciesRecord species;
+  species.id = id;
+  species.baseStats =
+      readRecord<baseStatsSize>(rom, baseStatsOffset(starts, id), "base-stats", species);
+  species.evolutions =
+      readRecord<evolutionBlockSize>(rom, evolutionOffset(starts, id, 0), "evolution", species);
+  species.tmHm = readRecord<tmHmSize>(rom, tmHmOffset(starts, id), "TM/HM", species);
+  const std::int64_t pointerAt = learnsetPointerOffset(starts, id);
+  if (rom.holds(pointerAt, learnsetPointerSize)) {
+    species.learnsetPointer = rom.readDword(pointerAt);
+    readLearnset(rom, species);
+  } else {
+    species.unreadable.push_back("learnset pointer at " + hexText(pointerAt) +
+                                 " lies outside the file");
+  }
+  return species;
+}
+
+std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field) {
+  return decodeField(field, *species.baseStats);
+}
+
+std::uint32_t evolutionValue(const SpeciesRecord& species, int slot, const Field& field) {
+  return decodeField(
+      field, std::span<const std::uint8_t>(*species.evolutions)
+                 .subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize));
+}
+
+std::uint32_t tmHmValue(const SpeciesRecord& species, const Field& field) {
+  return decodeField(field, *species.tmHm);
+}
+
+std::vector<std::string> speciesDataProblems(const SpeciesRecord& species, std::size_t typeCount) {
+  std::vector<std::string> problems = species.unreadable;
+  if (species.baseStats) {
+    for (const Field& field : baseStatsFields) {
+      const std::uint32_t value = baseStatsValue(species, field);
+      if (field.coding == Coding::Type && value >= typeCount)
+        problems.push_back(std::string(field.caption) + " " + std::to_string(value) +
+                           " is not below the type count " + std::to_string(typeCount));
+      if (field.coding == Coding::GrowthRate && value >= 6)
+        problems.push_back("growth rate " + std::to_string(value) + " is not below 6");
+    }
+  }
+  if (species.evolutions) {
+    for (int slot = 0; slot < evolutionSlots; ++slot) {
+      const std::uint32_t target = evolutionValue(species, slot, evolutionFields[2]);
+      if (target > lastSpecies)
+        problems.push_back("evolution " + std::to_string(slot + 1) + " leads to species " +
+                           std::to_string(target) + ", past " + std::to_string(lastSpecies));
+    }
+  }
+  return problems;
+}
+
+} // namespace vendrel

@@ -1,0 +1,82 @@
+#include "gamedata/TablesFile.h"
+
+#include "gamedata/RomSource.h"
+#include "numtext/NumberText.h"
+#include "platform/RoutineFailure.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vendrel {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::int64_t number(const std::string& text) {
+  try {
+    return textToWholeNumber(trimmed(text));
+  } catch (const RoutineFailure&) {
+    throw GameDataError("\"" + trimmed(text) + "\" is not a number");
+  }
+}
+
+void store(GameTables& tables, const std::string& key, const std::string& value) {
+  std::optional<std::int64_t>* const numbers[] = {&tables.speciesNames, &tables.moveNames,
+                                                  &tables.abilityNames, &tables.nationalDex,
+                                                  &tables.items,        &tables.itemCount};
+  const char* const keys[] = {"species_names", "move_names", "ability_names",
+                              "national_dex",  "items",      "item_count"};
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    if (key == keys[i]) {
+      *numbers[i] = number(value);
+      return;
+    }
+  }
+  if (key == "free_space") {
+    const auto comma = value.find(',');
+    if (comma == std::string::npos)
+      throw GameDataError("free_space needs two numbers, start,end");
+    tables.freeSpace = {number(value.substr(0, comma)), number(value.substr(comma + 1))};
+    return;
+  }
+  throw GameDataError("\"" + key + "\" is not a known table");
+}
+
+} // namespace
+
+GameTables readGameTables(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream)
+    throw GameDataError("cannot be read");
+  GameTables tables;
+  std::string line;
+  for (int lineNumber = 1; std::getline(stream, line); ++lineNumber) {
+    const std::string content = trimmed(line);
+    if (content.empty() || content[0] == '#')
+      continue;
+    const auto equals = content.find('=');
+    try {
+      if (equals == std::string::npos)
+        throw GameDataError("is not key=value");
+      store(tables, trimmed(content.substr(0, equals)), content.substr(equals + 1));
+    } catch (const GameDataError& error) {
+      throw GameDataError("line " + std::to_string(lineNumber) + ": " + error.what());
+    }
+  }
+  if (stream.bad())
+    throw GameDataError("cannot be read");
+  return tables;
+}
+
+std::filesystem::path tablesFileFor(const std::filesystem::path& offsetsFile) {
+  return offsetsFile.parent_path() / "tables" / offsetsFile.filename();
+}
+
+} // namespace vendrel

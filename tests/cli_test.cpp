@@ -1,0 +1,447 @@
+// vendrel-cli over fixture ROMs: info, export as JSON and CSV, diff, and the exit codes, run
+// in-process, and once as the built program with its data folder beside it.
+
+#include "cli/CliMain.h"
+#include "cli/CsvWriter.h"
+#include "tests/fixture/SpeciesRom.h"
+#include "tests/fixture/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+using Json = nlohmann::json;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+CliRun runCli(const std::vector<std::string>& arguments, const std::filesystem::path& inis) {
+  std::vector<const char*> argv = {"vendrel-cli"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  std::ostringstream out, err;
+  CliRun run;
+  run.status = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err, inis);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::string fileText(const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> bytes = readFileBytes(file);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Pikachu as the fixture stores it: every field of the base stats, two evolutions, a learnset.
+FullSpecies pikachu() {
+  FullSpecies species;
+  species.baseStats = {35,   55,   30,  90, 50, 40, 13, 13, 190, 82, 0x80, 0x00, 0x8B, 0x00,
+                       0x00, 0x00, 127, 10, 70, 0,  5,  6,  9,   0,  6,    0x82, 0x11, 0x22};
+  species.evolutions = {7, 0, 96, 0, 26, 0, 0, 0}; // Thunderstone to Raichu
+  species.learnset = {1 << 9 | 84, 1 << 9 | 45, 6 << 9 | 39};
+  species.tmHm = {0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00}; // TM25, TM26
+  return species;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    rom.place(25, pikachu());
+    writeCliInis(inis, rom.tables);
+  }
+  std::string writeRom(const std::string& name = "rom.gba") {
+    return rom.image.writeTo(folder / name).string();
+  }
+  TempFolder folder;
+  std::filesystem::path inis = folder / "inis";
+  SpeciesRom rom;
+};
+
+TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
+  const std::string good = writeRom();
+  SpeciesRom other;
+  other.place(25, pikachu());
+  other.image.bytes[0x1000] = 1;
+  const std::string changed = other.image.writeTo(folder / "changed.gba").string();
+  RomImage otherGame(0x40000, "BPRE");
+  const std::string fireRed = otherGame.writeTo(folder / "firered.gba").string();
+  RomImage unknownGame(0x40000, "ZZZZ");
+  const std::string unknown = unknownGame.writeTo(folder / "unknown.gba").string();
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err; // part of the one line on standard error; empty: none
+  };
+  const std::vector<Row> rows = {
+      {"no command", {}, 2, "vendrel-cli: A subcommand is required"},
+      {"unknown option", {"info", good, "--fast"}, 2, "vendrel-cli: The following argument"},
+      {"unknown format", {"export", good, "--format", "xml"}, 2, "vendrel-cli: --format"},
+      {"help", {"--help"}, 0, ""},
+      {"help of a command", {"export", "--help"}, 0, ""},
+      {"info", {"info", good}, 0, ""},
+      {"missing ROM",
+       {"info", (folder / "none.gba").string()},
+       2,
+       (folder / "none.gba").string() + ": cannot be opened"},
+      {"a folder", {"export", folder.path().string()}, 2, "is not a regular file"},
+      {"CSV without --out", {"export", good, "--format", "csv"}, 2, "CSV needs --out"},
+      {"unknown game", {"info", unknown}, 2, "no \"ZZZZ.ini\""},
+      {"diff of equal ROMs", {"diff", good, good}, 0, ""},
+      {"diff of different ROMs", {"diff", good, changed}, 1, ""},
+      {"diff of two games",
+       {"diff", good, fireRed},
+       2,
+       "firered.gba: is another game or version (BPRE version 0) than \"" + good +
+           "\" (TEST version 0)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliRun run = runCli(row.arguments, inis);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    if (row.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+      EXPECT_EQ(run.err.rfind("vendrel-cli: ", 0), 0u) << run.err;
+    }
+  }
+}
+
+// --inis names the data folder, before or after the command; without it and without a known
+// folder of the program the command says what to do.
+TEST_F(CliTest, TheDataFolderFromInisOrBesideTheProgram) {
+  const std::string good = writeRom();
+  const std::filesystem::path nowhere = folder / "nowhere";
+  EXPECT_EQ(runCli({"--inis", inis.string(), "info", good}, nowhere).status, 0);
+  EXPECT_EQ(runCli({"info", good, "--inis", inis.string()}, nowhere).status, 0);
+  const CliRun missing = runCli({"info", good}, nowhere);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("no \"TEST.ini\" (" + nowhere.string() + ")"), std::string::npos)
+      << missing.err;
+  const CliRun unknown = runCli({"info", good}, {});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "vendrel-cli: the data folder: is unknown, since the system does not "
+                         "say where vendrel-cli lies; name it with --inis DIR\n");
+  const CliRun notAFolder = runCli({"info", good, "--inis", good}, inis);
+  EXPECT_EQ(notAFolder.status, 2);
+  EXPECT_NE(notAFolder.err.find("--inis"), std::string::npos) << notAFolder.err;
+}
+
+TEST_F(CliTest, InfoShowsHeaderTablesChecksumAndCheck) {
+  const CliRun run = runCli({"info", writeRom()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string line :
+       {"Game code:         TEST\n", "Version:           0\n", "Base stats:        0x10000\n",
+        "Evolutions:        0x18000\n", "Learnset pointers: 0x20000\n",
+        "TM/HM:             0x21000\n",
+        "Species names:     list files (the game's tables file gives no table)\n",
+        "CRC-32:            ", "(no published clean dump)\n",
+        "Species data:      looks like species data (species 1 to 411)\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  EXPECT_NE(run.out.find("Header check:      0x"), std::string::npos);
+  EXPECT_EQ(run.out.find("Word at 0x1BC"), std::string::npos) << "only FireRed, LeafGreen, Emerald";
+}
+
+// FireRed's word at 0x1BC points to the base-stats table; a hack that moves the table changes
+// it, and info says where the table went.
+TEST_F(CliTest, InfoSaysWhenTheBaseStatsPointerWasMoved) {
+  TestTables tables;
+  SpeciesRom fireRed(tables, 0x40000, "BPRE");
+  writeCliInis(inis, tables, nullptr, "BPRE");
+  std::filesystem::remove(inis / "tables" / "BPRE.ini");
+  fireRed.image.setPointer(0x1BC, static_cast<std::uint32_t>(tables.baseStats));
+  const std::string clean = fireRed.image.writeTo(folder / "clean.gba").string();
+  fireRed.image.setPointer(0x1BC, 0x3A0000 - 0x38000);
+  const std::string moved = fireRed.image.writeTo(folder / "moved.gba").string();
+
+  const CliRun cleanRun = runCli({"info", clean}, inis);
+  ASSERT_EQ(cleanRun.status, 0) << cleanRun.err;
+  EXPECT_NE(
+      cleanRun.out.find("Word at 0x1BC:     0x08010000 (the base-stats table of the offsets file)"),
+      std::string::npos)
+      << cleanRun.out;
+  const CliRun movedRun = runCli({"info", moved}, inis);
+  ASSERT_EQ(movedRun.status, 0) << movedRun.err;
+  EXPECT_NE(movedRun.out.find("0x08368000 (the tables were moved, as a hack does: base stats now "
+                              "at 0x368000, not 0x10000)"),
+            std::string::npos)
+      << movedRun.out;
+}
+
+TEST_F(CliTest, JsonHoldsEveryFieldAsNumberAndName) {
+  const CliRun run = runCli({"export", writeRom(), "--names", "lists"}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json document = Json::parse(run.out);
+  EXPECT_EQ(document["game"]["code"], "TEST");
+  EXPECT_EQ(document["game"]["crc32"].get<std::string>().size(), 8u);
+  ASSERT_EQ(document["species"].size(), 411u);
+  EXPECT_EQ(document["species"][0]["id"], 1);
+  const Json& species = document["species"][24];
+  EXPECT_EQ(species["id"], 25);
+  EXPECT_EQ(species["name"], "Pikachu");
+  EXPECT_EQ(species["placeholder"], false);
+  EXPECT_EQ(document["species"][251]["placeholder"], true) << "species 252";
+  const Json& stats = species["baseStats"];
+  EXPECT_EQ(stats["hp"], 35);
+  EXPECT_EQ(stats["speed"], 90);
+  EXPECT_EQ(stats["type1"], (Json{{"value", 13}, {"name", "Electric"}}));
+  EXPECT_EQ(stats["evSpeed"], 2);
+  EXPECT_EQ(stats["item1"], (Json{{"value", 139}, {"name", "Oran Berry"}}));
+  EXPECT_EQ(stats["genderRatio"], (Json{{"value", 127}}));
+  EXPECT_EQ(stats["growthRate"], (Json{{"value", 0}, {"name", "Medium Fast"}}));
+  EXPECT_EQ(stats["eggGroup1"], (Json{{"value", 5}, {"name", "Field"}}));
+  EXPECT_EQ(stats["eggGroup2"], (Json{{"value", 6}, {"name", "Fairy"}}));
+  EXPECT_EQ(stats["ability1"], (Json{{"value", 9}, {"name", "Static"}}));
+  EXPECT_EQ(stats["bodyColour"], (Json{{"value", 2}, {"name", "Yellow"}}));
+  EXPECT_EQ(stats["flip"], 1);
+  EXPECT_EQ(stats["byte26"], 0x11);
+  EXPECT_EQ(stats["byte27"], 0x22);
+  const Json& evolution = species["evolutions"][0];
+  EXPECT_EQ(evolution["method"], (Json{{"value", 7}, {"name", "Item"}}));
+  EXPECT_EQ(evolution["parameter"],
+            (Json{{"value", 96}, {"kind", "item"}, {"name", "Thunderstone"}}));
+  EXPECT_EQ(evolution["target"], (Json{{"value", 26}, {"name", "Raichu"}}));
+  EXPECT_EQ(species["evolutions"].size(), 5u);
+  const Json& moves = species["learnset"]["moves"];
+  ASSERT_EQ(moves.size(), 3u);
+  EXPECT_EQ(moves[2], (Json{{"level", 6}, {"move", {{"value", 39}, {"name", "Tail Whip"}}}}));
+  EXPECT_EQ(species["learnset"]["pointer"], 0x08000000 + rom.learnsetStart(25));
+  EXPECT_EQ(species["tmhm"]["TM25"], true);
+  EXPECT_EQ(species["tmhm"]["TM24"], false);
+  EXPECT_EQ(species["tmhm"]["bits58To63"], 0);
+  EXPECT_EQ(document["machines"][24]["name"], "TM25 Thunder");
+
+  const CliRun all =
+      runCli({"export", writeRom(), "--all", "--out", (folder / "all.json").string()}, inis);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out, "");
+  const Json allDocument = Json::parse(fileText(folder / "all.json"));
+  EXPECT_EQ(allDocument["species"].size(), 412u);
+  EXPECT_EQ(allDocument["species"][0]["id"], 0);
+}
+
+// Names the ROM holds come out as the game shows them: a hack's own, with signs and accents.
+TEST_F(CliTest, NamesFromTheRomInTheGamesCharacters) {
+  rom.writeNameTables();
+  // "NIDORAN♀", "POKé", and a byte the character table does not know.
+  rom.image.set(rom.names.speciesNames + 11 * 29,
+                {0xC8, 0xC3, 0xBE, 0xC9, 0xCC, 0xBB, 0xC8, 0xB6, 0xFF});
+  rom.image.set(rom.names.speciesNames + 11 * 25, {0xCA, 0xC9, 0xC5, 0x1B, 0xFF});
+  rom.image.set(rom.names.moveNames + 13 * 84, {0xBB, 0x40, 0xFF});
+  writeCliInis(inis, rom.tables, &rom.names);
+  const CliRun run = runCli({"export", writeRom()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json document = Json::parse(run.out);
+  EXPECT_EQ(document["species"][28]["name"], "NIDORAN♀");
+  EXPECT_EQ(document["species"][24]["name"], "POKé");
+  EXPECT_EQ(document["species"][24]["nationalDex"], 25);
+  EXPECT_EQ(document["species"][24]["learnset"]["moves"][0]["move"]["name"], "A\\x40");
+  EXPECT_EQ(document["species"][24]["evolutions"][0]["target"]["name"], "SPECIES26");
+  EXPECT_EQ(document["names"]["species names"], "rom");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    result.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "every row ends in CR LF";
+  return result;
+}
+
+TEST_F(CliTest, CsvIsFourFilesWithNamesWhereTheyAreUnique) {
+  rom.writeNameTables();
+  // A name with a comma and one with a quote are quoted, the quote doubled.
+  rom.image.set(rom.names.speciesNames + 11 * 25, {0xCA, 0xB8, 0xC5, 0xFF});       // P,K
+  rom.image.set(rom.names.speciesNames + 11 * 26, {0xCA, 0xB2, 0xC5, 0xB8, 0xFF}); // P”K,
+  rom.image.set(rom.names.moveNames + 13 * 45, {0xBB, 0xFF});
+  rom.image.set(rom.names.moveNames + 13 * 46, {0xBB, 0xFF}); // two moves named "A"
+  writeCliInis(inis, rom.tables, &rom.names);
+  const std::filesystem::path out = folder / "csv" / "new";
+  const CliRun run = runCli({"export", writeRom(), "--format", "csv", "--out", out.string()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::vector<std::string> species = lines(fileText(out / "species.csv"));
+  ASSERT_EQ(species.size(), 412u);
+  EXPECT_EQ(species[0],
+            "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,Type 1,Type 2,"
+            "Catch rate,Base experience,EV HP,EV Attack,EV Defense,EV Speed,EV Sp. Attack,"
+            "EV Sp. Defense,EV bits 12-15,Item 1,Item 2,Gender ratio,Egg cycles,Friendship,"
+            "Growth rate,Egg group 1,Egg group 2,Ability 1,Ability 2,Safari flee rate,Body colour,"
+            "Flip bit,Byte 26,Byte 27");
+  EXPECT_EQ(species[25],
+            "25,25,\"P,K\",35,55,30,90,50,40,Electric,Electric,190,82,0,0,0,2,0,0,0,"
+            "139,ITEM0,127,10,70,Medium Fast,Field,Fairy,ABILITY9,'-------,6,Yellow,1,17,34")
+      << "item 139 has no name among the 20 items of the fixture, so it is a number";
+  EXPECT_EQ(species[26].substr(0, 14), "26,26,\"P\u201dK,\"");
+
+  const std::vector<std::string> evolutions = lines(fileText(out / "evolutions.csv"));
+  ASSERT_EQ(evolutions.size(), 1u + 411 * 5);
+  EXPECT_EQ(evolutions[0], "ID,Name,Slot,Method,Parameter,Target");
+  EXPECT_EQ(evolutions[1 + 24 * 5], "25,\"P,K\",1,Item,96,\"P\u201dK,\"");
+  EXPECT_EQ(evolutions[2 + 24 * 5], "25,\"P,K\",2,None,0,NONE");
+
+  const std::vector<std::string> learnsets = lines(fileText(out / "learnsets.csv"));
+  ASSERT_EQ(learnsets.size(), 4u);
+  EXPECT_EQ(learnsets[0], "ID,Name,Position,Level,Move");
+  EXPECT_EQ(learnsets[1], "25,\"P,K\",1,1,MOVE84");
+  EXPECT_EQ(learnsets[2], "25,\"P,K\",2,1,45") << "a name two moves share is written as the number";
+  EXPECT_EQ(learnsets[3], "25,\"P,K\",3,6,MOVE39");
+
+  const std::vector<std::string> tmHm = lines(fileText(out / "tmhm.csv"));
+  ASSERT_EQ(tmHm.size(), 412u);
+  EXPECT_EQ(tmHm[0].substr(0, 30), "ID,Name,TM01 Focus Punch,TM02 ");
+  EXPECT_NE(tmHm[0].find(",HM08 Dive"), std::string::npos);
+  EXPECT_EQ(tmHm[25].substr(0, 10), "25,\"P,K\",0");
+  EXPECT_EQ(std::count(tmHm[25].begin(), tmHm[25].end(), '1'), 2) << "TM25 and TM26";
+}
+
+TEST(CsvWriter, QuotesCellsWithACommaAQuoteOrALineBreak) {
+  cli::CsvWriter csv;
+  for (const char* cell : {"plain", "a,b", "say \"hi\"", "two\r\nlines", "", "é♀"})
+    csv.cell(cell);
+  csv.endRow();
+  csv.cell(7u);
+  csv.endRow();
+  EXPECT_EQ(csv.text(), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\",,é♀\r\n7\r\n");
+  EXPECT_EQ(csv.cells(), 7u);
+
+  // What would start a formula in a spreadsheet is kept as text.
+  cli::CsvWriter formulas;
+  for (const char* cell : {"=1+1", "+A1", "-------", "@SUM(A1)", "=A1,B1", "a=b"})
+    formulas.cell(cell);
+  EXPECT_EQ(formulas.text(), "'=1+1,'+A1,'-------,'@SUM(A1),\"'=A1,B1\",a=b");
+}
+
+TEST_F(CliTest, CsvReplacesFilesThatAreThereAndLeavesNoTemporaryFile) {
+  const std::filesystem::path out = folder / "csv";
+  std::filesystem::create_directories(out);
+  writeTextFile(out / "species.csv", "old");
+  writeTextFile(out / "notes.txt", "kept");
+  const CliRun run = runCli({"export", writeRom(), "--format", "csv", "--out", out.string()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"evolutions.csv", "learnsets.csv", "notes.txt",
+                                          "species.csv", "tmhm.csv"}));
+  EXPECT_EQ(fileText(out / "species.csv").substr(0, 3), "ID,");
+  EXPECT_EQ(fileText(out / "notes.txt"), "kept");
+
+  // A folder where a file goes: the export fails naming it.
+  std::filesystem::remove(out / "tmhm.csv");
+  std::filesystem::create_directory(out / "tmhm.csv");
+  const CliRun blocked =
+      runCli({"export", writeRom(), "--format", "csv", "--out", out.string()}, inis);
+  EXPECT_EQ(blocked.status, 2);
+  EXPECT_NE(blocked.err.find((out / "tmhm.csv").string() + ": cannot replace the file"),
+            std::string::npos)
+      << blocked.err;
+}
+
+TEST_F(CliTest, ATableThatFailsTheCheckStopsTheExportUnlessForced) {
+  rom.image.set(rom.tables.baseStats + 28 * 12 + 19, {9});                       // growth rate 9
+  rom.image.set(rom.tables.learnsetPointers + 4 * 30, {0x00, 0x00, 0xF0, 0x08}); // outside the file
+  const std::string file = writeRom();
+  const CliRun stopped = runCli({"export", file}, inis);
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(stopped.out, "");
+  EXPECT_EQ(stopped.err,
+            "vendrel-cli: " + file +
+                ": does not read as species data: species 12 Butterfree: growth rate 9 "
+                "is not below 6 (and 1 more species); --force exports what reads\n");
+
+  const CliRun forced = runCli({"export", file, "--force"}, inis);
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.err.find("vendrel-cli: warning: "), std::string::npos);
+  const Json document = Json::parse(forced.out);
+  EXPECT_EQ(document["species"][11]["baseStats"]["growthRate"], (Json{{"value", 9}}));
+  EXPECT_EQ(document["species"][29]["learnset"]["moves"], nullptr);
+  EXPECT_EQ(document["species"][29]["unreadable"][0], "learnset at 0xF00000 lies outside the file");
+}
+
+TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
+  const std::string before = writeRom("before.gba");
+  FullSpecies changed = pikachu();
+  changed.baseStats[3] = 110;                       // Speed
+  changed.baseStats[7] = 2;                         // Type 2 Flying
+  changed.learnset.push_back(36 << 9 | 87);         // + Lv 36 Thunder
+  changed.learnset.erase(changed.learnset.begin()); // - Lv 1 ThunderShock
+  changed.tmHm[3] = 0x01;                           // TM26 no more
+  rom.place(25, changed);
+  rom.image.set(0x100, {1, 2, 3}); // one run of three bytes
+  rom.image.set(0x200, {1});       // another of one
+  const std::string after = writeRom("after.gba");
+
+  const CliRun text = runCli({"diff", before, after, "--names", "lists"}, inis);
+  EXPECT_EQ(text.status, 1) << text.err;
+  EXPECT_EQ(text.out, "25 Pikachu: Speed 90 -> 110; Type 2 Electric -> Flying; TM26 1 -> 0; "
+                      "learnset -Lv 1 ThunderShock +Lv 36 Thunder\n"
+                      "4 other bytes differ outside the species tables, in 2 runs\n");
+
+  const CliRun json = runCli({"diff", before, after, "--format", "json", "--names", "lists"}, inis);
+  EXPECT_EQ(json.status, 1) << json.err;
+  const Json document = Json::parse(json.out);
+  ASSERT_EQ(document["species"].size(), 1u);
+  EXPECT_EQ(document["species"][0]["fields"][0], (Json{{"record", "baseStats"},
+                                                       {"field", "speed"},
+                                                       {"caption", "Speed"},
+                                                       {"from", "90"},
+                                                       {"to", "110"}}));
+  EXPECT_EQ(document["species"][0]["learnset"]["added"][0],
+            (Json{{"level", 36}, {"move", "Thunder"}}));
+  EXPECT_EQ(document["otherBytes"], (Json{{"bytes", 4}, {"runs", 2}}));
+
+  // With the ROMs' own names, a renamed species shows its new name; the name table lies
+  // outside the species tables, so its bytes count as other bytes too.
+  rom.writeNameTables();
+  writeCliInis(inis, rom.tables, &rom.names);
+  const std::string named = writeRom("named.gba");
+  rom.setName(rom.names.speciesNames + 11 * 25, "PIKA", 11);
+  const std::string renamed = writeRom("renamed.gba");
+  const CliRun names = runCli({"diff", named, renamed}, inis);
+  EXPECT_EQ(names.status, 1) << names.err;
+  EXPECT_EQ(names.out, "25 SPECIES25: Name SPECIES25 -> PIKA\n"
+                       "9 other bytes differ outside the species tables, in 1 run\n");
+}
+
+// The built program finds inis/ beside itself (build/bin/inis) and returns the same codes.
+TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
+  RomImage fireRed(0x1000, "BPRE");
+  const std::string file = fireRed.writeTo(folder / "short.gba").string();
+  const std::string command = std::string(VENDREL_CLI_PROGRAM) + " info '" + file + "' 2>&1";
+  FILE* const pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    output += buffer;
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  // The shipped BPRE.ini was found; its tables lie past the end of this short file.
+  EXPECT_NE(output.find("Offsets file:"), std::string::npos) << output;
+  EXPECT_NE(output.find("/inis/BPRE.ini"), std::string::npos) << output;
+  EXPECT_NE(output.find("Species data:      "), std::string::npos) << output;
+  EXPECT_NE(output.find(" problems, the first species 1: base-stats record at 0x2547A0 lies "
+                        "outside the file"),
+            std::string::npos)
+      << output;
+}
+
+} // namespace
+} // namespace vendrel
