@@ -12,16 +12,53 @@
 
 #include <array>
 #include <iostream>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace vendrel {
+
+namespace {
+
+// A control that start-up fills with the names of a list file.
+using ListTarget = std::variant<ComboBox Form1::*, CheckList Form1::*>;
+
+// Each list file in the order start-up reads it, the controls it fills, and what start-up does
+// once they are filled.
+struct ListFileTargets {
+  std::string_view listFile;
+  std::vector<ListTarget> targets;
+  void (*afterFill)(Form1& form) = nullptr;
+};
+
+// Between the methods and the moves the slot chooser shows "1"; its Click runs the evolution
+// reader, which stops at once because no table base is loaded yet.
+void pickFirstEvolutionSlot(Form1& form) {
+  try {
+    form.Combo3.setListIndex(0);
+  } catch (const RoutineFailure&) {
+  }
+}
+
+const ListFileTargets startUpLists[] = {
+    {"pokemon.ini", {&Form1::Combo7}},
+    {"pokemon2.ini", {&Form1::Combo6}},
+    {"items.ini", {&Form1::Combo5}},
+    {"types.ini", {&Form1::Combo1, &Form1::Combo2}},
+    {"evos.ini", {&Form1::Combo4}, pickFirstEvolutionSlot},
+    {"attacken.ini", {&Form1::Combo8}},
+    {"tms.ini", {&Form1::List1}},
+};
+
+} // namespace
 
 Editor::Editor(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier)
     : inisFolder_(std::move(inisFolder)), dialog_(dialog), notifier_(notifier) {}
 
 bool Editor::startUp() {
   Form1& form = state_.form;
-  for (const std::string_view fileName : listFileNames) {
-    const std::filesystem::path path = inisFolder_ / fileName;
+  for (const ListFileTargets& list : startUpLists) {
+    const std::filesystem::path path = inisFolder_ / list.listFile;
     std::vector<std::string> names;
     try {
       names = readListFile(path);
@@ -32,32 +69,15 @@ bool Editor::startUp() {
       notifier_.notify(message);
       return false;
     }
-    for (std::string& name : names) {
-      if (fileName == "pokemon.ini") {
-        form.Combo7.addItem(std::move(name));
-      } else if (fileName == "pokemon2.ini") {
-        form.Combo6.addItem(std::move(name));
-      } else if (fileName == "items.ini") {
-        form.Combo5.addItem(std::move(name));
-      } else if (fileName == "types.ini") {
-        form.Combo1.addItem(name);
-        form.Combo2.addItem(std::move(name));
-      } else if (fileName == "evos.ini") {
-        form.Combo4.addItem(std::move(name));
-      } else if (fileName == "attacken.ini") {
-        form.Combo8.addItem(std::move(name));
-      } else {
-        form.List1.addItem(std::move(name));
-      }
-    }
-    // Between the methods and the moves the slot chooser shows "1"; its Click runs the
-    // evolution reader, which stops at once because no table base is loaded yet.
-    if (fileName == "evos.ini") {
-      try {
-        form.Combo3.setListIndex(0);
-      } catch (const RoutineFailure&) {
-      }
-    }
+    for (const ListTarget& target : list.targets)
+      std::visit(
+          [&](auto control) {
+            for (const std::string& name : names)
+              (form.*control).addItem(name);
+          },
+          target);
+    if (list.afterFill != nullptr)
+      list.afterFill(form);
   }
   return true;
 }

@@ -47,9 +47,6 @@ private:
   // A fixed size that fits the client area and the menu bar.
   void fixSize();
   void placeOnScreen();
-  // Runs the model's handling of a user action, then mirrors the control once more so that a
-  // refused action (a control the user cannot reach) leaves the widget showing the model.
-  void forward(const std::function<void()>& userAction, const std::function<void()>& mirror);
 
   Editor& editor_;
   Form1& form_;
