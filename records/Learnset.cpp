@@ -38,14 +38,14 @@ void fillTo(TextBox& box, std::size_t width) {
 }
 
 // A previous word of 0x0000 or 0xFFFF marks the start of the learnset: no "<-" then.
-void updateBackButton(Form1& form) {
+void UpdateBackButton(Form1& form) {
   const std::string& previous = form.Text29.text();
   form.Command1.setEnabled(previous != emptyWord && previous != endOfLearnset);
 }
 
 // Turns the window fields into binary texts, shows the current word and sets both buttons.
 // Throws when the word's move has no entry in the move chooser; callers check that first.
-void splitLearnEntry(Form1& form) {
+void SplitLearnEntry(Form1& form) {
   form.Text20.setText(HexInBin(form.Text19.text() + form.Text18.text()));
   form.Text29.setText(HexInBin(form.Text31.text() + form.Text30.text()));
   form.Text26.setText(HexInBin(form.Text28.text() + form.Text27.text()));
@@ -57,7 +57,7 @@ void splitLearnEntry(Form1& form) {
       static_cast<int>(textToWholeNumber(BaseConvert(form.Text22.text(), 2, 10))));
   form.Text24.setText(BaseConvert(form.Text21.text(), 2, 10));
   form.Command2.setEnabled(form.Text26.text() != endOfLearnset);
-  updateBackButton(form);
+  UpdateBackButton(form);
 }
 
 // Reads the previous, current and next word around offsetText and shows the current one, with
@@ -66,8 +66,8 @@ void splitLearnEntry(Form1& form) {
 // end, file that cannot open) or a move the chooser cannot show leaves every field as it was,
 // so the word shown and its offset always belong together. Throws RoutineFailure then; word
 // names the word for the reason ("the first learnset word of species 1 (Bulbasaur)").
-void showWordAt(EditorState& state, const std::string& romPath, const std::string& offsetText,
-                const std::string& word) {
+void ReadLearnEntry(EditorState& state, const std::string& romPath, const std::string& offsetText,
+                    const std::string& word) {
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
   std::array<std::uint8_t, 6> window{};
@@ -96,7 +96,7 @@ void showWordAt(EditorState& state, const std::string& romPath, const std::strin
                                    &form.Text19, &form.Text27, &form.Text28};
   for (std::size_t k = 0; k < window.size(); ++k)
     windowFields[k]->setText(InHex(window[k]));
-  splitLearnEntry(form);
+  SplitLearnEntry(form);
   state.readBytes.learnset = {{offset, window[2]}, {offset + 1, window[3]}};
   state.reads.learnset = true;
 }
@@ -110,7 +110,7 @@ void stepBy(EditorState& state, std::int64_t distance) {
   try {
     const std::int64_t offset = textToWholeNumber(state.form.Text25.text());
     const std::string next = std::to_string(offset + distance);
-    showWordAt(state, state.romPath, next, "the learnset word at offset " + next);
+    ReadLearnEntry(state, state.romPath, next, "the learnset word at offset " + next);
   } catch (const RoutineFailure&) {
   }
 }
@@ -166,31 +166,12 @@ void ReadLearnPointer(EditorState& state, const std::string& romPath) {
     return;
   try {
     const std::int64_t offset = firstWordOffset(state, romPath);
-    showWordAt(state, romPath, std::to_string(offset),
-               "the first learnset word of " + speciesLabel(state));
+    ReadLearnEntry(state, romPath, std::to_string(offset),
+                   "the first learnset word of " + speciesLabel(state));
   } catch (const RoutineFailure& failure) {
     state.reads.learnsetWhyNot = whyNotOf(failure);
     clearAttacksArea(state.form);
   }
-}
-
-void ReadLearnEntry(EditorState& state, const std::string& romPath) {
-  try {
-    showWordAt(state, romPath, state.form.Text25.text(),
-               "the learnset word at offset " + state.form.Text25.text());
-  } catch (const RoutineFailure&) {
-  }
-}
-
-void SplitLearnEntry(EditorState& state) {
-  try {
-    splitLearnEntry(state.form);
-  } catch (const RoutineFailure&) {
-  }
-}
-
-void UpdateBackButton(EditorState& state) {
-  updateBackButton(state.form);
 }
 
 void BuildLearnEntry(EditorState& state) {

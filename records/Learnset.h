@@ -11,9 +11,6 @@ namespace vendrel {
 // move, low byte first, ended by 0xFFFF.
 
 void ReadLearnPointer(EditorState& state, const std::string& romPath);
-void ReadLearnEntry(EditorState& state, const std::string& romPath);
-void SplitLearnEntry(EditorState& state);
-void UpdateBackButton(EditorState& state);
 void BuildLearnEntry(EditorState& state);
 
 // Event handlers of the Attacks area and its working fields.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,7 +158,6 @@ TEST(Form1Test, StartsInTheStateOfTheWindowDefinition) {
   EXPECT_EQ(form.Combo3.entries(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(form.Timer1.interval(), 2000);
   EXPECT_FALSE(form.Timer1.running());
-  EXPECT_EQ(form.workingFields().size(), 43u);
   for (TextBox* field : form.workingFields()) {
     EXPECT_FALSE(field->visible()) << field->name();
     const bool startsEmpty = field->name() >= "Text38" && field->name() <= "Text53";
@@ -166,6 +168,40 @@ TEST(Form1Test, StartsInTheStateOfTheWindowDefinition) {
   EXPECT_EQ(form.accessibleNameOf(form.Text1), "KP");
   EXPECT_EQ(form.accessibleNameOf(form.Combo3), "Evo-Nr.");
   EXPECT_EQ(form.accessibleNameOf(form.Command3), "Save");
+}
+
+// Each control of the form is drawn or a working field, never both and never twice; the form's
+// other tables name only such controls.
+TEST(Form1Test, EveryControlIsDrawnOrAWorkingFieldExactlyOnce) {
+  Form1 form;
+  std::map<const Control*, int> uses;
+  for (Control* control : form.everyControl())
+    uses[control] = 0;
+  ASSERT_EQ(uses.size(), form.everyControl().size()) << "a control is listed twice";
+  std::set<std::string> names;
+  for (Control* control : form.everyControl())
+    EXPECT_TRUE(names.insert(control->name()).second) << control->name() << " named twice";
+  const auto use = [&uses](const Control* control, const char* list) {
+    const auto found = uses.find(control);
+    ASSERT_NE(found, uses.end()) << control->name() << " in " << list
+                                 << " is no control of the form";
+    ++found->second;
+  };
+  for (Control* control : form.drawnControls())
+    use(control, "the drawn controls");
+  for (TextBox* field : form.workingFields())
+    use(field, "the working fields");
+  for (const auto& [control, count] : uses)
+    EXPECT_EQ(count, 1) << control->name();
+  const std::vector<Control*> drawn = form.drawnControls();
+  const auto isDrawn = [&drawn](const Control* control) {
+    return std::find(drawn.begin(), drawn.end(), control) != drawn.end();
+  };
+  for (Control* control : drawn)
+    EXPECT_TRUE(control->container() == nullptr || isDrawn(control->container()))
+        << control->name();
+  for (Control* input : form.tabOrder())
+    EXPECT_TRUE(isDrawn(input)) << input->name();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/Form1.h"
 
+#include <iterator>
+
 namespace vendrel {
 
 namespace {
@@ -198,16 +200,96 @@ std::string Form1::accessibleNameOf(const Control& control) const {
   return {};
 }
 
-std::vector<TextBox*> Form1::workingFields() {
-  std::vector<TextBox*> fields = {&Text8,  &Text9,  &Text10, &Text11, &Text12, &Text13, &Text14,
-                                  &Text15, &Text17, &Text18, &Text19, &Text20, &Text21, &Text22,
-                                  &Text25, &Text26, &Text27, &Text28, &Text29, &Text30, &Text31,
-                                  &Text32, &Text33, &Text34, &Text35, &Text36};
+std::vector<Control*> Form1::everyControl() {
+  std::vector<Control*> controls = {&Frame1, &Label12, &Combo7, &Label13, &Label14, &Frame2};
+  for (Picture& picture : areaPictures)
+    controls.push_back(&picture);
+  Control* const declared[] = {&headingBasicStats,
+                               &headingEvolutions,
+                               &headingOther,
+                               &headingAttacks,
+                               &headingTmHm,
+                               &Label1,
+                               &Label2,
+                               &Label3,
+                               &Label4,
+                               &Label5,
+                               &Label6,
+                               &Text1,
+                               &Text2,
+                               &Text3,
+                               &Text4,
+                               &Text5,
+                               &Text6,
+                               &Combo1,
+                               &Combo2,
+                               &Label18,
+                               &Label19,
+                               &Text55,
+                               &Text56,
+                               &Label7,
+                               &Label8,
+                               &Label9,
+                               &Label10,
+                               &Label11,
+                               &Combo3,
+                               &Combo4,
+                               &Text7,
+                               &Combo5,
+                               &Combo6,
+                               &Line1,
+                               &Line2,
+                               &Label16,
+                               &Label17,
+                               &Text24,
+                               &Combo8,
+                               &Command1,
+                               &Command2,
+                               &List1,
+                               &Command3,
+                               &Label15,
+                               &Label25,
+                               &Text8,
+                               &Text9,
+                               &Text10,
+                               &Text11,
+                               &Text12,
+                               &Text13,
+                               &Text14,
+                               &Text15,
+                               &Text17,
+                               &Text18,
+                               &Text19,
+                               &Text20,
+                               &Text21,
+                               &Text22,
+                               &Text25,
+                               &Text26,
+                               &Text27,
+                               &Text28,
+                               &Text29,
+                               &Text30,
+                               &Text31,
+                               &Text32,
+                               &Text33,
+                               &Text34,
+                               &Text35,
+                               &Text36};
+  controls.insert(controls.end(), std::begin(declared), std::end(declared));
   for (TextBox& field : tmHmBitTexts)
-    fields.push_back(&field);
+    controls.push_back(&field);
   for (TextBox& field : tmHmByteTexts)
-    fields.push_back(&field);
-  fields.push_back(&Text54);
+    controls.push_back(&field);
+  controls.push_back(&Text54);
+  return controls;
+}
+
+// A working field is a text box outside both panels: it has no place in the window.
+std::vector<TextBox*> Form1::workingFields() {
+  std::vector<TextBox*> fields;
+  for (Control* control : everyControl())
+    if (control->kind() == ControlKind::TextBox && control->container() == nullptr)
+      fields.push_back(static_cast<TextBox*>(control));
   return fields;
 }
 

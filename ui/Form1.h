@@ -101,7 +101,9 @@ struct Form1 {
   std::vector<Control*> tabOrder();
   // The caption that names an input for screen readers ("KP", "Evo-Nr."), or empty.
   std::string accessibleNameOf(const Control& control) const;
-  // Every working field, for tests that check they stay hidden.
+  // Every control and working field in the order of the declarations above.
+  std::vector<Control*> everyControl();
+  // Every working field, in the order of the declarations.
   std::vector<TextBox*> workingFields();
 };
 
