@@ -2,6 +2,7 @@
 
 #include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
+#include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "platform/Windows1252.h"
@@ -28,16 +29,13 @@ using ListTarget = std::variant<ComboBox Form1::*, CheckList Form1::*>;
 struct ListFileTargets {
   std::string_view listFile;
   std::vector<ListTarget> targets;
-  void (*afterFill)(Form1& form) = nullptr;
+  void (*afterFill)(EditorState& state) = nullptr;
 };
 
 // Between the methods and the moves the slot chooser shows "1"; its Click runs the evolution
 // reader, which stops at once because no table base is loaded yet.
-void pickFirstEvolutionSlot(Form1& form) {
-  try {
-    form.Combo3.setListIndex(0);
-  } catch (const RoutineFailure&) {
-  }
+void pickFirstEvolutionSlot(EditorState& state) {
+  runRoutine(state.diagnostics, "Combo3Click", [&] { state.form.Combo3.setListIndex(0); });
 }
 
 const ListFileTargets startUpLists[] = {
@@ -77,7 +75,7 @@ bool Editor::startUp() {
           },
           target);
     if (list.afterFill != nullptr)
-      list.afterFill(form);
+      list.afterFill(state_);
   }
   return true;
 }
@@ -203,18 +201,13 @@ void Editor::loadRomFile(const std::string& file) {
 
 void Editor::speciesCycle() {
   Form1& form = state_.form;
-  const auto guarded = [](const auto& step) {
-    try {
-      step();
-    } catch (const RoutineFailure&) {
-    }
-  };
-  guarded([&] { form.Combo3.setListIndex(0); });
-  guarded([&] { ReadBaseStats(state_, state_.romPath); });
-  guarded([&] { ReadEvolution(state_, state_.romPath); });
-  guarded([&] { ReadLearnPointer(state_, state_.romPath); });
-  guarded([&] { ReadTmHm(state_, state_.romPath); });
-  guarded([&] { ShowEvolution(state_); });
+  Diagnostics* const sink = state_.diagnostics;
+  runRoutine(sink, "Combo3Click", [&] { form.Combo3.setListIndex(0); });
+  runRoutine(sink, "ReadBaseStats", [&] { ReadBaseStats(state_); });
+  runRoutine(sink, "ReadEvolution", [&] { ReadEvolution(state_); });
+  runRoutine(sink, "ReadLearnPointer", [&] { ReadLearnPointer(state_); });
+  runRoutine(sink, "ReadTmHm", [&] { ReadTmHm(state_); });
+  runRoutine(sink, "ShowEvolution", [&] { ShowEvolution(state_); });
   // "->" is offered after the first word even at the end marker, but never from a learnset that
   // could not be read.
   if (state_.reads.learnset)

@@ -23,7 +23,7 @@ std::string changedOnDisk(const std::string& how) {
 }
 
 GuardedWriteResult refused(std::string reason) {
-  return {Outcome::Refused, std::move(reason), false, false};
+  return {Outcome::Refused, std::move(reason), false, false, ""};
 }
 
 std::string offsetList(const std::set<std::int64_t>& offsets) {
@@ -134,9 +134,11 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
     bool unsure = false;
     const std::set<std::int64_t> left =
         restore(*file, reached, original, newValue, restoreError, unsure);
+    std::string closeFailure;
     try {
       file->close();
-    } catch (const FileError&) {
+    } catch (const FileError& closeError) {
+      closeFailure = closeError.reason();
     }
     std::string detail = failedStep + " failed (" + failure.reason() + ")";
     if (left.empty())
@@ -150,10 +152,10 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
                                     : " hold") +
                 (left.size() == 1 ? " its new byte" : " their new bytes") +
                 ", every other byte is as it was before the save";
-    return {Outcome::Failed, detail, false, false};
+    return {Outcome::Failed, detail, false, false, closeFailure};
   }
 
-  GuardedWriteResult result{Outcome::Written, "", false, true};
+  GuardedWriteResult result{Outcome::Written, "", false, true, ""};
   try {
     const std::int64_t sizeAfter = file->size();
     if (sizeAfter != sizeBefore) {

@@ -30,6 +30,8 @@ struct GuardedWriteResult {
   bool warned = false;
   // Whether the file is known to hold the new bytes, so that a next save may expect them.
   bool holdsNewBytes = false;
+  // Why closing the file failed after a failed write, which the message does not mention.
+  std::string closeFailure;
 };
 
 // Opens the file once; refuses before any write unless it is a regular file long enough for

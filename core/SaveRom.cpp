@@ -1,5 +1,6 @@
 #include "core/Editor.h"
 #include "core/GuardedWrite.h"
+#include "platform/Diagnostics.h"
 #include "records/BaseStats.h"
 #include "records/Evolution.h"
 #include "records/Learnset.h"
@@ -92,6 +93,10 @@ void Editor::writeRecords() {
     return;
   }
   if (result.outcome == GuardedWriteResult::Outcome::Failed) {
+    if (!result.closeFailure.empty())
+      noteRoutineStop(state_.diagnostics, "WriteRecords",
+                      "closing the file after the failed write failed (" + result.closeFailure +
+                          ")");
     notifier_.notify("Save ROM failed on \"" + file + "\": " + result.detail + ".");
     return;
   }

@@ -95,6 +95,7 @@ void checkHex(std::string_view text) {
     FUZZ_REQUIRE(bits->size() == 4 * text.size());
     FUZZ_REQUIRE(bits->find_first_not_of("01") == std::string::npos);
   } catch (const RoutineFailure&) {
+    bits.reset(); // refusing the text is an allowed outcome; InDez must refuse it too
   }
   try {
     const std::int32_t value = InDez(text);
@@ -103,6 +104,7 @@ void checkHex(std::string_view text) {
     const std::string hex = InHex(value);
     FUZZ_REQUIRE(hex.size() % 2 == 0 && InDez(hex) == value);
   } catch (const RoutineFailure&) {
+    return; // refusing the text is an allowed outcome
   }
 }
 

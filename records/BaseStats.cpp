@@ -1,6 +1,7 @@
 #include "records/BaseStats.h"
 
 #include "numtext/NumberText.h"
+#include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
@@ -42,40 +43,43 @@ void planType(SavePlan& plan, std::int64_t offset, const ComboBox& chooser,
 
 } // namespace
 
-void ReadBaseStats(EditorState& state, const std::string& romPath) {
+void ReadBaseStats(EditorState& state) {
   Form1& form = state.form;
   state.reads.baseStats = false;
   state.reads.baseStatsWhyNot.clear();
   const std::array<TextBox*, 6> stats = {&form.Text1, &form.Text2, &form.Text3,
                                          &form.Text4, &form.Text5, &form.Text6};
-  try {
-    const int species = speciesIndex(state);
-    if (species < 0)
-      return;
-    const std::int64_t record =
-        tableBase(state, form.Text8, TableField::BaseStats) + 28 * std::int64_t{species} + 1;
-    RomFile rom(romPath, RomFile::Mode::Read);
-    requireInFile(rom, record, 10, "the base-stats record");
-    for (std::size_t i = 0; i < stats.size(); ++i)
-      stats[i]->setText(std::to_string(rom.readByte(record + static_cast<std::int64_t>(i))));
-    showType(form.Combo1, state.keptFirstType, rom.readByte(record + 6));
-    showType(form.Combo2, state.keptSecondType, rom.readByte(record + 7));
-    form.Text55.setText(std::to_string(rom.readByte(record + 8)));
-    form.Text56.setText(std::to_string(rom.readByte(record + 9)));
-    state.readBytes.baseStats = rom.bytesRead();
-    state.reads.baseStats = true;
-  } catch (const RoutineFailure& failure) {
-    // Nothing of another species or file may look current: the area shows no values.
-    state.reads.baseStatsWhyNot = whyNotOf(failure);
-    for (TextBox* box : stats)
-      box->setText("");
-    form.Text55.setText("");
-    form.Text56.setText("");
-    state.keptFirstType.reset();
-    state.keptSecondType.reset();
-    form.Combo1.setListIndex(-1);
-    form.Combo2.setListIndex(-1);
-  }
+  runRoutine(
+      state.diagnostics, "ReadBaseStats",
+      [&] {
+        const int species = speciesIndex(state);
+        if (species < 0)
+          return;
+        const std::int64_t record =
+            tableBase(state, form.Text8, TableField::BaseStats) + 28 * std::int64_t{species} + 1;
+        RomFile rom(state.romPath, RomFile::Mode::Read);
+        requireInFile(rom, record, 10, "the base-stats record");
+        for (std::size_t i = 0; i < stats.size(); ++i)
+          stats[i]->setText(std::to_string(rom.readByte(record + static_cast<std::int64_t>(i))));
+        showType(form.Combo1, state.keptFirstType, rom.readByte(record + 6));
+        showType(form.Combo2, state.keptSecondType, rom.readByte(record + 7));
+        form.Text55.setText(std::to_string(rom.readByte(record + 8)));
+        form.Text56.setText(std::to_string(rom.readByte(record + 9)));
+        state.readBytes.baseStats = rom.bytesRead();
+        state.reads.baseStats = true;
+      },
+      [&](const RoutineFailure& failure) {
+        // Nothing of another species or file may look current: the area shows no values.
+        state.reads.baseStatsWhyNot = whyNotOf(failure);
+        for (TextBox* box : stats)
+          box->setText("");
+        form.Text55.setText("");
+        form.Text56.setText("");
+        state.keptFirstType.reset();
+        state.keptSecondType.reset();
+        form.Combo1.setListIndex(-1);
+        form.Combo2.setListIndex(-1);
+      });
 }
 
 void planBaseStatsWrite(const EditorState& state, SavePlan& plan) {

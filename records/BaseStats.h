@@ -8,7 +8,7 @@
 namespace vendrel {
 
 // Base stats: ten bytes per species at Text8 + 28 x species + 1 .. + 10.
-void ReadBaseStats(EditorState& state, const std::string& romPath);
+void ReadBaseStats(EditorState& state);
 void planBaseStatsWrite(const EditorState& state, SavePlan& plan);
 
 } // namespace vendrel

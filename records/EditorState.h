@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Diagnostics.h"
 #include "ui/Form1.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ struct EditorState {
   // shows no entry.
   std::optional<std::uint8_t> keptFirstType;
   std::optional<std::uint8_t> keptSecondType;
+  // Where the routines note why they stopped; nullptr keeps no notes.
+  Diagnostics* diagnostics = nullptr;
 };
 
 } // namespace vendrel

@@ -1,6 +1,7 @@
 #include "records/Evolution.h"
 
 #include "numtext/NumberText.h"
+#include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
@@ -106,41 +107,44 @@ void storePair(int entry, TextBox& low, TextBox& high) {
 
 } // namespace
 
-void ReadEvolution(EditorState& state, const std::string& romPath) {
+void ReadEvolution(EditorState& state) {
   Form1& form = state.form;
   state.reads.evolution = false;
   state.reads.evolutionWhyNot.clear();
-  try {
-    const int species = speciesIndex(state);
-    const int slot = form.Combo3.listIndex();
-    if (species < 0 || slot < 0)
-      return;
-    form.Text11.setText(std::to_string(tableBase(state, form.Text9, TableField::Evolutions) +
-                                       40 * std::int64_t{species} + 8 * std::int64_t{slot}));
-    const std::int64_t entry = textToWholeNumber(form.Text11.text());
-    {
-      // Bytes +1, +6 and +7 are neither read nor written.
-      RomFile rom(romPath, RomFile::Mode::Read);
-      requireInFile(rom, entry, 6, "the evolution entry");
-      form.Text10.setText(std::to_string(rom.readByte(entry)));
-      form.Text12.setText(std::to_string(rom.readByte(entry + 2)));
-      form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
-      form.Text14.setText(std::to_string(rom.readByte(entry + 4)));
-      form.Text15.setText(std::to_string(rom.readByte(entry + 5)));
-      state.readBytes.evolution = rom.bytesRead();
-    }
-    // All five bytes are in the working fields: a value the choosers cannot show leaves the
-    // entry read, and a save writes it back.
-    state.reads.evolution = true;
-    ShowEvolution(state);
-  } catch (const RoutineFailure& failure) {
-    // Nothing of another species, slot or file may look current: the inputs show no values.
-    state.reads.evolutionWhyNot = whyNotOf(failure);
-    form.Combo4.setListIndex(-1);
-    form.Text7.setText("");
-    form.Combo5.setListIndex(-1);
-    form.Combo6.setListIndex(-1);
-  }
+  runRoutine(
+      state.diagnostics, "ReadEvolution",
+      [&] {
+        const int species = speciesIndex(state);
+        const int slot = form.Combo3.listIndex();
+        if (species < 0 || slot < 0)
+          return;
+        form.Text11.setText(std::to_string(tableBase(state, form.Text9, TableField::Evolutions) +
+                                           40 * std::int64_t{species} + 8 * std::int64_t{slot}));
+        const std::int64_t entry = textToWholeNumber(form.Text11.text());
+        {
+          // Bytes +1, +6 and +7 are neither read nor written.
+          RomFile rom(state.romPath, RomFile::Mode::Read);
+          requireInFile(rom, entry, 6, "the evolution entry");
+          form.Text10.setText(std::to_string(rom.readByte(entry)));
+          form.Text12.setText(std::to_string(rom.readByte(entry + 2)));
+          form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
+          form.Text14.setText(std::to_string(rom.readByte(entry + 4)));
+          form.Text15.setText(std::to_string(rom.readByte(entry + 5)));
+          state.readBytes.evolution = rom.bytesRead();
+        }
+        // All five bytes are in the working fields: a value the choosers cannot show leaves the
+        // entry read, and a save writes it back.
+        state.reads.evolution = true;
+        ShowEvolution(state);
+      },
+      [&](const RoutineFailure& failure) {
+        // Nothing of another species, slot or file may look current: the inputs show no values.
+        state.reads.evolutionWhyNot = whyNotOf(failure);
+        form.Combo4.setListIndex(-1);
+        form.Text7.setText("");
+        form.Combo5.setListIndex(-1);
+        form.Combo6.setListIndex(-1);
+      });
 }
 
 void ShowEvolution(EditorState& state) {
@@ -148,7 +152,7 @@ void ShowEvolution(EditorState& state) {
   // The working fields of an entry not read hold another species' or slot's bytes.
   if (!state.reads.evolution)
     return;
-  try {
+  runRoutine(state.diagnostics, "ShowEvolution", [&] {
     // Picking another method runs Combo4Click, which sets Text10 to the same number and runs
     // this routine once more; that inner run finds the method picked and goes on to the end.
     selectOrClear(form.Combo4, wholeNumberOf(form.Text10.text()));
@@ -170,19 +174,18 @@ void ShowEvolution(EditorState& state) {
       showPair(form.Combo5, form.Text12, form.Text13);
     if (target)
       showPair(form.Combo6, form.Text14, form.Text15);
-  } catch (const RoutineFailure&) {
-  }
+  });
 }
 
 void Combo3Click(EditorState& state) {
-  ReadEvolution(state, state.romPath);
+  ReadEvolution(state);
 }
 
 // The method changes, not the parameter or the target: a level read under the old method is
 // shown as an item's entry under the new one, and the reverse.
 void Combo4Click(EditorState& state) {
   Form1& form = state.form;
-  try {
+  runRoutine(state.diagnostics, "Combo4Click", [&] {
     if (form.Combo4.listIndex() < 0)
       return;
     form.Text10.setText(std::to_string(form.Combo4.listIndex()));
@@ -190,33 +193,25 @@ void Combo4Click(EditorState& state) {
     if (speciesIndex(state) < 0)
       return;
     ShowEvolution(state);
-  } catch (const RoutineFailure&) {
-  }
+  });
 }
 
 void Combo5Click(EditorState& state) {
   Form1& form = state.form;
-  try {
-    storePair(form.Combo5.listIndex(), form.Text12, form.Text13);
-  } catch (const RoutineFailure&) {
-  }
+  runRoutine(state.diagnostics, "Combo5Click",
+             [&] { storePair(form.Combo5.listIndex(), form.Text12, form.Text13); });
 }
 
 void Combo6Click(EditorState& state) {
   Form1& form = state.form;
-  try {
-    storePair(form.Combo6.listIndex(), form.Text14, form.Text15);
-  } catch (const RoutineFailure&) {
-  }
+  runRoutine(state.diagnostics, "Combo6Click",
+             [&] { storePair(form.Combo6.listIndex(), form.Text14, form.Text15); });
 }
 
 // The level text goes into the parameter low byte as typed; a save checks it.
 void Text7Change(EditorState& state) {
   Form1& form = state.form;
-  try {
-    form.Text12.setText(form.Text7.text());
-  } catch (const RoutineFailure&) {
-  }
+  runRoutine(state.diagnostics, "Text7Change", [&] { form.Text12.setText(form.Text7.text()); });
 }
 
 void planEvolutionWrite(const EditorState& state, SavePlan& plan) {

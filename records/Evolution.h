@@ -11,7 +11,7 @@ namespace vendrel {
 
 // Reads the entry of the chosen species and slot into Text10..Text15 (offset in Text11),
 // then runs ShowEvolution. Fails silently, keeping what it set.
-void ReadEvolution(EditorState& state, const std::string& romPath);
+void ReadEvolution(EditorState& state);
 // Shows the entry held in the working fields: method, enabled inputs, level, item, target.
 void ShowEvolution(EditorState& state);
 

@@ -1,6 +1,7 @@
 #include "records/Learnset.h"
 
 #include "numtext/NumberText.h"
+#include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
@@ -66,13 +67,12 @@ void SplitLearnEntry(Form1& form) {
 // end, file that cannot open) or a move the chooser cannot show leaves every field as it was,
 // so the word shown and its offset always belong together. Throws RoutineFailure then; word
 // names the word for the reason ("the first learnset word of species 1 (Bulbasaur)").
-void ReadLearnEntry(EditorState& state, const std::string& romPath, const std::string& offsetText,
-                    const std::string& word) {
+void ReadLearnEntry(EditorState& state, const std::string& offsetText, const std::string& word) {
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
   std::array<std::uint8_t, 6> window{};
   {
-    RomFile rom(romPath, RomFile::Mode::Read);
+    RomFile rom(state.romPath, RomFile::Mode::Read);
     for (std::size_t k = 0; k < window.size(); ++k)
       window[k] = rom.readByte(offset - 2 + static_cast<std::int64_t>(k));
   }
@@ -104,15 +104,14 @@ void ReadLearnEntry(EditorState& state, const std::string& romPath, const std::s
 // "<-" and "->": the word two bytes before or after the one shown. Nothing happens unless the
 // word shown was read (a species whose first word could not be read leaves only an offset that
 // belongs to another species), or when the new word cannot be shown.
-void stepBy(EditorState& state, std::int64_t distance) {
+void stepBy(EditorState& state, const char* routine, std::int64_t distance) {
   if (!state.reads.learnset)
     return;
-  try {
+  runRoutine(state.diagnostics, routine, [&] {
     const std::int64_t offset = textToWholeNumber(state.form.Text25.text());
     const std::string next = std::to_string(offset + distance);
-    ReadLearnEntry(state, state.romPath, next, "the learnset word at offset " + next);
-  } catch (const RoutineFailure&) {
-  }
+    ReadLearnEntry(state, next, "the learnset word at offset " + next);
+  });
 }
 
 // A learnset pointer is a GBA address: the cartridge ROM appears from 0x08000000 for 32 MiB.
@@ -126,11 +125,11 @@ std::string pointerText(std::uint32_t pointer) {
 }
 
 // The file offset of the species' first learnset word, from the four bytes of its pointer.
-std::int64_t firstWordOffset(const EditorState& state, const std::string& romPath) {
+std::int64_t firstWordOffset(const EditorState& state) {
   const int species = speciesIndex(state);
   const std::int64_t entry =
       tableBase(state, state.form.Text17, TableField::LearnsetPointers) + 4 * std::int64_t{species};
-  RomFile rom(romPath, RomFile::Mode::Read);
+  RomFile rom(state.romPath, RomFile::Mode::Read);
   requireInFile(rom, entry, 4, "the learnset pointer of " + speciesLabel(state));
   std::uint32_t pointer = 0;
   for (int k = 3; k >= 0; --k)
@@ -159,30 +158,32 @@ void clearAttacksArea(Form1& form) {
 
 } // namespace
 
-void ReadLearnPointer(EditorState& state, const std::string& romPath) {
+void ReadLearnPointer(EditorState& state) {
   state.reads.learnset = false;
   state.reads.learnsetWhyNot.clear();
   if (speciesIndex(state) < 0)
     return;
-  try {
-    const std::int64_t offset = firstWordOffset(state, romPath);
-    ReadLearnEntry(state, romPath, std::to_string(offset),
-                   "the first learnset word of " + speciesLabel(state));
-  } catch (const RoutineFailure& failure) {
-    state.reads.learnsetWhyNot = whyNotOf(failure);
-    clearAttacksArea(state.form);
-  }
+  runRoutine(
+      state.diagnostics, "ReadLearnPointer",
+      [&] {
+        const std::int64_t offset = firstWordOffset(state);
+        ReadLearnEntry(state, std::to_string(offset),
+                       "the first learnset word of " + speciesLabel(state));
+      },
+      [&](const RoutineFailure& failure) {
+        state.reads.learnsetWhyNot = whyNotOf(failure);
+        clearAttacksArea(state.form);
+      });
 }
 
 void BuildLearnEntry(EditorState& state) {
   Form1& form = state.form;
-  try {
+  runRoutine(state.diagnostics, "BuildLearnEntry", [&] {
     // No move picked reads as -1, which gives "Error"; both texts then travel as they are.
     form.Text33.setText(BaseConvert(std::to_string(form.Combo8.listIndex()), 10, 2));
     form.Text32.setText(BaseConvert(form.Text24.text(), 10, 2));
     form.Text34.setText(form.Text32.text() + form.Text33.text());
-  } catch (const RoutineFailure&) {
-  }
+  });
 }
 
 void Combo8Click(EditorState& state) {
@@ -209,11 +210,11 @@ void Text34Change(EditorState& state) {
 }
 
 void Command1Click(EditorState& state) {
-  stepBy(state, -2);
+  stepBy(state, "Command1Click", -2);
 }
 
 void Command2Click(EditorState& state) {
-  stepBy(state, 2);
+  stepBy(state, "Command2Click", 2);
 }
 
 void planLearnsetWrite(const EditorState& state, SavePlan& plan) {

@@ -10,7 +10,7 @@ namespace vendrel {
 // Level-up learnsets: a pointer per species at Text17 + 4 x species, words of level x 512 +
 // move, low byte first, ended by 0xFFFF.
 
-void ReadLearnPointer(EditorState& state, const std::string& romPath);
+void ReadLearnPointer(EditorState& state);
 void BuildLearnEntry(EditorState& state);
 
 // Event handlers of the Attacks area and its working fields.

@@ -1,6 +1,7 @@
 #include "records/TmHm.h"
 
 #include "numtext/NumberText.h"
+#include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
@@ -35,40 +36,43 @@ int committedEntriesShown(const CheckList& list) {
 
 } // namespace
 
-void ReadTmHm(EditorState& state, const std::string& romPath) {
+void ReadTmHm(EditorState& state) {
   Form1& form = state.form;
   state.reads.tmHm = false;
   state.reads.tmHmWhyNot.clear();
-  try {
-    const int species = speciesIndex(state);
-    if (species < 0)
-      return;
-    const std::int64_t block =
-        tableBase(state, form.Text54, TableField::TmHm) + 8 * std::int64_t{species};
-    {
-      RomFile rom(romPath, RomFile::Mode::Read);
-      requireInFile(rom, block, 8, "the TM/HM block");
-      for (std::size_t k = 0; k < 8; ++k)
-        form.tmHmByteTexts[k].setText(
-            hexWithoutLeadingZeros(rom.readByte(block + static_cast<std::int64_t>(k))));
-      for (std::size_t k = 0; k < 8; ++k) {
-        std::string bits = HexInBin(form.tmHmByteTexts[k].text());
-        if (bits.size() == 4)
-          bits = "0000" + bits;
-        form.tmHmBitTexts[k].setText(bits);
-      }
-      for (TextBox& byteText : form.tmHmByteTexts)
-        byteText.setText(std::to_string(InDez(byteText.text())));
-      state.readBytes.tmHm = rom.bytesRead();
-    }
-    state.reads.tmHm = true;
-    ShowTmHm(state);
-  } catch (const RoutineFailure& failure) {
-    // Nothing of another species or file may look current: no entry is ticked.
-    state.reads.tmHmWhyNot = whyNotOf(failure);
-    for (int entry = 0; entry < form.List1.count(); ++entry)
-      form.List1.setChecked(entry, false);
-  }
+  runRoutine(
+      state.diagnostics, "ReadTmHm",
+      [&] {
+        const int species = speciesIndex(state);
+        if (species < 0)
+          return;
+        const std::int64_t block =
+            tableBase(state, form.Text54, TableField::TmHm) + 8 * std::int64_t{species};
+        {
+          RomFile rom(state.romPath, RomFile::Mode::Read);
+          requireInFile(rom, block, 8, "the TM/HM block");
+          for (std::size_t k = 0; k < 8; ++k)
+            form.tmHmByteTexts[k].setText(
+                hexWithoutLeadingZeros(rom.readByte(block + static_cast<std::int64_t>(k))));
+          for (std::size_t k = 0; k < 8; ++k) {
+            std::string bits = HexInBin(form.tmHmByteTexts[k].text());
+            if (bits.size() == 4)
+              bits = "0000" + bits;
+            form.tmHmBitTexts[k].setText(bits);
+          }
+          for (TextBox& byteText : form.tmHmByteTexts)
+            byteText.setText(std::to_string(InDez(byteText.text())));
+          state.readBytes.tmHm = rom.bytesRead();
+        }
+        state.reads.tmHm = true;
+        ShowTmHm(state);
+      },
+      [&](const RoutineFailure& failure) {
+        // Nothing of another species or file may look current: no entry is ticked.
+        state.reads.tmHmWhyNot = whyNotOf(failure);
+        for (int entry = 0; entry < form.List1.count(); ++entry)
+          form.List1.setChecked(entry, false);
+      });
 }
 
 void ShowTmHm(EditorState& state) {

@@ -8,7 +8,7 @@
 namespace vendrel {
 
 // TM/HM compatibility: eight flag bytes per species at Text54 + 8 x species.
-void ReadTmHm(EditorState& state, const std::string& romPath);
+void ReadTmHm(EditorState& state);
 void ShowTmHm(EditorState& state);
 // The button "Save": turns checks 0..57 into the flag bytes, shows "OK" and starts Timer1.
 void Command3Click(EditorState& state);

@@ -239,7 +239,7 @@ TEST(LearnsetRead, ForwardButtonFollowsTheNextWordOnlyAfterAStep) {
   Form1& form = harness.f();
   EXPECT_TRUE(form.Command2.enabled()) << "the species cycle offers \"->\" even before 0xFFFF";
 
-  ReadLearnPointer(harness.state(), file.string());
+  ReadLearnPointer(harness.state());
   EXPECT_FALSE(form.Command2.enabled()) << "the reader alone follows the next-word rule";
 
   form.Combo7.userPick(1);

@@ -3,6 +3,7 @@
 
 #include "tests/fixture/QtHarness.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtDiagnostics.h"
 #include "ui/qt/QtDialogs.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vendrel {
 namespace {
@@ -908,6 +911,34 @@ TEST_F(DialogAdapterTest, TheNotifierShowsAWarningOverTheWindow) {
   });
   notifier.notify(message);
   EXPECT_TRUE(shown);
+}
+
+struct LoggedMessage {
+  QtMsgType type;
+  std::string category;
+  std::string text;
+};
+std::vector<LoggedMessage> loggedMessages;
+
+// The routines' notes are debug messages of "vendrel.routines": dropped by default, written
+// once the category is enabled.
+TEST(QtDiagnosticsTest, NotesAreDebugMessagesOfTheRoutinesCategory) {
+  loggedMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        loggedMessages.push_back({type, context.category, text.toStdString()});
+      });
+  QtDiagnostics sink;
+  sink.routineStopped("ReadTmHm", "dropped");
+  QLoggingCategory::setFilterRules(QStringLiteral("vendrel.routines.debug=true"));
+  sink.routineStopped("Command2Click", "the learnset word at offset 9 lies outside the file");
+  QLoggingCategory::setFilterRules(QString());
+  qInstallMessageHandler(previous);
+  ASSERT_EQ(loggedMessages.size(), 1u);
+  EXPECT_EQ(loggedMessages[0].type, QtDebugMsg);
+  EXPECT_EQ(loggedMessages[0].category, "vendrel.routines");
+  EXPECT_EQ(loggedMessages[0].text,
+            "Command2Click: the learnset word at offset 9 lies outside the file");
 }
 
 } // namespace

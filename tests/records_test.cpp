@@ -394,5 +394,27 @@ TEST(SaveRomTest, LoadingAnotherRomWithASpeciesChosenReadsItFromTheNewFile) {
   EXPECT_EQ(readFileBytes(first), harness.fixture.image.bytes);
 }
 
+// A routine that stops stays silent for the user but notes its name and its reason.
+TEST(SilentStopTest, EveryReaderThatStopsLeavesANoteAndNoMessage) {
+  RecordsHarness harness;
+  const auto file = harness.prepare();
+  harness.load(file);
+  harness.form().Combo7.userPick(0);
+  EXPECT_EQ(harness.diagnostics.notes, std::vector<std::string>{})
+      << "a complete read stops nowhere";
+
+  std::filesystem::resize_file(file, 0x100);
+  harness.form().Combo7.userPick(1);
+  const std::vector<std::string>& notes = harness.diagnostics.notes;
+  ASSERT_EQ(notes.size(), 4u);
+  const char* const routines[] = {
+      "ReadBaseStats: ", "ReadEvolution: ", "ReadLearnPointer: ", "ReadTmHm: "};
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    EXPECT_TRUE(notes[k].starts_with(routines[k])) << notes[k];
+    EXPECT_GT(notes[k].size(), std::string(routines[k]).size()) << "no reason in " << notes[k];
+  }
+  EXPECT_EQ(harness.notifier.messages, std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace vendrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Editor.h"
+#include "ui/qt/QtDiagnostics.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -55,6 +56,7 @@ private:
   std::vector<Control*> observed_;
   std::vector<MenuItem*> observedItems_;
   QTimer timer_;
+  QtDiagnostics diagnostics_;
   bool placed_ = false;
 };
 
