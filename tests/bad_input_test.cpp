@@ -4,6 +4,7 @@
 // escaped exception, and the ROM keeps every byte unless a save was allowed to write.
 
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 #include "tests/fixture/SaveOracle.h"
 
 #include <gtest/gtest.h>
@@ -236,10 +237,12 @@ std::vector<BadInput> badInputs() {
   };
 }
 
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
 // Loads the row's file, chooses species 0, takes the row's steps and saves, checking the
 // outcome and the file after each command.
-void runBadInput(const BadInput& row) {
-  SCOPED_TRACE(row.what);
+TEST_P(BadInputTest, EndsSilentlyOrWithOneMessageAndTheRomKeepsItsBytes) {
+  const BadInput& row = GetParam();
   EditorHarness harness;
   const std::filesystem::path file = row.prepare(harness);
   ASSERT_TRUE(harness.started);
@@ -305,43 +308,44 @@ void runBadInput(const BadInput& row) {
   row.check(harness);
 }
 
-TEST(BadInputTest, EachEndsSilentlyOrWithOneMessageAndTheRomKeepsItsBytes) {
-  for (const BadInput& row : badInputs())
-    runBadInput(row);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(badInputs()), RowNamed());
+
+struct PermissionRow {
+  const char* what;
+  mode_t modeAtLoad;
+  mode_t modeAtSave;
+  const char* message;
+};
+
+class PermissionsTest : public ::testing::TestWithParam<PermissionRow> {};
 
 // Root reads and writes files whatever their permissions, so these rows only run as a user.
-TEST(BadInputTest, PermissionsRefuseTheLoadOrTheSaveNamingTheFile) {
+TEST_P(PermissionsTest, RefuseTheLoadOrTheSaveNamingTheFile) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "running as root, which reads and writes files without permission";
-  struct Row {
-    const char* what;
-    mode_t modeAtLoad;
-    mode_t modeAtSave;
-    const char* message;
-  };
-  const Row rows[] = {
-      {"a file without read permission", 0, 0, "cannot be opened or read"},
-      {"a read-only file at save time", 0644, 0444, "cannot be opened for writing"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    EditorHarness harness;
-    const std::filesystem::path file = goodRom(harness);
-    const Bytes original = readFileBytes(file);
-    ::chmod(file.c_str(), row.modeAtLoad);
-    harness.load(file);
-    harness.form().Combo7.userPick(0);
-    ::chmod(file.c_str(), row.modeAtSave);
-    harness.form().save_rom.userClick();
-    ::chmod(file.c_str(), 0644);
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.notifier.messages[0].find(file.string()), std::string::npos);
-    EXPECT_NE(harness.notifier.messages[0].find(row.message), std::string::npos)
-        << harness.notifier.messages[0];
-    EXPECT_EQ(readFileBytes(file), original);
-  }
+  const PermissionRow& row = GetParam();
+  EditorHarness harness;
+  const std::filesystem::path file = goodRom(harness);
+  const Bytes original = readFileBytes(file);
+  ::chmod(file.c_str(), row.modeAtLoad);
+  harness.load(file);
+  harness.form().Combo7.userPick(0);
+  ::chmod(file.c_str(), row.modeAtSave);
+  harness.form().save_rom.userClick();
+  ::chmod(file.c_str(), 0644);
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find(file.string()), std::string::npos);
+  EXPECT_NE(harness.notifier.messages[0].find(row.message), std::string::npos)
+      << harness.notifier.messages[0];
+  EXPECT_EQ(readFileBytes(file), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PermissionsTest,
+                         ::testing::Values(PermissionRow{"a file without read permission", 0, 0,
+                                                         "cannot be opened or read"},
+                                           PermissionRow{"a read-only file at save time", 0644,
+                                                         0444, "cannot be opened for writing"}),
+                         RowNamed());
 
 } // namespace
 } // namespace vendrel

@@ -4,6 +4,7 @@
 // another species or file and says why.
 
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -137,26 +138,26 @@ const SaveRow saveRows[] = {
      "keep them, or choose the species again to drop them"},
 };
 
-TEST(EditorSave, WritesOnlyTheBytesThatWereReadOrEdited) {
-  for (const SaveRow& row : saveRows) {
-    SCOPED_TRACE(row.what);
-    EditorHarness harness(row.sizes);
-    harness.fixture.place(0, plainRecords());
-    row.arrange(harness.fixture);
-    const auto file = harness.loadAndChoose(0);
-    Form1& form = harness.form();
-    form.Combo7.userPick(1);
-    row.act(form);
-    form.save_rom.userClick();
+class EditorSaveRows : public ::testing::TestWithParam<SaveRow> {};
 
-    RomImage expected = harness.fixture.image;
-    row.expect(expected);
-    EXPECT_TRUE(readFileBytes(file) == expected.bytes) << "the file holds other bytes";
-    if (!row.message.empty()) {
-      ASSERT_EQ(harness.notifier.messages.size(), 1u);
-      EXPECT_NE(harness.notifier.messages[0].find(row.message), std::string::npos)
-          << harness.notifier.messages[0];
-    }
+TEST_P(EditorSaveRows, WritesOnlyTheBytesThatWereReadOrEdited) {
+  const SaveRow& row = GetParam();
+  EditorHarness harness(row.sizes);
+  harness.fixture.place(0, plainRecords());
+  row.arrange(harness.fixture);
+  const auto file = harness.loadAndChoose(0);
+  Form1& form = harness.form();
+  form.Combo7.userPick(1);
+  row.act(form);
+  form.save_rom.userClick();
+
+  RomImage expected = harness.fixture.image;
+  row.expect(expected);
+  EXPECT_TRUE(readFileBytes(file) == expected.bytes) << "the file holds other bytes";
+  if (!row.message.empty()) {
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.notifier.messages[0].find(row.message), std::string::npos)
+        << harness.notifier.messages[0];
   }
 }
 
@@ -268,22 +269,26 @@ const UnreadRow unreadRows[] = {
      "entry in the move list (355 moves)"},
 };
 
-TEST(EditorSave, ARecordThatCannotBeReadShowsNoValuesAndSaysWhy) {
-  for (const UnreadRow& row : unreadRows) {
-    SCOPED_TRACE(row.what);
-    EditorHarness harness;
-    harness.fixture.place(0, plainRecords());
-    harness.fixture.place(1, plainRecords());
-    harness.loadAndChoose(0);
-    Form1& form = harness.form();
-    ASSERT_NE(shownIn(form, row.area), clearedArea(form, row.area));
-    row.spoil(harness);
-    if (row.chooseSpecies1)
-      form.Combo7.userPick(1);
-    EXPECT_EQ(shownIn(form, row.area), clearedArea(form, row.area));
-    EXPECT_EQ(whyNotOf(harness.state().reads, row.area), row.whyNot);
-  }
+INSTANTIATE_TEST_SUITE_P(Rows, EditorSaveRows, ::testing::ValuesIn(saveRows), RowNamed());
+
+class EditorSaveUnread : public ::testing::TestWithParam<UnreadRow> {};
+
+TEST_P(EditorSaveUnread, ARecordThatCannotBeReadShowsNoValuesAndSaysWhy) {
+  const UnreadRow& row = GetParam();
+  EditorHarness harness;
+  harness.fixture.place(0, plainRecords());
+  harness.fixture.place(1, plainRecords());
+  harness.loadAndChoose(0);
+  Form1& form = harness.form();
+  ASSERT_NE(shownIn(form, row.area), clearedArea(form, row.area));
+  row.spoil(harness);
+  if (row.chooseSpecies1)
+    form.Combo7.userPick(1);
+  EXPECT_EQ(shownIn(form, row.area), clearedArea(form, row.area));
+  EXPECT_EQ(whyNotOf(harness.state().reads, row.area), row.whyNot);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditorSaveUnread, ::testing::ValuesIn(unreadRows), RowNamed());
 
 } // namespace
 } // namespace vendrel
