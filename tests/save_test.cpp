@@ -5,6 +5,7 @@
 #include "platform/ByteFile.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/FaultyFiles.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -73,18 +74,19 @@ struct SaveHarness : EditorHarness {
 };
 
 // Each step of the save failing in turn: what the user is told and what the file holds.
-TEST(SaveFailureTest, EachFailingStepIsReportedAndTheFileIsPutBack) {
-  enum class After { Unchanged, Edited, FirstThreeEdited };
-  struct Row {
-    const char* name;
-    std::function<void(Faults&)> fault;
-    std::vector<std::string> says; // each must be in the one message; none for no message
-    After after;
-  };
+enum class After { Unchanged, Edited, FirstThreeEdited };
+struct FailureRow {
+  const char* what;
+  std::function<void(Faults&)> fault;
+  std::vector<std::string> says; // each must be in the one message; none for no message
+  After after;
+};
+
+std::vector<FailureRow> failureRows() {
   const auto record = [](int k) { return hex(TestTables{}.baseStatsRecord(species) + k); };
   const std::string putBack = "the bytes already written were put back, so the file is as it "
                               "was before the save";
-  const Row rows[] = {
+  return {
       {"no fault", [](Faults&) {}, {}, After::Edited},
       {"open refused",
        [](Faults& f) { f.openError = EACCES; },
@@ -139,37 +141,43 @@ TEST(SaveFailureTest, EachFailingStepIsReportedAndTheFileIsPutBack) {
        {"closing the file failed afterwards (Input/output error)"},
        After::Edited},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SaveHarness harness;
-    row.fault(harness.files.faults);
-    harness.edit();
-    harness.save();
-    if (row.says.empty()) {
-      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.message();
-    } else {
-      ASSERT_EQ(harness.notifier.messages.size(), 1u);
-      EXPECT_NE(harness.message().find(harness.file.string()), std::string::npos);
-      for (const std::string& part : row.says)
-        EXPECT_NE(harness.message().find(part), std::string::npos) << harness.message();
-    }
-    const Bytes expected = row.after == After::Unchanged ? harness.original
-                           : row.after == After::Edited  ? harness.edited()
-                                                         : harness.edited({0, 1, 2});
-    EXPECT_EQ(readFileBytes(harness.file), expected);
-    EXPECT_EQ(harness.files.opens, 1) << "one open for the whole save";
-  }
 }
 
+class SaveFailureSteps : public ::testing::TestWithParam<FailureRow> {};
+
+TEST_P(SaveFailureSteps, EachFailingStepIsReportedAndTheFileIsPutBack) {
+  const FailureRow& row = GetParam();
+  SaveHarness harness;
+  row.fault(harness.files.faults);
+  harness.edit();
+  harness.save();
+  if (row.says.empty()) {
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.message();
+  } else {
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.message().find(harness.file.string()), std::string::npos);
+    for (const std::string& part : row.says)
+      EXPECT_NE(harness.message().find(part), std::string::npos) << harness.message();
+  }
+  const Bytes expected = row.after == After::Unchanged ? harness.original
+                         : row.after == After::Edited  ? harness.edited()
+                                                       : harness.edited({0, 1, 2});
+  EXPECT_EQ(readFileBytes(harness.file), expected);
+  EXPECT_EQ(harness.files.opens, 1) << "one open for the whole save";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveFailureSteps, ::testing::ValuesIn(failureRows()), RowNamed());
+
 // Another program changes the file between the read and the save.
-TEST(SaveCompareTest, WritesNothingWhenTheBytesItReplacesChangedOnDisk) {
-  struct Row {
-    const char* name;
-    std::function<Bytes(SaveHarness&)> change; // returns what the file holds after it
-    std::string says;                          // empty: the save writes
-  };
+struct ChangeRow {
+  const char* what;
+  std::function<Bytes(SaveHarness&)> change; // returns what the file holds after it
+  std::string says;                          // empty: the save writes
+};
+
+std::vector<ChangeRow> changeRows() {
   const std::string changed = "the ROM changed on disk since the species was read";
-  const Row rows[] = {
+  return {
       {"a byte the save replaces",
        [](SaveHarness& h) {
          Bytes bytes = h.original;
@@ -228,27 +236,32 @@ TEST(SaveCompareTest, WritesNothingWhenTheBytesItReplacesChangedOnDisk) {
        },
        ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SaveHarness harness;
-    harness.edit();
-    const Bytes after = row.change(harness);
-    harness.save();
-    if (row.says.empty()) {
-      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.message();
-    } else {
-      ASSERT_EQ(harness.notifier.messages.size(), 1u);
-      EXPECT_NE(harness.message().find(row.says), std::string::npos) << harness.message();
-      EXPECT_NE(harness.message().find("Nothing was written to \"" + harness.file.string()),
-                std::string::npos)
-          << harness.message();
-    }
-    if (std::filesystem::is_regular_file(harness.file)) {
-      EXPECT_EQ(readFileBytes(harness.file), after);
-    }
-    EXPECT_EQ(harness.files.writes, row.says.empty() ? 25 : 0);
-  }
 }
+
+class SaveCompareChanges : public ::testing::TestWithParam<ChangeRow> {};
+
+TEST_P(SaveCompareChanges, WritesNothingWhenTheBytesItReplacesChangedOnDisk) {
+  const ChangeRow& row = GetParam();
+  SaveHarness harness;
+  harness.edit();
+  const Bytes after = row.change(harness);
+  harness.save();
+  if (row.says.empty()) {
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.message();
+  } else {
+    ASSERT_EQ(harness.notifier.messages.size(), 1u);
+    EXPECT_NE(harness.message().find(row.says), std::string::npos) << harness.message();
+    EXPECT_NE(harness.message().find("Nothing was written to \"" + harness.file.string()),
+              std::string::npos)
+        << harness.message();
+  }
+  if (std::filesystem::is_regular_file(harness.file)) {
+    EXPECT_EQ(readFileBytes(harness.file), after);
+  }
+  EXPECT_EQ(harness.files.writes, row.says.empty() ? 25 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveCompareChanges, ::testing::ValuesIn(changeRows()), RowNamed());
 
 TEST(SaveCompareTest, SavingAgainExpectsTheBytesTheLastSaveWrote) {
   SaveHarness harness;
@@ -284,15 +297,16 @@ TEST(SaveCompareTest, SaysSoWhenTheSizeChangedDuringTheSave) {
 }
 
 // A record that could not be read is left as it is; the others are written.
-TEST(PartialSaveTest, WritesTheRecordsReadAndNamesTheOneItLeft) {
-  struct Row {
-    const char* name;
-    std::vector<TextBox Form1::*> unreadable;   // table bases that are not numbers
-    std::optional<std::string> evolutionWhyNot; // replaces the reader's reason
-    std::string says;
-    bool writes;
-  };
-  const Row rows[] = {
+struct PartialRow {
+  const char* what;
+  std::vector<TextBox Form1::*> unreadable;   // table bases that are not numbers
+  std::optional<std::string> evolutionWhyNot; // replaces the reader's reason
+  std::string says;
+  bool writes;
+};
+
+std::vector<PartialRow> partialRows() {
+  return {
       {"TM/HM not read",
        {&Form1::Text54},
        std::nullopt,
@@ -316,23 +330,28 @@ TEST(PartialSaveTest, WritesTheRecordsReadAndNamesTheOneItLeft) {
        "Save ROM refused: no record of the species shown was read from this ROM",
        false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SaveHarness harness;
-    Form1& form = harness.form();
-    for (const auto base : row.unreadable)
-      (form.*base).setText("x");
-    form.Combo7.userPick(species);
-    if (row.evolutionWhyNot)
-      harness.state().reads.evolutionWhyNot = *row.evolutionWhyNot;
-    harness.edit();
-    harness.save();
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.message().find(row.says), std::string::npos) << harness.message();
-    EXPECT_NE(harness.message().find(harness.file.string()), std::string::npos);
-    EXPECT_EQ(readFileBytes(harness.file), row.writes ? harness.edited() : harness.original);
-  }
 }
+
+class PartialSaveRows : public ::testing::TestWithParam<PartialRow> {};
+
+TEST_P(PartialSaveRows, WritesTheRecordsReadAndNamesTheOneItLeft) {
+  const PartialRow& row = GetParam();
+  SaveHarness harness;
+  Form1& form = harness.form();
+  for (const auto base : row.unreadable)
+    (form.*base).setText("x");
+  form.Combo7.userPick(species);
+  if (row.evolutionWhyNot)
+    harness.state().reads.evolutionWhyNot = *row.evolutionWhyNot;
+  harness.edit();
+  harness.save();
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.message().find(row.says), std::string::npos) << harness.message();
+  EXPECT_NE(harness.message().find(harness.file.string()), std::string::npos);
+  EXPECT_EQ(readFileBytes(harness.file), row.writes ? harness.edited() : harness.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PartialSaveRows, ::testing::ValuesIn(partialRows()), RowNamed());
 
 // With the signal ignored, a write beyond the file-size limit is an error like any other: the
 // save puts back what it wrote and says why, instead of the program ending.
