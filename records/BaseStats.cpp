@@ -1,12 +1,17 @@
 #include "records/BaseStats.h"
 
+#include "gamedata/RecordLayout.h"
 #include "numtext/NumberText.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
+#include <variant>
 
 namespace vendrel {
 
@@ -41,63 +46,105 @@ void planType(SavePlan& plan, std::int64_t offset, const ComboBox& chooser,
   }
 }
 
+// A type byte: shown by its chooser's entry, or kept while the chooser has none for it.
+struct TypeByte {
+  ComboBox Form1::*chooser;
+  std::optional<std::uint8_t> EditorState::*kept;
+  const char* which; // "first" or "second", for a refusal
+};
+
+// Each byte of the base-stats record the window shows, in the order it is read and written:
+// its field in the record layout, the control that shows it, and the area and caption that
+// name it in a refusal (a type names itself).
+struct BaseStatsByte {
+  std::string_view field;
+  std::variant<TextBox Form1::*, TypeByte> shownIn;
+  const char* area;
+  Label Form1::*caption;
+};
+
+const BaseStatsByte baseStatsBytes[] = {
+    {"hp", &Form1::Text1, basicStats, &Form1::Label1},
+    {"attack", &Form1::Text2, basicStats, &Form1::Label2},
+    {"defense", &Form1::Text3, basicStats, &Form1::Label3},
+    {"speed", &Form1::Text4, basicStats, &Form1::Label4},
+    {"spAttack", &Form1::Text5, basicStats, &Form1::Label5},
+    {"spDefense", &Form1::Text6, basicStats, &Form1::Label6},
+    {"type1", TypeByte{&Form1::Combo1, &EditorState::keptFirstType, "first"}, basicStats, nullptr},
+    {"type2", TypeByte{&Form1::Combo2, &EditorState::keptSecondType, "second"}, basicStats,
+     nullptr},
+    {"catchRate", &Form1::Text55, other, &Form1::Label18},
+    {"baseExperience", &Form1::Text56, other, &Form1::Label19},
+};
+
+std::int64_t placeOf(const BaseStatsByte& byte) {
+  return placeIn(baseStatsFields, byte.field);
+}
+
+// The bytes from the record's start to the last byte shown: what a read needs in the file.
+std::int64_t shownSpan() {
+  std::int64_t span = 0;
+  for (const BaseStatsByte& byte : baseStatsBytes)
+    span = std::max(span, placeOf(byte) + 1);
+  return span;
+}
+
 } // namespace
 
 void ReadBaseStats(EditorState& state) {
   Form1& form = state.form;
   state.reads.baseStats = false;
   state.reads.baseStatsWhyNot.clear();
-  const std::array<TextBox*, 6> stats = {&form.Text1, &form.Text2, &form.Text3,
-                                         &form.Text4, &form.Text5, &form.Text6};
   runRoutine(
       state.diagnostics, "ReadBaseStats",
       [&] {
-        const int species = speciesIndex(state);
-        if (species < 0)
+        if (speciesIndex(state) < 0)
           return;
-        const std::int64_t record =
-            tableBase(state, form.Text8, TableField::BaseStats) + 28 * std::int64_t{species} + 1;
+        const std::int64_t record = speciesRecord(state, form.Text8, TableField::BaseStats);
         RomFile rom(state.romPath, RomFile::Mode::Read);
-        requireInFile(rom, record, 10, "the base-stats record");
-        for (std::size_t i = 0; i < stats.size(); ++i)
-          stats[i]->setText(std::to_string(rom.readByte(record + static_cast<std::int64_t>(i))));
-        showType(form.Combo1, state.keptFirstType, rom.readByte(record + 6));
-        showType(form.Combo2, state.keptSecondType, rom.readByte(record + 7));
-        form.Text55.setText(std::to_string(rom.readByte(record + 8)));
-        form.Text56.setText(std::to_string(rom.readByte(record + 9)));
+        requireInFile(rom, record, shownSpan(), "the base-stats record");
+        for (const BaseStatsByte& byte : baseStatsBytes) {
+          const std::uint8_t value = rom.readByte(record + placeOf(byte));
+          if (const auto* text = std::get_if<TextBox Form1::*>(&byte.shownIn))
+            (form.**text).setText(std::to_string(value));
+          else if (const auto* type = std::get_if<TypeByte>(&byte.shownIn))
+            showType(form.*type->chooser, state.*type->kept, value);
+        }
         state.readBytes.baseStats = rom.bytesRead();
         state.reads.baseStats = true;
       },
       [&](const RoutineFailure& failure) {
         // Nothing of another species or file may look current: the area shows no values.
         state.reads.baseStatsWhyNot = whyNotOf(failure);
-        for (TextBox* box : stats)
-          box->setText("");
-        form.Text55.setText("");
-        form.Text56.setText("");
-        state.keptFirstType.reset();
-        state.keptSecondType.reset();
-        form.Combo1.setListIndex(-1);
-        form.Combo2.setListIndex(-1);
+        for (const BaseStatsByte& byte : baseStatsBytes)
+          if (const auto* text = std::get_if<TextBox Form1::*>(&byte.shownIn))
+            (form.**text).setText("");
+        for (const BaseStatsByte& byte : baseStatsBytes)
+          if (const auto* type = std::get_if<TypeByte>(&byte.shownIn))
+            (state.*type->kept).reset();
+        for (const BaseStatsByte& byte : baseStatsBytes)
+          if (const auto* type = std::get_if<TypeByte>(&byte.shownIn))
+            (form.*type->chooser).setListIndex(-1);
       });
 }
 
 void planBaseStatsWrite(const EditorState& state, SavePlan& plan) {
   const Form1& form = state.form;
   std::int64_t record = 0;
-  if (!tableOffset(plan, form.Text8, 28 * std::int64_t{speciesIndex(state)} + 1, basicStats,
+  if (!tableOffset(plan, form.Text8, TableField::BaseStats, speciesIndex(state), basicStats,
                    record))
     return;
-  plan.addField(record, form.Text1, basicStats, form.Label1.caption());
-  plan.addField(record + 1, form.Text2, basicStats, form.Label2.caption());
-  plan.addField(record + 2, form.Text3, basicStats, form.Label3.caption());
-  plan.addField(record + 3, form.Text4, basicStats, form.Label4.caption());
-  plan.addField(record + 4, form.Text5, basicStats, form.Label5.caption());
-  plan.addField(record + 5, form.Text6, basicStats, form.Label6.caption());
-  planType(plan, record + 6, form.Combo1, state.keptFirstType, "first");
-  planType(plan, record + 7, form.Combo2, state.keptSecondType, "second");
-  plan.addField(record + 8, form.Text55, other, form.Label18.caption());
-  plan.addField(record + 9, form.Text56, other, form.Label19.caption());
+  for (const BaseStatsByte& byte : baseStatsBytes) {
+    const std::int64_t offset = record + placeOf(byte);
+    if (const auto* text = std::get_if<TextBox Form1::*>(&byte.shownIn))
+      plan.addField(offset, form.**text, byte.area, (form.*byte.caption).caption());
+    else if (const auto* type = std::get_if<TypeByte>(&byte.shownIn))
+      planType(plan, offset, form.*type->chooser, state.*type->kept, type->which);
+  }
+}
+
+std::size_t baseStatsBytesWritten() {
+  return std::size(baseStatsBytes);
 }
 
 } // namespace vendrel

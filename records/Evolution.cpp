@@ -1,12 +1,15 @@
 #include "records/Evolution.h"
 
+#include "gamedata/RecordLayout.h"
 #include "numtext/NumberText.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
 #include "records/ReadFailure.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +18,40 @@ namespace vendrel {
 namespace {
 
 constexpr const char* evolutions = "Evolutions";
+
+// Each byte of an evolution entry the window keeps, in the order it is read and written: a
+// field of the entry's layout and the byte within it (low first), the working field that holds
+// it, and its caption in a refusal. The method's high byte and bytes 6 and 7 are neither read
+// nor written.
+struct EvolutionByte {
+  std::string_view field;
+  int byteInField;
+  TextBox Form1::*heldIn;
+  std::string (*caption)(const Form1& form);
+};
+
+const EvolutionByte evolutionBytes[] = {
+    {"method", 0, &Form1::Text10, [](const Form1& form) { return form.Label8.caption(); }},
+    {"parameter", 0, &Form1::Text12, [](const Form1& form) { return form.Label9.caption(); }},
+    {"parameter", 1, &Form1::Text13,
+     [](const Form1&) { return std::string("parameter high byte"); }},
+    {"target", 0, &Form1::Text14,
+     [](const Form1& form) { return form.Label11.caption() + " low byte"; }},
+    {"target", 1, &Form1::Text15,
+     [](const Form1& form) { return form.Label11.caption() + " high byte"; }},
+};
+
+std::int64_t placeOf(const EvolutionByte& byte) {
+  return placeIn(evolutionFields, byte.field) + byte.byteInField;
+}
+
+// The bytes from the entry's start to the last byte kept: what a read needs in the file.
+std::int64_t keptSpan() {
+  std::int64_t span = 0;
+  for (const EvolutionByte& byte : evolutionBytes)
+    span = std::max(span, placeOf(byte) + 1);
+  return span;
+}
 
 // Which inputs a method uses. The method byte is compared as text, row by row.
 enum class MethodClass { None, TargetOnly, Level, Item };
@@ -118,18 +155,15 @@ void ReadEvolution(EditorState& state) {
         const int slot = form.Combo3.listIndex();
         if (species < 0 || slot < 0)
           return;
-        form.Text11.setText(std::to_string(tableBase(state, form.Text9, TableField::Evolutions) +
-                                           40 * std::int64_t{species} + 8 * std::int64_t{slot}));
+        form.Text11.setText(
+            std::to_string(speciesRecord(state, form.Text9, TableField::Evolutions) +
+                           evolutionEntrySize * std::int64_t{slot}));
         const std::int64_t entry = textToWholeNumber(form.Text11.text());
         {
-          // Bytes +1, +6 and +7 are neither read nor written.
           RomFile rom(state.romPath, RomFile::Mode::Read);
-          requireInFile(rom, entry, 6, "the evolution entry");
-          form.Text10.setText(std::to_string(rom.readByte(entry)));
-          form.Text12.setText(std::to_string(rom.readByte(entry + 2)));
-          form.Text13.setText(std::to_string(rom.readByte(entry + 3)));
-          form.Text14.setText(std::to_string(rom.readByte(entry + 4)));
-          form.Text15.setText(std::to_string(rom.readByte(entry + 5)));
+          requireInFile(rom, entry, keptSpan(), "the evolution entry");
+          for (const EvolutionByte& byte : evolutionBytes)
+            (form.*byte.heldIn).setText(std::to_string(rom.readByte(entry + placeOf(byte))));
           state.readBytes.evolution = rom.bytesRead();
         }
         // All five bytes are in the working fields: a value the choosers cannot show leaves the
@@ -223,12 +257,12 @@ void planEvolutionWrite(const EditorState& state, SavePlan& plan) {
                 "\" is not a number");
     return;
   }
-  const std::string to = form.Label11.caption();
-  plan.addField(*entry, form.Text10, evolutions, form.Label8.caption());
-  plan.addField(*entry + 2, form.Text12, evolutions, form.Label9.caption());
-  plan.addField(*entry + 3, form.Text13, evolutions, "parameter high byte");
-  plan.addField(*entry + 4, form.Text14, evolutions, to + " low byte");
-  plan.addField(*entry + 5, form.Text15, evolutions, to + " high byte");
+  for (const EvolutionByte& byte : evolutionBytes)
+    plan.addField(*entry + placeOf(byte), form.*byte.heldIn, evolutions, byte.caption(form));
+}
+
+std::size_t evolutionBytesWritten() {
+  return std::size(evolutionBytes);
 }
 
 } // namespace vendrel

@@ -3,11 +3,12 @@
 #include "records/EditorState.h"
 #include "records/SavePlan.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vendrel {
 
-// Evolution entries: five 8-byte entries per species at Text9 + 40 x species + 8 x slot.
+// Evolution entries: one entry per slot in each species' record, from the table at Text9.
 
 // Reads the entry of the chosen species and slot into Text10..Text15 (offset in Text11),
 // then runs ShowEvolution. Fails silently, keeping what it set.
@@ -24,5 +25,7 @@ void Text7Change(EditorState& state); // the level text changed
 
 // The evolution step of "Save ROM": method, parameter low/high, target low/high at Text11.
 void planEvolutionWrite(const EditorState& state, SavePlan& plan);
+// The number of bytes planEvolutionWrite plans.
+std::size_t evolutionBytesWritten();
 
 } // namespace vendrel

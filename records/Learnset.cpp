@@ -1,5 +1,6 @@
 #include "records/Learnset.h"
 
+#include "gamedata/RecordLayout.h"
 #include "numtext/NumberText.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
@@ -9,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <tuple>
 
 namespace vendrel {
 
@@ -21,6 +24,19 @@ constexpr const char* emptyWord = "0000000000000000";
 constexpr std::size_t levelDigits = 7;
 constexpr std::size_t moveDigits = 9;
 constexpr std::size_t wordDigits = levelDigits + moveDigits;
+// The current word's first byte in the window of the previous, current and next word.
+constexpr std::size_t currentWord = learnsetWordSize;
+
+// The bytes of the word shown that a save writes, low byte first: the working field that holds
+// each and the caption that names it in a refusal.
+struct WordByte {
+  int byteInWord;
+  TextBox Form1::*heldIn;
+  Label Form1::*caption;
+};
+const WordByte wordBytes[] = {{0, &Form1::Text36, &Form1::Label17},
+                              {1, &Form1::Text35, &Form1::Label16}};
+static_assert(std::size(wordBytes) == learnsetWordSize);
 
 std::string leftOf(const std::string& text, std::size_t count) {
   return text.substr(0, count);
@@ -70,13 +86,14 @@ void SplitLearnEntry(Form1& form) {
 void ReadLearnEntry(EditorState& state, const std::string& offsetText, const std::string& word) {
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
-  std::array<std::uint8_t, 6> window{};
+  // The previous, current and next word, each low byte first.
+  std::array<std::uint8_t, 3 * learnsetWordSize> window{};
   {
     RomFile rom(state.romPath, RomFile::Mode::Read);
     for (std::size_t k = 0; k < window.size(); ++k)
-      window[k] = rom.readByte(offset - 2 + static_cast<std::int64_t>(k));
+      window[k] = rom.readByte(offset - learnsetWordSize + static_cast<std::int64_t>(k));
   }
-  const int value = (window[3] << 8) | window[2];
+  const int value = (window[currentWord + 1] << 8) | window[currentWord];
   const int move = value & 0x1FF;
   if (move >= form.Combo8.count()) {
     char hex[8];
@@ -94,10 +111,13 @@ void ReadLearnEntry(EditorState& state, const std::string& offsetText, const std
   form.Text25.setText(offsetText);
   TextBox* const windowFields[] = {&form.Text30, &form.Text31, &form.Text18,
                                    &form.Text19, &form.Text27, &form.Text28};
+  static_assert(std::size(windowFields) == std::tuple_size_v<decltype(window)>);
   for (std::size_t k = 0; k < window.size(); ++k)
     windowFields[k]->setText(InHex(window[k]));
   SplitLearnEntry(form);
-  state.readBytes.learnset = {{offset, window[2]}, {offset + 1, window[3]}};
+  state.readBytes.learnset.clear();
+  for (int k = 0; k < learnsetWordSize; ++k)
+    state.readBytes.learnset[offset + k] = window[currentWord + static_cast<std::size_t>(k)];
   state.reads.learnset = true;
 }
 
@@ -114,10 +134,6 @@ void stepBy(EditorState& state, const char* routine, std::int64_t distance) {
   });
 }
 
-// A learnset pointer is a GBA address: the cartridge ROM appears from 0x08000000 for 32 MiB.
-constexpr std::uint32_t romAddressFirst = 0x08000000;
-constexpr std::uint32_t romAddressLast = 0x09FFFFFF;
-
 std::string pointerText(std::uint32_t pointer) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(pointer));
@@ -126,24 +142,23 @@ std::string pointerText(std::uint32_t pointer) {
 
 // The file offset of the species' first learnset word, from the four bytes of its pointer.
 std::int64_t firstWordOffset(const EditorState& state) {
-  const int species = speciesIndex(state);
-  const std::int64_t entry =
-      tableBase(state, state.form.Text17, TableField::LearnsetPointers) + 4 * std::int64_t{species};
+  const std::int64_t entry = speciesRecord(state, state.form.Text17, TableField::LearnsetPointers);
   RomFile rom(state.romPath, RomFile::Mode::Read);
-  requireInFile(rom, entry, 4, "the learnset pointer of " + speciesLabel(state));
+  requireInFile(rom, entry, learnsetPointerSize, "the learnset pointer of " + speciesLabel(state));
   std::uint32_t pointer = 0;
-  for (int k = 3; k >= 0; --k)
+  for (int k = learnsetPointerSize - 1; k >= 0; --k)
     pointer = (pointer << 8) | rom.readByte(entry + k);
   const std::string which =
       "the learnset pointer " + pointerText(pointer) + " of " + speciesLabel(state);
-  if (pointer < romAddressFirst || pointer > romAddressLast)
-    throw ReadFailure(which + " is not a ROM address (0x08000000 to 0x09FFFFFF)");
-  const std::int64_t offset = pointer - romAddressFirst;
+  if (pointer < cartridgeAddress || pointer > lastCartridgeAddress)
+    throw ReadFailure(which + " is not a ROM address (" + pointerText(cartridgeAddress) + " to " +
+                      pointerText(lastCartridgeAddress) + ")");
+  const std::int64_t offset = pointer - cartridgeAddress;
   // The word shown needs the word before it and the word after it in the file too.
-  if (offset < 2)
+  if (offset < learnsetWordSize)
     throw ReadFailure(which + " points to offset " + std::to_string(offset) +
                       ", too near the start of the file to hold the word before it");
-  if (offset > rom.size() - 4)
+  if (offset > rom.size() - 2 * learnsetWordSize)
     throw ReadFailure(which + " points outside the file (" + fileSizeText(rom.size()) + ")");
   return offset;
 }
@@ -210,11 +225,11 @@ void Text34Change(EditorState& state) {
 }
 
 void Command1Click(EditorState& state) {
-  stepBy(state, "Command1Click", -2);
+  stepBy(state, "Command1Click", -learnsetWordSize);
 }
 
 void Command2Click(EditorState& state) {
-  stepBy(state, "Command2Click", 2);
+  stepBy(state, "Command2Click", learnsetWordSize);
 }
 
 void planLearnsetWrite(const EditorState& state, SavePlan& plan) {
@@ -257,8 +272,13 @@ void planLearnsetWrite(const EditorState& state, SavePlan& plan) {
                          : std::string(attacks) + ": the move " + moveName + " gives no byte");
     return;
   }
-  plan.addField(offset, form.Text36, attacks, form.Label17.caption());
-  plan.addField(offset + 1, form.Text35, attacks, form.Label16.caption());
+  for (const WordByte& byte : wordBytes)
+    plan.addField(offset + byte.byteInWord, form.*byte.heldIn, attacks,
+                  (form.*byte.caption).caption());
+}
+
+std::size_t learnsetBytesWritten() {
+  return std::size(wordBytes);
 }
 
 } // namespace vendrel

@@ -3,11 +3,12 @@
 #include "records/EditorState.h"
 #include "records/SavePlan.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vendrel {
 
-// Level-up learnsets: a pointer per species at Text17 + 4 x species, words of level x 512 +
+// Level-up learnsets: a pointer per species in the table at Text17, words of level x 512 +
 // move, low byte first, ended by 0xFFFF.
 
 void ReadLearnPointer(EditorState& state);
@@ -22,7 +23,9 @@ void Text34Change(EditorState& state);
 void Command1Click(EditorState& state); // "<-"
 void Command2Click(EditorState& state); // "->"
 
-// The learnset step of "Save ROM": Text36 at Text25, then Text35 at Text25 + 1.
+// The learnset step of "Save ROM": the word shown at Text25, low byte (Text36) first.
 void planLearnsetWrite(const EditorState& state, SavePlan& plan);
+// The number of bytes planLearnsetWrite plans.
+std::size_t learnsetBytesWritten();
 
 } // namespace vendrel

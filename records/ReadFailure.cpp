@@ -19,6 +19,10 @@ std::int64_t tableBase(const EditorState& state, const TextBox& base, TableField
   }
 }
 
+std::int64_t speciesRecord(const EditorState& state, const TextBox& base, TableField field) {
+  return recordInTable(tableBase(state, base, field), field, speciesIndex(state));
+}
+
 void requireInFile(const RomFile& rom, std::int64_t first, std::int64_t count,
                    const std::string& record) {
   if (first < 0)

@@ -2,6 +2,7 @@
 
 #include "platform/RoutineFailure.h"
 #include "records/EditorState.h"
+#include "records/TableRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -17,12 +18,12 @@ public:
   using RoutineFailure::RoutineFailure;
 };
 
-// The four fields of an offsets file record, in the order the file holds them.
-enum class TableField { BaseStats, Evolutions, LearnsetPointers, TmHm };
-
 // The table base as a whole number, or ReadFailure naming the offsets file and its field:
 // BPRE.ini: the first field "&H25479G" is not a number.
 std::int64_t tableBase(const EditorState& state, const TextBox& base, TableField field);
+// The file offset of the chosen species' record in the table whose base `base` holds; throws
+// as tableBase does.
+std::int64_t speciesRecord(const EditorState& state, const TextBox& base, TableField field);
 
 // ReadFailure unless the count bytes from first lie in the file; record names them
 // ("the base-stats record").

@@ -17,10 +17,10 @@ void SavePlan::addField(std::int64_t offset, const TextBox& field, std::string_v
   add(offset, *value);
 }
 
-bool tableOffset(SavePlan& plan, const TextBox& base, std::int64_t add, std::string_view area,
-                 std::int64_t& offset) {
+bool tableOffset(SavePlan& plan, const TextBox& base, TableField field, int speciesIndex,
+                 std::string_view area, std::int64_t& offset) {
   try {
-    offset = textToWholeNumber(base.text()) + add;
+    offset = recordInTable(textToWholeNumber(base.text()), field, speciesIndex);
     return true;
   } catch (const RoutineFailure&) {
     plan.refuse(std::string(area) + ": the table base \"" + base.text() + "\" is not a number");

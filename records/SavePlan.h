@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TableRecord.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,8 +34,9 @@ struct SavePlan {
   void add(std::int64_t offset, std::uint8_t value) { bytes.push_back({offset, value}); }
 };
 
-// "1000" + 28 gives 1028; a table base that is not a number gives no offset and refuses.
-bool tableOffset(SavePlan& plan, const TextBox& base, std::int64_t add, std::string_view area,
-                 std::int64_t& offset);
+// The file offset of a species' record from the table base in `base`; a table base that is not
+// a number gives no offset and refuses.
+bool tableOffset(SavePlan& plan, const TextBox& base, TableField field, int speciesIndex,
+                 std::string_view area, std::int64_t& offset);
 
 } // namespace vendrel

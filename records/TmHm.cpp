@@ -1,5 +1,6 @@
 #include "records/TmHm.h"
 
+#include "gamedata/RecordLayout.h"
 #include "numtext/NumberText.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
@@ -9,13 +10,18 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 namespace vendrel {
 
 namespace {
 
 constexpr const char* tmHmArea = "TM/HM Compatibility";
-constexpr int committedEntries = 58; // flag bytes 0 to 6 and bits 0, 1 of flag byte 7
+// Flag bytes 0 to 6 and bits 0, 1 of flag byte 7: one bit per machine.
+constexpr int committedEntries = machineCount;
+// The window shows flag byte k of the record in tmHmByteTexts[k] and its bits in tmHmBitTexts[k].
+static_assert(std::tuple_size_v<decltype(Form1::tmHmByteTexts)> == tmHmSize);
+static_assert(std::tuple_size_v<decltype(Form1::tmHmBitTexts)> == tmHmSize);
 
 std::string hexWithoutLeadingZeros(std::uint8_t byte) {
   char text[4];
@@ -43,18 +49,16 @@ void ReadTmHm(EditorState& state) {
   runRoutine(
       state.diagnostics, "ReadTmHm",
       [&] {
-        const int species = speciesIndex(state);
-        if (species < 0)
+        if (speciesIndex(state) < 0)
           return;
-        const std::int64_t block =
-            tableBase(state, form.Text54, TableField::TmHm) + 8 * std::int64_t{species};
+        const std::int64_t block = speciesRecord(state, form.Text54, TableField::TmHm);
         {
           RomFile rom(state.romPath, RomFile::Mode::Read);
-          requireInFile(rom, block, 8, "the TM/HM block");
-          for (std::size_t k = 0; k < 8; ++k)
+          requireInFile(rom, block, tmHmSize, "the TM/HM block");
+          for (std::size_t k = 0; k < tmHmSize; ++k)
             form.tmHmByteTexts[k].setText(
                 hexWithoutLeadingZeros(rom.readByte(block + static_cast<std::int64_t>(k))));
-          for (std::size_t k = 0; k < 8; ++k) {
+          for (std::size_t k = 0; k < tmHmSize; ++k) {
             std::string bits = HexInBin(form.tmHmByteTexts[k].text());
             if (bits.size() == 4)
               bits = "0000" + bits;
@@ -78,7 +82,7 @@ void ReadTmHm(EditorState& state) {
 void ShowTmHm(EditorState& state) {
   Form1& form = state.form;
   for (int j = 0; j < 8; ++j) {
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < tmHmSize; ++k) {
       const std::string& bits = form.tmHmBitTexts[static_cast<std::size_t>(k)].text();
       const int entry = 8 * k + j;
       // A checklist shorter than 64 entries shows the flags it has; the bytes stay as read.
@@ -92,8 +96,8 @@ void ShowTmHm(EditorState& state) {
 void Command3Click(EditorState& state) {
   Form1& form = state.form;
   // An entry the checklist does not have keeps its bit as read.
-  std::array<std::string, 8> asRead;
-  for (std::size_t k = 0; k < 8; ++k) {
+  std::array<std::string, tmHmSize> asRead;
+  for (std::size_t k = 0; k < tmHmSize; ++k) {
     asRead[k] = form.tmHmBitTexts[k].text();
     form.tmHmBitTexts[k].setText("");
   }
@@ -104,8 +108,8 @@ void Command3Click(EditorState& state) {
     TextBox& bits = form.tmHmBitTexts[k];
     bits.setText(bit + bits.text());
   }
-  form.tmHmBitTexts[7].setText("000000" + form.tmHmBitTexts[7].text());
-  for (std::size_t k = 0; k < 8; ++k)
+  form.tmHmBitTexts[tmHmSize - 1].setText("000000" + form.tmHmBitTexts[tmHmSize - 1].text());
+  for (std::size_t k = 0; k < tmHmSize; ++k)
     form.tmHmByteTexts[k].setText(BaseConvert(form.tmHmBitTexts[k].text(), 2, 10));
   form.Label15.setVisible(true);
   form.Timer1.start();
@@ -119,9 +123,9 @@ void Timer1Timer(EditorState& state) {
 void planTmHmWrite(const EditorState& state, SavePlan& plan) {
   const Form1& form = state.form;
   std::int64_t block = 0;
-  if (!tableOffset(plan, form.Text54, 8 * std::int64_t{speciesIndex(state)}, tmHmArea, block))
+  if (!tableOffset(plan, form.Text54, TableField::TmHm, speciesIndex(state), tmHmArea, block))
     return;
-  for (std::size_t k = 0; k < 8; ++k)
+  for (std::size_t k = 0; k < tmHmSize; ++k)
     plan.addField(block + static_cast<std::int64_t>(k), form.tmHmByteTexts[k], tmHmArea,
                   "flag byte " + std::to_string(k));
   // A tick not turned into its bit by "Save" would be lost while the list still shows it.
@@ -135,6 +139,10 @@ void planTmHmWrite(const EditorState& state, SavePlan& plan) {
       return;
     }
   }
+}
+
+std::size_t tmHmBytesWritten() {
+  return tmHmSize;
 }
 
 } // namespace vendrel

@@ -3,6 +3,7 @@
 // record that was not read is left and named while the others are written.
 
 #include "platform/ByteFile.h"
+#include "records/SaveSize.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/FaultyFiles.h"
 #include "tests/fixture/RowName.h"
@@ -105,7 +106,7 @@ std::vector<FailureRow> failureRows() {
        After::Unchanged},
       {"the last write short",
        [](Faults& f) {
-         f.failingWrite = 25;
+         f.failingWrite = static_cast<int>(bytesASaveWrites());
          f.writeError = 0;
        },
        {"wrote less than asked", putBack},
@@ -258,7 +259,7 @@ TEST_P(SaveCompareChanges, WritesNothingWhenTheBytesItReplacesChangedOnDisk) {
   if (std::filesystem::is_regular_file(harness.file)) {
     EXPECT_EQ(readFileBytes(harness.file), after);
   }
-  EXPECT_EQ(harness.files.writes, row.says.empty() ? 25 : 0);
+  EXPECT_EQ(harness.files.writes, row.says.empty() ? static_cast<int>(bytesASaveWrites()) : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveCompareChanges, ::testing::ValuesIn(changeRows()), RowNamed());
