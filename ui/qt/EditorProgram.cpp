@@ -57,6 +57,7 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
 EditorProgram::EditorProgram(std::filesystem::path inisFolder, OpenDialog& dialog,
                              Notifier& notifier)
     : editor_(std::move(inisFolder), dialog, notifier) {
+  editor_.state().diagnostics = &diagnostics_;
   bindEvents(editor_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Editor.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtDiagnostics.h"
 
 #include <QLoggingCategory>
 
@@ -52,6 +53,8 @@ public:
   MainWindow* window() { return window_.get(); }
 
 private:
+  // Declared before the editor, whose routines note their stops on it.
+  QtDiagnostics diagnostics_;
   Editor editor_;
   std::unique_ptr<MainWindow> window_;
 };

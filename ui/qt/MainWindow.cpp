@@ -48,9 +48,6 @@ MainWindow::MainWindow(Editor& editor, QWidget* parent)
   setKeyboardOrder();
   setAccessibility();
   editor_.onClose = [this] { close(); };
-  // The routines' notes go to the window's logging category unless the owner keeps them.
-  if (editor_.state().diagnostics == nullptr)
-    editor_.state().diagnostics = &diagnostics_;
   fixSize();
   placeOnScreen();
 }
@@ -62,8 +59,6 @@ MainWindow::~MainWindow() {
     item->setObserver({});
   form_.Timer1.setObserver({});
   editor_.onClose = {};
-  if (editor_.state().diagnostics == &diagnostics_)
-    editor_.state().diagnostics = nullptr;
 }
 
 QWidget* MainWindow::widgetFor(const Control& control) const {

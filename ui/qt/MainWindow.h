@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Editor.h"
-#include "ui/qt/QtDiagnostics.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -56,7 +55,6 @@ private:
   std::vector<Control*> observed_;
   std::vector<MenuItem*> observedItems_;
   QTimer timer_;
-  QtDiagnostics diagnostics_;
   bool placed_ = false;
 };
 
