@@ -4,6 +4,7 @@
 
 #include "records/Evolution.h"
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 using testing::EditorHarness;
 using testing::ListSizes;
 using testing::readFileBytes;
+using testing::RowNamed;
 using testing::SpeciesRecords;
 using testing::TestTables;
 
@@ -371,47 +373,57 @@ TEST(EvolutionSave, RefusesALevelThatGivesNoByte) {
 
 // A read that cannot finish leaves the entry unread, so no save writes it, clears the inputs so
 // that no other slot's values look current, and says why.
-TEST(EvolutionRead, AFailedReadClearsTheInputsAndLeavesTheEntryUnread) {
-  const std::int64_t fileSize = 0x40000;
-  struct Row {
-    const char* name;
-    std::string tableBase; // Text9 when the slot is read
-    std::string offset;
-    std::string whyNot;
-  };
+// The size of the file the failed reads run on.
+constexpr std::int64_t failedReadFileSize = 0x40000;
+
+struct FailedReadRow {
+  const char* what;
+  std::string tableBase; // Text9 when the slot is read
+  std::string offset;
+  std::string whyNot;
+};
+
+std::vector<FailedReadRow> failedReadRows() {
+  const std::int64_t fileSize = failedReadFileSize;
   // The slot's entry starts three bytes before the end: method and parameter low lie inside.
   const std::string nearEnd = std::to_string(fileSize - 3 - 40 * species - 8);
-  const Row rows[] = {
+  return {
       {"table base not a number", "abc", "", "TEST.ini: the second field \"abc\" is not a number"},
       {"entry beyond the end", nearEnd, std::to_string(fileSize - 3),
        "the file is shorter than the evolution entry"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EditorHarness harness;
-    harness.fixture.place(species, withEvolutions({entry(7, 16, 0, 5, 0)}));
-    harness.fixture.image.set(fileSize - 3, {6, 0, 77});
-    const auto file = harness.loadAndChoose(species);
-    const std::vector<std::uint8_t> original = readFileBytes(file);
-    Form1& form = harness.form();
-    const std::string offsetBefore = form.Text11.text();
-    ASSERT_EQ(form.Combo5.listIndex(), 16);
-
-    form.Text9.setText(row.tableBase);
-    form.Combo3.userPick(1);
-    EXPECT_EQ(form.Text11.text(), row.offset.empty() ? offsetBefore : row.offset);
-    EXPECT_EQ(form.Combo4.listIndex(), -1);
-    EXPECT_EQ(form.Text7.text(), "");
-    EXPECT_EQ(form.Combo5.listIndex(), -1);
-    EXPECT_EQ(form.Combo6.listIndex(), -1);
-    EXPECT_EQ(harness.state().reads.evolutionWhyNot, row.whyNot);
-    EXPECT_FALSE(harness.state().reads.evolution);
-    save(harness);
-    EXPECT_EQ(readFileBytes(file), original);
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.notifier.messages[0].find("Evolutions"), std::string::npos);
-  }
 }
+
+class EvolutionReadFailures : public ::testing::TestWithParam<FailedReadRow> {};
+
+TEST_P(EvolutionReadFailures, AFailedReadClearsTheInputsAndLeavesTheEntryUnread) {
+  const FailedReadRow& row = GetParam();
+  EditorHarness harness;
+  harness.fixture.place(species, withEvolutions({entry(7, 16, 0, 5, 0)}));
+  harness.fixture.image.set(failedReadFileSize - 3, {6, 0, 77});
+  const auto file = harness.loadAndChoose(species);
+  const std::vector<std::uint8_t> original = readFileBytes(file);
+  Form1& form = harness.form();
+  const std::string offsetBefore = form.Text11.text();
+  ASSERT_EQ(form.Combo5.listIndex(), 16);
+
+  form.Text9.setText(row.tableBase);
+  form.Combo3.userPick(1);
+  EXPECT_EQ(form.Text11.text(), row.offset.empty() ? offsetBefore : row.offset);
+  EXPECT_EQ(form.Combo4.listIndex(), -1);
+  EXPECT_EQ(form.Text7.text(), "");
+  EXPECT_EQ(form.Combo5.listIndex(), -1);
+  EXPECT_EQ(form.Combo6.listIndex(), -1);
+  EXPECT_EQ(harness.state().reads.evolutionWhyNot, row.whyNot);
+  EXPECT_FALSE(harness.state().reads.evolution);
+  save(harness);
+  EXPECT_EQ(readFileBytes(file), original);
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find("Evolutions"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EvolutionReadFailures, ::testing::ValuesIn(failedReadRows()),
+                         RowNamed());
 
 // After a load but before any species: the inputs change only the working fields.
 TEST(EvolutionChoose, BeforeASpeciesChangesOnlyTheWorkingFields) {

@@ -4,6 +4,7 @@
 
 #include "records/Learnset.h"
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace {
 using testing::EditorHarness;
 using testing::ListSizes;
 using testing::readFileBytes;
+using testing::RowNamed;
 using testing::SpeciesRecords;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -309,14 +311,15 @@ AttacksArea attacksArea(Form1& form) {
   return area;
 }
 
-TEST(LearnsetStep, AStepHappensOnlyOntoAWordItCanShow) {
-  struct Row {
-    const char* what;
-    ListSizes sizes;
-    std::function<void(LearnsetHarness&)> arrange; // before the load
-    std::function<void(LearnsetHarness&)> step;
-    bool steps; // the word can be shown: the step happens
-  };
+struct StepRow {
+  const char* what;
+  ListSizes sizes;
+  std::function<void(LearnsetHarness&)> arrange; // before the load
+  std::function<void(LearnsetHarness&)> step;
+  bool steps; // the word can be shown: the step happens
+};
+
+std::vector<StepRow> stepRows() {
   const auto forward = [](LearnsetHarness& h) { h.f().Command2.userClick(); };
   // A second word whose move is the move list's last entry, or one or two beyond it.
   const auto secondMove = [](int move) {
@@ -324,7 +327,7 @@ TEST(LearnsetStep, AStepHappensOnlyOntoAWordItCanShow) {
       h.fixture.place(0, withLearnset({word(2, 10), word(3, move)}));
     };
   };
-  const Row rows[] = {
+  return {
       {"onto a word whose move is the last of a move list of 300",
        {.moves = 300},
        secondMove(299),
@@ -383,38 +386,44 @@ TEST(LearnsetStep, AStepHappensOnlyOntoAWordItCanShow) {
        },
        false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    LearnsetHarness harness(row.sizes);
-    row.arrange(harness);
-    const auto file = harness.loadAndChoose(0);
-    ASSERT_TRUE(harness.learnsetRead());
-    const AttacksArea before = attacksArea(harness.f());
-    row.step(harness);
-    if (row.steps) {
-      EXPECT_EQ(harness.f().Text25.text(), harness.wordOffset(0, 1));
-      EXPECT_EQ(harness.f().Combo8.listIndex(), row.sizes.moves - 1);
-    } else {
-      EXPECT_EQ(harness.f().Text25.text(), before.texts[0]) << "Text25 names the word shown";
-      EXPECT_EQ(attacksArea(harness.f()), before);
-    }
-    EXPECT_TRUE(harness.learnsetRead()) << "the word shown belongs to Text25";
-    if (std::filesystem::exists(file)) {
-      harness.save();
-      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
-      EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
-    }
+}
+
+class LearnsetSteps : public ::testing::TestWithParam<StepRow> {};
+
+TEST_P(LearnsetSteps, AStepHappensOnlyOntoAWordItCanShow) {
+  const StepRow& row = GetParam();
+  LearnsetHarness harness(row.sizes);
+  row.arrange(harness);
+  const auto file = harness.loadAndChoose(0);
+  ASSERT_TRUE(harness.learnsetRead());
+  const AttacksArea before = attacksArea(harness.f());
+  row.step(harness);
+  if (row.steps) {
+    EXPECT_EQ(harness.f().Text25.text(), harness.wordOffset(0, 1));
+    EXPECT_EQ(harness.f().Combo8.listIndex(), row.sizes.moves - 1);
+  } else {
+    EXPECT_EQ(harness.f().Text25.text(), before.texts[0]) << "Text25 names the word shown";
+    EXPECT_EQ(attacksArea(harness.f()), before);
+  }
+  EXPECT_TRUE(harness.learnsetRead()) << "the word shown belongs to Text25";
+  if (std::filesystem::exists(file)) {
+    harness.save();
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, LearnsetSteps, ::testing::ValuesIn(stepRows()), RowNamed());
+
 // The area of a species whose first word cannot be read shows no word of the species before,
 // says why, steps nowhere from that species' offset and is not saved.
-TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowhere) {
-  struct Row {
-    const char* what;
-    std::function<void(LearnsetHarness&)> spoil; // species 1, after species 0 is shown
-    std::string whyNot;
-  };
+struct FirstWordRow {
+  const char* what;
+  std::function<void(LearnsetHarness&)> spoil; // species 1, after species 0 is shown
+  std::string whyNot;
+};
+
+std::vector<FirstWordRow> firstWordRows() {
   const auto pointTo = [](std::uint32_t offset) {
     return [offset](LearnsetHarness& h) {
       h.fixture.image.setPointer(h.fixture.tables.pointerEntry(1), offset);
@@ -426,7 +435,7 @@ TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowher
            " of species 2 (Species 1) points to offset " + std::to_string(offset) +
            ", too near the start of the file to hold the word before it";
   };
-  const Row rows[] = {
+  return {
       {"pointer to offset 0", pointTo(0), nothingBefore(0)},
       {"pointer to offset 1", pointTo(1), nothingBefore(1)},
       {"pointer beyond the end of the file", pointTo(0x3FFFF),
@@ -442,32 +451,38 @@ TEST(LearnsetStep, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowher
       {"a table base that is not a number", [](LearnsetHarness& h) { h.f().Text17.setText("x"); },
        "TEST.ini: the third field \"x\" is not a number"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    LearnsetHarness harness;
-    harness.fixture.place(0, withLearnset({word(2, 10), word(3, 11)}));
-    harness.fixture.place(1, withLearnset({word(5, 20)}));
-    const auto file = harness.loadAndChoose(0);
-    row.spoil(harness);
-    Form1& form = harness.f();
-    form.Combo7.userPick(1);
-    EXPECT_EQ(form.Combo8.listIndex(), -1);
-    EXPECT_EQ(form.Text24.text(), "");
-    EXPECT_FALSE(form.Command1.enabled());
-    EXPECT_FALSE(form.Command2.enabled());
-    EXPECT_EQ(harness.state().reads.learnsetWhyNot, row.whyNot);
-    const AttacksArea cleared = attacksArea(form);
-    Command2Click(harness.state());
-    Command1Click(harness.state());
-    EXPECT_EQ(attacksArea(form), cleared);
-    EXPECT_FALSE(harness.learnsetRead());
-    harness.save();
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.notifier.messages[0].find("Attacks"), std::string::npos)
-        << harness.notifier.messages[0];
-    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
-  }
 }
+
+class LearnsetUnreadFirstWord : public ::testing::TestWithParam<FirstWordRow> {};
+
+TEST_P(LearnsetUnreadFirstWord, ASpeciesWhoseFirstWordCannotBeReadClearsTheAreaAndStepsNowhere) {
+  const FirstWordRow& row = GetParam();
+  LearnsetHarness harness;
+  harness.fixture.place(0, withLearnset({word(2, 10), word(3, 11)}));
+  harness.fixture.place(1, withLearnset({word(5, 20)}));
+  const auto file = harness.loadAndChoose(0);
+  row.spoil(harness);
+  Form1& form = harness.f();
+  form.Combo7.userPick(1);
+  EXPECT_EQ(form.Combo8.listIndex(), -1);
+  EXPECT_EQ(form.Text24.text(), "");
+  EXPECT_FALSE(form.Command1.enabled());
+  EXPECT_FALSE(form.Command2.enabled());
+  EXPECT_EQ(harness.state().reads.learnsetWhyNot, row.whyNot);
+  const AttacksArea cleared = attacksArea(form);
+  Command2Click(harness.state());
+  Command1Click(harness.state());
+  EXPECT_EQ(attacksArea(form), cleared);
+  EXPECT_FALSE(harness.learnsetRead());
+  harness.save();
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find("Attacks"), std::string::npos)
+      << harness.notifier.messages[0];
+  EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LearnsetUnreadFirstWord, ::testing::ValuesIn(firstWordRows()),
+                         RowNamed());
 
 TEST(LearnsetStep, AStepWhileText25HoldsNoNumberDoesNothing) {
   LearnsetHarness harness;
@@ -523,14 +538,15 @@ TEST(LearnsetSave, AnEditedWordIsWrittenAtText25LowByteFirst) {
   EXPECT_EQ(readFileBytes(file), expected);
 }
 
-TEST(LearnsetSave, AWordThatGivesNoBytesRefusesTheWholeSave) {
-  struct Row {
-    const char* what;
-    ListSizes sizes;
-    std::function<void(Form1&)> edit;
-    const char* says;
-  };
-  const Row rows[] = {
+struct RefusalRow {
+  const char* what;
+  ListSizes sizes;
+  std::function<void(Form1&)> edit;
+  const char* says;
+};
+
+std::vector<RefusalRow> refusalRows() {
+  return {
       {"level 200",
        {},
        [](Form1& f) { f.Text24.userEdit("200"); },
@@ -557,18 +573,24 @@ TEST(LearnsetSave, AWordThatGivesNoBytesRefusesTheWholeSave) {
        },
        "Attacks: no move is chosen"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    SaveHarness harness(row.sizes);
-    const auto file = harness.prepare();
-    row.edit(harness.f());
-    harness.save();
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    EXPECT_NE(harness.notifier.messages[0].find(row.says), std::string::npos)
-        << harness.notifier.messages[0];
-    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
-  }
 }
+
+class LearnsetSaveRefusals : public ::testing::TestWithParam<RefusalRow> {};
+
+TEST_P(LearnsetSaveRefusals, AWordThatGivesNoBytesRefusesTheWholeSave) {
+  const RefusalRow& row = GetParam();
+  SaveHarness harness(row.sizes);
+  const auto file = harness.prepare();
+  row.edit(harness.f());
+  harness.save();
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find(row.says), std::string::npos)
+      << harness.notifier.messages[0];
+  EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LearnsetSaveRefusals, ::testing::ValuesIn(refusalRows()),
+                         RowNamed());
 
 } // namespace
 } // namespace vendrel

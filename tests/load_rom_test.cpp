@@ -1,4 +1,5 @@
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -116,18 +117,19 @@ TEST(LoadRomTest, CancelChangesNothingBeforeAndAfterAGoodLoad) {
   EXPECT_TRUE(harness.notifier.messages.empty()) << "cancel says nothing";
 }
 
-TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
-  struct Case {
-    const char* what;
-    std::size_t size;
-    std::string gameCode;
-    std::string offsetsFile; // written as "<gameCode>.ini" when not empty
-    bool makeFolder;
-    const char* reason;
-    // A complete offsets file that the code would reach as a path, relative to the data folder.
-    std::string reachable;
-  };
-  const Case cases[] = {
+struct FailedLoadCase {
+  const char* what;
+  std::size_t size;
+  std::string gameCode;
+  std::string offsetsFile; // written as "<gameCode>.ini" when not empty
+  bool makeFolder;
+  const char* reason;
+  // A complete offsets file that the code would reach as a path, relative to the data folder.
+  std::string reachable;
+};
+
+std::vector<FailedLoadCase> failedLoadCases() {
+  return {
       {"a missing file", 0, "", "", false, "cannot be opened", ""},
       {"a folder", 0, "", "", true, "cannot be opened", ""},
       {"an empty file", 1, "TEST", "", false, "too short", ""},
@@ -144,37 +146,48 @@ TEST(LoadRomTest, AFailedLoadKeepsThePreviousRomAndSaysWhyNamingTheFile) {
       {"five fields", 0x400, "FIVE", "1,2,3,4,5\r\n", false, "incomplete", ""},
       {"three fields", 0x400, "THRE", "1,2,3\r\n", false, "incomplete", ""},
   };
-  for (const bool afterGoodLoad : {false, true}) {
-    for (const Case& c : cases) {
-      LoadHarness harness;
-      if (afterGoodLoad)
-        harness.load(harness.writeRom("good.gba"));
-      const auto before = harness.snapshot();
-      const auto file = harness.folder / "chosen.gba";
-      if (c.makeFolder) {
-        std::filesystem::create_directory(file);
-      } else if (c.size > 0) {
-        RomImage image(c.size, c.gameCode);
-        if (c.size == 1)
-          image.bytes.clear();
-        image.writeTo(file);
-      }
-      if (!c.offsetsFile.empty())
-        writeTextFile(harness.inis() / (c.gameCode + ".ini"), c.offsetsFile);
-      if (!c.reachable.empty())
-        writeTextFile(harness.inis() / c.reachable, "&H100,&H200,&H300,&H400\r\n");
-      harness.load(file);
-      EXPECT_EQ(harness.snapshot(), before) << c.what;
-      ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
-      const std::string& message = harness.notifier.messages[0];
-      EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-      EXPECT_NE(message.find(afterGoodLoad ? "good.gba\" stays open" : "No ROM is open"),
-                std::string::npos)
-          << message;
-    }
-  }
 }
+
+// Each case once as the first load and once after a good load.
+class FailedLoads : public ::testing::TestWithParam<std::tuple<bool, FailedLoadCase>> {};
+
+TEST_P(FailedLoads, KeepThePreviousRomAndSayWhyNamingTheFile) {
+  const auto& [afterGoodLoad, c] = GetParam();
+  LoadHarness harness;
+  if (afterGoodLoad)
+    harness.load(harness.writeRom("good.gba"));
+  const auto before = harness.snapshot();
+  const auto file = harness.folder / "chosen.gba";
+  if (c.makeFolder) {
+    std::filesystem::create_directory(file);
+  } else if (c.size > 0) {
+    RomImage image(c.size, c.gameCode);
+    if (c.size == 1)
+      image.bytes.clear();
+    image.writeTo(file);
+  }
+  if (!c.offsetsFile.empty())
+    writeTextFile(harness.inis() / (c.gameCode + ".ini"), c.offsetsFile);
+  if (!c.reachable.empty())
+    writeTextFile(harness.inis() / c.reachable, "&H100,&H200,&H300,&H400\r\n");
+  harness.load(file);
+  EXPECT_EQ(harness.snapshot(), before) << c.what;
+  ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
+  const std::string& message = harness.notifier.messages[0];
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  EXPECT_NE(message.find(afterGoodLoad ? "good.gba\" stays open" : "No ROM is open"),
+            std::string::npos)
+      << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailedLoads,
+    ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(failedLoadCases())),
+    [](const ::testing::TestParamInfo<std::tuple<bool, FailedLoadCase>>& info) {
+      return std::string(std::get<0>(info.param) ? "AfterAGoodLoad" : "AsTheFirstLoad") +
+             testing::rowName(std::get<1>(info.param).what);
+    });
 
 // Sets the header's check byte at 0xBD to -(0x19 + the sum of 0xA0 to 0xBC) mod 256, or to a
 // value off by one.

@@ -1,5 +1,6 @@
 #include "records/TmHm.h"
 #include "tests/fixture/EditorHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -120,37 +121,48 @@ TEST(BaseStatsTest, TypeBytesAtTheListsEdgeReadCompletelyAndAreWrittenBack) {
   }
 }
 
+struct TypeEntryRow {
+  bool first;
+  int entry;
+  bool refused;
+};
+
+class TypeEntries : public ::testing::TestWithParam<TypeEntryRow> {};
+
 // A type list longer than 256 entries: entry 255 is the last that gives a byte.
-TEST(BaseStatsTest, ATypeEntryAbove255RefusesTheSaveNamingTheArea) {
-  const struct {
-    bool first;
-    int entry;
-    bool refused;
-  } rows[] = {{true, 255, false}, {false, 255, false}, {true, 256, true},
-              {false, 256, true}, {true, 299, true},   {false, 299, true}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE((row.first ? "first type entry " : "second type entry ") +
-                 std::to_string(row.entry));
-    RecordsHarness harness(ListSizes{.types = 300});
-    const auto file = harness.prepare();
-    harness.load(file);
-    Form1& form = harness.form();
-    form.Combo7.userPick(1);
-    (row.first ? form.Combo1 : form.Combo2).userPick(row.entry);
-    harness.save();
-    const std::int64_t typeByte = harness.fixture.tables.baseStatsRecord(1) + (row.first ? 6 : 7);
-    if (!row.refused) {
-      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
-      EXPECT_EQ(readFileBytes(file)[typeByte], row.entry);
-      continue;
-    }
-    ASSERT_EQ(harness.notifier.messages.size(), 1u);
-    const std::string& message = harness.notifier.messages[0];
-    EXPECT_NE(message.find("Save ROM refused: Basic stats"), std::string::npos) << message;
-    EXPECT_NE(message.find(std::to_string(row.entry)), std::string::npos) << message;
-    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes) << "nothing is written";
+TEST_P(TypeEntries, AnEntryAbove255RefusesTheSaveNamingTheArea) {
+  const TypeEntryRow& row = GetParam();
+  RecordsHarness harness(ListSizes{.types = 300});
+  const auto file = harness.prepare();
+  harness.load(file);
+  Form1& form = harness.form();
+  form.Combo7.userPick(1);
+  (row.first ? form.Combo1 : form.Combo2).userPick(row.entry);
+  harness.save();
+  const std::int64_t typeByte = harness.fixture.tables.baseStatsRecord(1) + (row.first ? 6 : 7);
+  if (!row.refused) {
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+    EXPECT_EQ(readFileBytes(file)[typeByte], row.entry);
+    return;
   }
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  const std::string& message = harness.notifier.messages[0];
+  EXPECT_NE(message.find("Save ROM refused: Basic stats"), std::string::npos) << message;
+  EXPECT_NE(message.find(std::to_string(row.entry)), std::string::npos) << message;
+  EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes) << "nothing is written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TypeEntries,
+                         ::testing::ValuesIn(std::vector<TypeEntryRow>{{true, 255, false},
+                                                                       {false, 255, false},
+                                                                       {true, 256, true},
+                                                                       {false, 256, true},
+                                                                       {true, 299, true},
+                                                                       {false, 299, true}}),
+                         [](const ::testing::TestParamInfo<TypeEntryRow>& info) {
+                           return std::string(info.param.first ? "FirstType" : "SecondType") +
+                                  std::to_string(info.param.entry);
+                         });
 
 TEST(TmHmTest, ReadsFlagBytesIntoBitTextsByteTextsAndChecks) {
   RecordsHarness harness(ListSizes{.tms = 64});
@@ -308,13 +320,14 @@ TEST(SaveRomTest, AnEditIsDroppedByChoosingAnotherSpecies) {
   EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes);
 }
 
-TEST(SaveRomTest, RefusesTheWholeSaveAndSaysWhy) {
-  struct Case {
-    const char* what;
-    std::function<void(RecordsHarness&)> arrange;
-    const char* says;
-  };
-  const Case cases[] = {
+struct RefusalCase {
+  const char* what;
+  std::function<void(RecordsHarness&)> arrange;
+  const char* says;
+};
+
+std::vector<RefusalCase> refusalCases() {
+  return {
       {"a stat that is not a number", [](RecordsHarness& h) { h.form().Text1.userEdit("abc"); },
        "Basic stats \"KP\" holds \"abc\""},
       {"a stat above 255", [](RecordsHarness& h) { h.form().Text6.userEdit("300"); },
@@ -344,23 +357,29 @@ TEST(SaveRomTest, RefusesTheWholeSaveAndSaysWhy) {
        [](RecordsHarness& h) { std::filesystem::remove(h.folder / "rom.gba"); },
        "the ROM changed on disk since the species was read (the file is gone)"},
   };
-  for (const Case& c : cases) {
-    RecordsHarness harness;
-    const auto file = harness.prepare();
-    harness.load(file);
-    harness.form().Combo7.userPick(1);
-    const bool exists = std::filesystem::exists(file);
-    c.arrange(harness);
-    harness.save();
-    ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
-    const std::string& message = harness.notifier.messages[0];
-    EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
-    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-    if (exists && std::filesystem::exists(file)) {
-      EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes) << c.what;
-    }
+}
+
+class SaveRomRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SaveRomRefusals, RefusesTheWholeSaveAndSaysWhy) {
+  const RefusalCase& c = GetParam();
+  RecordsHarness harness;
+  const auto file = harness.prepare();
+  harness.load(file);
+  harness.form().Combo7.userPick(1);
+  const bool exists = std::filesystem::exists(file);
+  c.arrange(harness);
+  harness.save();
+  ASSERT_EQ(harness.notifier.messages.size(), 1u) << c.what;
+  const std::string& message = harness.notifier.messages[0];
+  EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  if (exists && std::filesystem::exists(file)) {
+    EXPECT_EQ(readFileBytes(file), harness.fixture.image.bytes) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveRomRefusals, ::testing::ValuesIn(refusalCases()), RowNamed());
 
 TEST(SaveRomTest, RefusesBeforeASpeciesIsReadFromTheLoadedFile) {
   RecordsHarness harness;
