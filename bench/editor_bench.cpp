@@ -6,7 +6,7 @@
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/RomBuilder.h"
-#include "ui/EventTable.h"
+#include "events/EventTable.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Diagnostics.h"
-#include "ui/Form1.h"
+#include "form/Form1.h"
 
 #include <cstdint>
 #include <map>

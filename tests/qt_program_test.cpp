@@ -2,7 +2,7 @@
 // status and message, and a ROM named on the command line loaded as "Load ROM" loads it.
 
 #include "tests/fixture/QtHarness.h"
-#include "ui/qt/EditorProgram.h"
+#include "qt/EditorProgram.h"
 
 #include <QTimer>
 

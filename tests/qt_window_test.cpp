@@ -2,9 +2,9 @@
 // accessibility, and that only genuine user input reaches the model.
 
 #include "tests/fixture/QtHarness.h"
-#include "ui/qt/MainWindow.h"
-#include "ui/qt/QtDiagnostics.h"
-#include "ui/qt/QtDialogs.h"
+#include "qt/MainWindow.h"
+#include "qt/QtDiagnostics.h"
+#include "qt/QtDialogs.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

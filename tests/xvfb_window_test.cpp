@@ -2,7 +2,7 @@
 // pictures and captions read back from the screen. Leaves a screenshot beside the test program.
 
 #include "tests/fixture/QtHarness.h"
-#include "ui/qt/MainWindow.h"
+#include "qt/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // (256 colours), and the same icon in 48 x 48 and 256 x 256 for the desktop's menu (installed
 // with the 16 and 32 pixel ones). The images are committed; run this only to change them:
 //   cmake --build build --target draw_window_images
-//   build/tools/draw_window_images ui/qt/resources
+//   build/tools/draw_window_images qt/resources
 // Everything is drawn with paths, no font, so the output does not depend on installed fonts.
 
 #include <QColor>

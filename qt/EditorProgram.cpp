@@ -1,10 +1,10 @@
-#include "ui/qt/EditorProgram.h"
+#include "qt/EditorProgram.h"
 
 #include "platform/ByteFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RoutineFailure.h"
-#include "ui/EventTable.h"
-#include "ui/qt/QtDialogs.h"
+#include "events/EventTable.h"
+#include "qt/QtDialogs.h"
 
 #include <CLI/CLI.hpp>
 

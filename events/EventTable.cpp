@@ -1,4 +1,4 @@
-#include "ui/EventTable.h"
+#include "events/EventTable.h"
 
 #include "records/Evolution.h"
 #include "records/Learnset.h"

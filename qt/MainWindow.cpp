@@ -1,6 +1,6 @@
-#include "ui/qt/MainWindow.h"
+#include "qt/MainWindow.h"
 
-#include "ui/qt/ControlWidgets.h"
+#include "qt/ControlWidgets.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "ui/qt/ControlWidgets.h"
+#include "qt/ControlWidgets.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Form1.h"
+#include "form/Form1.h"
 
 #include <QFont>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "ui/Form1.h"
+#include "form/Form1.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/EditorProgram.h"
+#include "qt/EditorProgram.h"
 
 int main(int argc, char* argv[]) {
   return vendrel::runEditorProgram(argc, argv);

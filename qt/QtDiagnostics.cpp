@@ -1,4 +1,4 @@
-#include "ui/qt/QtDiagnostics.h"
+#include "qt/QtDiagnostics.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ui/qt/QtDialogs.h"
+#include "qt/QtDialogs.h"
 
-#include "ui/Form1.h"
+#include "form/Form1.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Editor.h"
-#include "ui/qt/MainWindow.h"
-#include "ui/qt/QtDiagnostics.h"
+#include "qt/MainWindow.h"
+#include "qt/QtDiagnostics.h"
 
 #include <QLoggingCategory>
 
