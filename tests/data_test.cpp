@@ -71,7 +71,9 @@ TEST(ShippedLists, AreOneNamePerCrLfLineAndReadBackUnchanged) {
   for (const std::string_view name : listFileNames) {
     SCOPED_TRACE(std::string(name));
     const std::string text = fileText(shippedInis / name);
-    ASSERT_GE(text.size(), 2u);
+    EXPECT_GE(text.size(), 2u);
+    if (text.size() < 2)
+      continue;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     std::vector<std::string> lines;
     std::size_t lineStart = 0;
@@ -116,7 +118,9 @@ TEST(ShippedLists, CliListsHoldTheGamesValuesInOrder) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(row.count));
     EXPECT_EQ(text.find_first_of(",\""), std::string::npos);
     const std::vector<std::string> names = readListFile(shippedInis / row.file);
-    ASSERT_EQ(names.size(), row.count);
+    EXPECT_EQ(names.size(), row.count);
+    if (names.empty())
+      continue;
     EXPECT_EQ(names.front(), row.first);
     EXPECT_EQ(names.back(), row.last);
   }
@@ -227,7 +231,9 @@ TEST(ShippedLists, NameTheGamesInternalNumbers) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file + " entry " + std::to_string(row.entry));
     const std::vector<std::string>& names = lists.at(row.file);
-    ASSERT_LT(row.entry, names.size());
+    EXPECT_LT(row.entry, names.size());
+    if (row.entry >= names.size())
+      continue;
     EXPECT_EQ(names[row.entry], row.name);
   }
   EXPECT_NE(fileText(shippedInis / "items.ini").find("Pok\xE9 Ball\r\n"), std::string::npos)
@@ -272,7 +278,9 @@ TEST(ShippedLists, MachineFlagsNameMovesAndMatchTheMachineItems) {
                   flag < 50 ? flag + 1 : flag - 49);
     SCOPED_TRACE(machine);
     const std::string& name = flags[flag];
-    ASSERT_GT(name.size(), 5u);
+    EXPECT_GT(name.size(), 5u);
+    if (name.size() <= 5)
+      continue;
     EXPECT_EQ(name.substr(0, 5), std::string(machine) + " ");
     EXPECT_TRUE(moveNames.count(name.substr(5))) << name;
     const int itemNumber = 289 + flag;
@@ -324,24 +332,29 @@ std::string expectedRecordLine(const std::array<std::int64_t, 4>& starts) {
   return line + "\r\n";
 }
 
-TEST(ShippedOffsets, EveryGameAndRevisionFindsOneRecordReachingSpeciesOne) {
-  for (const GameRow& row : gameRows) {
-    SCOPED_TRACE(row.code + " version " + std::to_string(row.version));
-    const OffsetsFileChoice choice = chooseOffsetsFile(shippedInis, row.code, row.version);
-    ASSERT_EQ(choice.outcome, OffsetsLookup::Found);
-    EXPECT_EQ(choice.path.filename(), row.file);
+class ShippedGames : public ::testing::TestWithParam<GameRow> {};
 
-    const GameOffsets offsets = readGameOffsets(choice.path);
-    ASSERT_EQ(offsets.outcome, OffsetsRead::Complete);
-    const std::array<std::string, 4> fields = {offsets.bases.baseStats, offsets.bases.evolutions,
-                                               offsets.bases.learnsetPointers, offsets.bases.tmHm};
-    for (std::size_t field = 0; field < fields.size(); ++field)
-      EXPECT_EQ(textToWholeNumber(fields[field]), row.starts[field] + firstSpeciesStep[field])
-          << "field " << field + 1 << " " << fields[field];
-    // Exactly one record on one line, so no later record could override it.
-    EXPECT_EQ(fileText(choice.path), expectedRecordLine(row.starts));
-  }
+TEST_P(ShippedGames, FindOneRecordReachingSpeciesOne) {
+  const GameRow& row = GetParam();
+  const OffsetsFileChoice choice = chooseOffsetsFile(shippedInis, row.code, row.version);
+  ASSERT_EQ(choice.outcome, OffsetsLookup::Found);
+  EXPECT_EQ(choice.path.filename(), row.file);
+
+  const GameOffsets offsets = readGameOffsets(choice.path);
+  ASSERT_EQ(offsets.outcome, OffsetsRead::Complete);
+  const std::array<std::string, 4> fields = {offsets.bases.baseStats, offsets.bases.evolutions,
+                                             offsets.bases.learnsetPointers, offsets.bases.tmHm};
+  for (std::size_t field = 0; field < fields.size(); ++field)
+    EXPECT_EQ(textToWholeNumber(fields[field]), row.starts[field] + firstSpeciesStep[field])
+        << "field " << field + 1 << " " << fields[field];
+  // Exactly one record on one line, so no later record could override it.
+  EXPECT_EQ(fileText(choice.path), expectedRecordLine(row.starts));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryGameAndRevision, ShippedGames, ::testing::ValuesIn(gameRows),
+                         [](const ::testing::TestParamInfo<GameRow>& info) {
+                           return info.param.code + "Version" + std::to_string(info.param.version);
+                         });
 
 TEST(ShippedOffsets, FireRedFileIsTheKnownLine) {
   EXPECT_EQ(fileText(shippedInis / "BPRE.ini"), "&H25479F,&H25977C,&H25D7B8,&H252BD0\r\n");

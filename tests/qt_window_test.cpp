@@ -1,10 +1,10 @@
 // The Qt window drawn from Form1, offscreen: start-up state, places, fonts, keyboard order,
 // accessibility, and that only genuine user input reaches the model.
 
-#include "tests/fixture/QtHarness.h"
 #include "qt/MainWindow.h"
 #include "qt/QtDiagnostics.h"
 #include "qt/QtDialogs.h"
+#include "tests/fixture/QtHarness.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -98,7 +98,9 @@ TEST_F(WindowTest, EveryDrawnControlStartsShownOrHiddenAndEnabledOrDisabledAsDef
                                             &form().Label14};
   for (Control* control : form().drawnControls()) {
     QWidget* drawn = window.widgetFor(*control);
-    ASSERT_NE(drawn, nullptr) << control->name();
+    EXPECT_NE(drawn, nullptr) << control->name();
+    if (drawn == nullptr)
+      continue;
     EXPECT_EQ(drawn->isVisibleTo(&window), !hidden.contains(control)) << control->name();
     EXPECT_EQ(drawn->isEnabled(), enabled.contains(control)) << control->name();
   }
@@ -243,7 +245,9 @@ TEST_F(WindowTest, PlacesAndSizesInLogicalPixels) {
   };
   for (const auto& row : cases) {
     QWidget* drawn = window.widgetFor(*row.control);
-    ASSERT_NE(drawn, nullptr) << row.control->name();
+    EXPECT_NE(drawn, nullptr) << row.control->name();
+    if (drawn == nullptr)
+      continue;
     EXPECT_EQ(drawn->geometry(), row.pixels) << row.control->name();
     QWidget* container = row.control->container() ? window.widgetFor(*row.control->container())
                                                   : window.centralWidget();
@@ -277,7 +281,9 @@ TEST_F(WindowTest, CaptionsSitBesideTheirInputsAndNoInputCoversAnother) {
     EXPECT_LE(std::abs(label.top() - input.top()), 4);
     EXPECT_LT(label.left(), input.left());
     auto* caption = window.findChild<QLabel*>(QString::fromLatin1(row.label));
-    ASSERT_NE(caption, nullptr);
+    EXPECT_NE(caption, nullptr);
+    if (caption == nullptr)
+      continue;
     EXPECT_LE(label.left() + caption->fontMetrics().horizontalAdvance(caption->text()),
               input.left())
         << "the input covers its caption's text";
@@ -301,8 +307,12 @@ TEST_F(WindowTest, CaptionsSitBesideTheirInputsAndNoInputCoversAnother) {
     if (control->kind() == ControlKind::Panel)
       continue;
     QWidget* drawn = window.widgetFor(*control);
-    ASSERT_NE(drawn, nullptr) << control->name();
-    ASSERT_NE(drawn->parentWidget(), nullptr) << control->name();
+    EXPECT_NE(drawn, nullptr) << control->name();
+    if (drawn == nullptr)
+      continue;
+    EXPECT_NE(drawn->parentWidget(), nullptr) << control->name();
+    if (drawn->parentWidget() == nullptr)
+      continue;
     EXPECT_TRUE(drawn->parentWidget()->rect().contains(drawn->geometry()))
         << control->name() << " lies outside its panel";
   }
@@ -410,7 +420,7 @@ TEST_F(WindowTest, PanelsPicturesAndLinesAreDrawnInTheirColours) {
         << picture.name();
     EXPECT_FALSE(image->hasScaledContents()) << picture.name();
     // Drawn as it is, not greyed, while the editing panel is disabled.
-    ASSERT_FALSE(image->isEnabled());
+    EXPECT_FALSE(image->isEnabled()) << picture.name();
     EXPECT_EQ(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
               area.convertToFormat(QImage::Format_RGB32))
         << picture.name();
@@ -508,10 +518,14 @@ TEST_F(WindowTest, AccessibleNamesAndDescriptionsOfTheInputs) {
   ASSERT_EQ(std::size(cases), form().tabOrder().size());
   for (const auto& row : cases) {
     QWidget* input = window.widgetFor(*row.control);
-    ASSERT_NE(input, nullptr) << row.control->name();
+    EXPECT_NE(input, nullptr) << row.control->name();
+    if (input == nullptr)
+      continue;
     EXPECT_EQ(input->accessibleName(), QString::fromUtf8(row.name)) << row.control->name();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
-    ASSERT_NE(accessible, nullptr) << row.control->name();
+    EXPECT_NE(accessible, nullptr) << row.control->name();
+    if (accessible == nullptr)
+      continue;
     // On Linux a chooser reports its current entry as its name and is named by its label.
     if (!qobject_cast<QComboBox*>(input)) {
       EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name))
@@ -545,9 +559,13 @@ TEST_F(WindowTest, EachCaptionLabelIsTheBuddyOfItsInput) {
     if (row.input == &form().List1)
       continue;
     QAccessibleInterface* input = QAccessible::queryAccessibleInterface(label->buddy());
-    ASSERT_NE(input, nullptr) << row.label->name();
+    EXPECT_NE(input, nullptr) << row.label->name();
+    if (input == nullptr)
+      continue;
     const auto relations = input->relations(QAccessible::Label);
-    ASSERT_EQ(relations.size(), 1) << row.label->name();
+    EXPECT_EQ(relations.size(), 1) << row.label->name();
+    if (relations.size() != 1)
+      continue;
     EXPECT_EQ(relations[0].first->object(), label) << row.label->name();
     EXPECT_EQ(relations[0].first->text(QAccessible::Name), label->text()) << row.label->name();
   }
@@ -582,7 +600,9 @@ TEST_F(WindowTest, AMenuItemRunsItsHandlerOnlyWhileEnabled) {
     row.item->onClick = [&runs] { ++runs; };
     row.item->setEnabled(row.enabled);
     QAction* action = window.actionFor(*row.item);
-    ASSERT_NE(action, nullptr);
+    EXPECT_NE(action, nullptr);
+    if (action == nullptr)
+      continue;
     EXPECT_EQ(action->isEnabled(), row.enabled);
     action->trigger();
     EXPECT_EQ(runs, row.enabled ? 1 : 0);
