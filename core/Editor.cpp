@@ -1,5 +1,6 @@
 #include "core/Editor.h"
 
+#include "gamedata/GameIdentity.h"
 #include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
 #include "platform/Diagnostics.h"
@@ -80,45 +81,6 @@ bool Editor::startUp() {
   return true;
 }
 
-} // namespace vendrel
-
-namespace vendrel {
-
-namespace {
-
-constexpr std::int64_t headerEnd = 0xC0; // the whole cartridge header, 0x00 to 0xBF
-constexpr std::int64_t titleOffset = 0xA0;
-constexpr std::int64_t gameCodeOffset = 0xAC;
-constexpr std::int64_t versionOffset = 0xBC;
-constexpr std::int64_t complementOffset = 0xBD;
-
-// The header bytes Load ROM reads: the title at 0xA0 up to the complement check at 0xBD.
-using HeaderBytes = std::array<std::uint8_t, complementOffset + 1 - titleOffset>;
-
-std::string headerText(const HeaderBytes& header, std::int64_t from, std::int64_t to) {
-  return {header.begin() + (from - titleOffset), header.begin() + (to - titleOffset)};
-}
-
-// A Game Boy Advance header's check byte at 0xBD is -(0x19 + the sum of 0xA0 to 0xBC) mod 256.
-// The check refuses nothing; it only tells a file that is no ROM from one of an unknown game.
-bool headerComplementHolds(const HeaderBytes& header) {
-  unsigned sum = 0x19;
-  for (std::int64_t offset = titleOffset; offset < complementOffset; ++offset)
-    sum += header[static_cast<std::size_t>(offset - titleOffset)];
-  return header[static_cast<std::size_t>(complementOffset - titleOffset)] ==
-         static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
-}
-
-// Header bytes may hold anything; a message shows control characters as "?".
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (const char c : text)
-    shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-  return shown;
-}
-
-} // namespace
-
 void Editor::loadRom() {
   const std::optional<std::string> chosen = dialog_.askForFile(state_.form.CommonDialog1);
   if (chosen)
@@ -134,33 +96,35 @@ void Editor::loadRomFile(const std::string& file) {
     notifier_.notify("Load ROM: \"" + file + "\" " + reason + "." + staysOpen);
   };
 
-  HeaderBytes header{};
+  HeaderFieldBytes bytes{};
   try {
     RomFile rom(file, RomFile::Mode::Read);
-    if (rom.size() < headerEnd) {
+    if (rom.size() < romHeaderSize) {
       refuse("is too short to hold a ROM header (" + std::to_string(rom.size()) +
              " bytes; a header needs 192)");
       return;
     }
-    for (std::size_t index = 0; index < header.size(); ++index)
-      header[index] = rom.readByte(titleOffset + static_cast<std::int64_t>(index));
+    for (std::size_t index = 0; index < bytes.size(); ++index)
+      bytes[index] = rom.readByte(headerFieldsOffset + static_cast<std::int64_t>(index));
   } catch (const RoutineFailure&) {
     refuse("cannot be opened or read");
     return;
   }
-  const std::string title = headerText(header, titleOffset, gameCodeOffset);
-  const std::string gameCode = headerText(header, gameCodeOffset, gameCodeOffset + 4);
-  const std::uint8_t version = header[versionOffset - titleOffset];
+  const RomHeader header = parseRomHeader(bytes);
+  const std::string& gameCode = header.gameCode;
+  const std::uint8_t version = header.version;
   form.Label14.setCaption(decodeWindows1252(gameCode));
-  form.Label13.setCaption(decodeWindows1252(title));
+  form.Label13.setCaption(decodeWindows1252(header.title));
 
   const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder_, gameCode, version);
   if (choice.outcome == OffsetsLookup::NoFile) {
-    refuse("has the game code \"" + printable(decodeWindows1252(gameCode)) +
+    refuse("has the game code \"" + printableHeaderText(gameCode) +
            "\", for which the data folder holds no \"" +
            (isLettersAndDigits(gameCode) ? gameCode + ".ini" : std::string("<code>.ini")) + "\" (" +
            inisFolder_.string() + ")" +
-           (headerComplementHolds(header)
+           // The check refuses nothing; it only tells a file that is no ROM from one of an
+           // unknown game.
+           (header.complement == header.expectedComplement
                 ? ""
                 : "; it does not look like a Game Boy Advance ROM either (its header check "
                   "byte at 0xBD does not match)"));

@@ -10,12 +10,7 @@
 
 namespace vendrel {
 
-RomHeader readRomHeader(RomSource& rom) {
-  if (rom.size() < romHeaderSize)
-    throw GameDataError("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-                        " bytes; a header needs 192)");
-  std::array<std::uint8_t, 0x20> bytes{}; // 0xA0..0xBF
-  rom.read(0xA0, bytes);
+RomHeader parseRomHeader(const HeaderFieldBytes& bytes) {
   RomHeader header;
   header.title.assign(bytes.begin(), bytes.begin() + 12);
   header.gameCode.assign(bytes.begin() + 12, bytes.begin() + 16);
@@ -28,14 +23,23 @@ RomHeader readRomHeader(RomSource& rom) {
   return header;
 }
 
-namespace {
+RomHeader readRomHeader(RomSource& rom) {
+  if (rom.size() < romHeaderSize)
+    throw GameDataError("is too short to hold a ROM header (" + std::to_string(rom.size()) +
+                        " bytes; a header needs 192)");
+  HeaderFieldBytes bytes{};
+  rom.read(headerFieldsOffset, bytes);
+  return parseRomHeader(bytes);
+}
 
-std::string printable(const std::string& bytes) {
+std::string printableHeaderText(const std::string& bytes) {
   std::string shown;
   for (const char c : decodeWindows1252(bytes))
     shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
   return shown;
 }
+
+namespace {
 
 std::int64_t startOf(const std::string& field, std::int64_t step, const char* table) {
   std::int64_t base = 0;
@@ -58,7 +62,7 @@ Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
   const std::string& code = game.header.gameCode;
   const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder, code, game.header.version);
   if (choice.outcome == OffsetsLookup::NoFile)
-    throw GameDataError("has the game code \"" + printable(code) +
+    throw GameDataError("has the game code \"" + printableHeaderText(code) +
                         "\", for which the data folder holds no \"" +
                         (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) +
                         "\" (" + inisFolder.string() + ")");

@@ -3,6 +3,7 @@
 #include "gamedata/RomSource.h"
 #include "gamedata/TablesFile.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,9 +21,16 @@ struct RomHeader {
 };
 
 inline constexpr std::int64_t romHeaderSize = 0xC0;
+// The header fields the games' data depends on lie in 0xA0..0xBF.
+inline constexpr std::int64_t headerFieldsOffset = 0xA0;
+using HeaderFieldBytes = std::array<std::uint8_t, romHeaderSize - headerFieldsOffset>;
 
+// The header fields of the bytes 0xA0..0xBF.
+RomHeader parseRomHeader(const HeaderFieldBytes& bytes);
 // Throws GameDataError when the file is too short for a header or cannot be read.
 RomHeader readRomHeader(RomSource& rom);
+// Header bytes may hold anything: their Windows-1252 text with control characters as "?".
+std::string printableHeaderText(const std::string& bytes);
 
 // File offsets of internal species 0 in the four tables the window edits.
 struct TableStarts {
