@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -52,6 +52,23 @@ std::map<std::string, std::set<std::string>> reachable(const std::vector<Layer>&
     }
   }
   return reach;
+}
+
+// The file named by a line `#include "..."` (blanks allowed around '#'), or nothing.
+std::optional<std::string> quotedInclude(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#')
+    return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+    return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"')
+    return std::nullopt;
+  const std::size_t end = line.find('"', at + 1);
+  if (end == std::string::npos)
+    return std::nullopt;
+  return line.substr(at + 1, end - at - 1);
 }
 
 bool isSourceFile(const std::filesystem::path& file) {
@@ -114,7 +131,6 @@ std::vector<Layer> parseIncludeMap(const std::string& document, std::vector<std:
 std::vector<std::string> checkIncludes(const std::filesystem::path& root,
                                        const std::vector<Layer>& layers) {
   const auto reach = reachable(layers);
-  static const std::regex quotedInclude(R"(^\s*#\s*include\s*"([^"]*)\")");
   std::vector<std::string> faults;
   std::vector<std::filesystem::path> files;
   for (auto entry = std::filesystem::recursive_directory_iterator(root);
@@ -135,10 +151,10 @@ std::vector<std::string> checkIncludes(const std::filesystem::path& root,
     std::ifstream stream(file);
     std::string line;
     for (int number = 1; std::getline(stream, line); ++number) {
-      std::smatch match;
-      if (!std::regex_search(line, match, quotedInclude))
+      const std::optional<std::string> found = quotedInclude(line);
+      if (!found)
         continue;
-      const std::string included = match[1].str();
+      const std::string& included = *found;
       const std::string where = path + ":" + std::to_string(number) + ": \"" + included + "\"";
       if (included.find('/') == std::string::npos) {
         faults.push_back(where + " names no folder (include from the source root)");
