@@ -3,10 +3,10 @@
 // loop doing the same file opens, single-byte accesses and closes with no editor logic, for the
 // same number of iterations. The counters give the floor per iteration and editor / floor.
 #include "core/Editor.h"
+#include "events/EventTable.h"
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/RomBuilder.h"
-#include "events/EventTable.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

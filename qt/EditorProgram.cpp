@@ -1,9 +1,9 @@
 #include "qt/EditorProgram.h"
 
+#include "events/EventTable.h"
 #include "platform/ByteFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RoutineFailure.h"
-#include "events/EventTable.h"
 #include "qt/QtDialogs.h"
 
 #include <CLI/CLI.hpp>

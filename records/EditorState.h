@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Diagnostics.h"
 #include "form/Form1.h"
+#include "platform/Diagnostics.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 // The window program's start-up as main() runs it: the command line, a failed start-up's exit
 // status and message, and a ROM named on the command line loaded as "Load ROM" loads it.
 
-#include "tests/fixture/QtHarness.h"
 #include "qt/EditorProgram.h"
+#include "tests/fixture/QtHarness.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 // The window on a real X display (Xvfb): mapped, of the right client size, and drawn — panels,
 // pictures and captions read back from the screen. Leaves a screenshot beside the test program.
 
-#include "tests/fixture/QtHarness.h"
 #include "qt/MainWindow.h"
+#include "tests/fixture/QtHarness.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
