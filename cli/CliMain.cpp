@@ -9,7 +9,7 @@ namespace vendrel::cli {
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            const std::filesystem::path& defaultInis) {
-  CLI::App app{"Reads the species data of Generation 3 Game Boy Advance ROM images.",
+  CLI::App app{"Reads and writes the species data of Generation 3 Game Boy Advance ROM images.",
                "vendrel-cli"};
   app.require_subcommand(1);
   app.fallthrough(); // --inis may follow the command too
@@ -51,6 +51,31 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->check(CLI::IsMember({"rom", "lists"}));
   diffCommand->add_flag("--all", diff.all, "Include internal species 0");
 
+  ImportOptions importing;
+  CLI::App* const importCommand = app.add_subcommand(
+      "import", "Writes the species of an export's JSON document or CSV files into a ROM; "
+                "everything is checked before a byte is written");
+  importCommand->add_option("ROM", importing.rom, "The ROM image")->required();
+  importCommand
+      ->add_option("FILE", importing.files,
+                   "The JSON document, CSV files, or a folder holding the CSV files")
+      ->required();
+  CLI::Option* const outOption = importCommand->add_option(
+      "--out", importing.out, "Write a changed copy to this new file (complete or absent)");
+  CLI::Option* const inPlaceOption = importCommand->add_flag(
+      "--in-place", importing.inPlace, "Change the ROM itself, after a backup ROM.bak");
+  outOption->excludes(inPlaceOption);
+  importCommand->add_flag("--no-backup", importing.noBackup, "With --in-place: no backup first");
+  importCommand->add_flag("--dry-run", importing.dryRun,
+                          "Print what would change, in the form of diff; write nothing");
+  importCommand->add_flag("--repoint", importing.repoint,
+                          "Move a learnset that grows, or one shared with another species, into "
+                          "the game's free space");
+  importCommand
+      ->add_option("--names", importing.names,
+                   "rom (default) or lists: the names the files were exported with")
+      ->check(CLI::IsMember({"rom", "lists"}));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -71,6 +96,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runInfo(info, inis, out);
     else if (*exportCommand)
       status = runExport(exporting, inis, out, err);
+    else if (*importCommand)
+      status = runImport(importing, inis, out, err);
     else
       status = runDiff(diff, inis, out);
     out.flush();

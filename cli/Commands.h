@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "platform/ByteFile.h"
 
 namespace vendrel::cli {
 
@@ -27,10 +30,27 @@ struct DiffOptions {
   bool all = false;
 };
 
+struct ImportOptions {
+  std::filesystem::path rom;
+  std::vector<std::filesystem::path> files; // the JSON document, CSV files or folders of them
+  std::filesystem::path out;                // --out: the new file
+  bool inPlace = false;
+  bool noBackup = false;
+  bool dryRun = false;
+  bool repoint = false;
+  std::string names = "rom";
+};
+
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
 int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out);
 int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
               std::ostream& err);
 int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out);
+// Status 2 with every problem of the files listed on err (up to 50) and nothing written.
+int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+              std::ostream& err);
+// The same through the given file access, which tests replace with a failing one.
+int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+              std::ostream& err, FileOpener& opener);
 
 } // namespace vendrel::cli

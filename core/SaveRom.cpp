@@ -1,6 +1,6 @@
 #include "core/Editor.h"
-#include "core/GuardedWrite.h"
 #include "platform/Diagnostics.h"
+#include "platform/GuardedWrite.h"
 #include "records/BaseStats.h"
 #include "records/Evolution.h"
 #include "records/Learnset.h"
@@ -87,7 +87,8 @@ void Editor::writeRecords() {
     return;
   }
 
-  const GuardedWriteResult result = writeGuarded(*opener_, file, bytes);
+  const GuardedWriteResult result =
+      writeGuarded(*opener_, file, bytes, "choose the species again to read it afresh");
   if (result.outcome == GuardedWriteResult::Outcome::Refused) {
     refuse(result.detail);
     return;

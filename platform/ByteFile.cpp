@@ -57,6 +57,19 @@ public:
       throw FileError("write", result < 0 ? errno : 0);
   }
 
+  void writeBlock(std::int64_t offset, const std::uint8_t* bytes, std::size_t count) override {
+    while (count > 0) {
+      const ssize_t result = ::pwrite(descriptor_, bytes, count, static_cast<off_t>(offset));
+      if (result < 0 && errno == EINTR)
+        continue;
+      if (result <= 0)
+        throw FileError("write", result < 0 ? errno : 0);
+      bytes += result;
+      offset += result;
+      count -= static_cast<std::size_t>(result);
+    }
+  }
+
   // pwrite keeps nothing in the process, so there is nothing to hand over.
   void flush() override {}
 

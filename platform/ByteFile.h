@@ -2,6 +2,7 @@
 
 #include "platform/RoutineFailure.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
   virtual std::int64_t size() = 0;
   virtual std::uint8_t readByte(std::int64_t offset) = 0;
   virtual void writeByte(std::int64_t offset, std::uint8_t value) = 0;
+  // Writes count bytes from offset on; by default one byte at a time.
+  virtual void writeBlock(std::int64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      writeByte(offset + static_cast<std::int64_t>(i), bytes[i]);
+  }
   // Hands buffered bytes to the system.
   virtual void flush() = 0;
   // Waits until the system has put the bytes on the device (fsync).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel {
@@ -37,7 +38,9 @@ struct GuardedWriteResult {
 // Opens the file once; refuses before any write unless it is a regular file long enough for
 // every offset that still holds the expected bytes; writes the bytes in order, flushes and
 // syncs them to the device; a failure part-way puts back the bytes already written.
+// rereadAdvice ends the message of a file that changed since it was read: what to do then.
 GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
-                                const std::vector<GuardedByte>& bytes);
+                                const std::vector<GuardedByte>& bytes,
+                                std::string_view rereadAdvice);
 
 } // namespace vendrel

@@ -1,4 +1,4 @@
-#include "core/GuardedWrite.h"
+#include "platform/GuardedWrite.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +17,9 @@ std::string hex(std::int64_t offset) {
   return text;
 }
 
-std::string changedOnDisk(const std::string& how) {
-  return "the ROM changed on disk since the species was read (" + how +
-         "); choose the species again to read it afresh";
+std::string changedOnDisk(const std::string& how, std::string_view rereadAdvice) {
+  return "the ROM changed on disk since the species was read (" + how + "); " +
+         std::string(rereadAdvice);
 }
 
 GuardedWriteResult refused(std::string reason) {
@@ -71,13 +71,14 @@ std::set<std::int64_t> restore(ByteFile& file, const std::vector<std::int64_t>& 
 } // namespace
 
 GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
-                                const std::vector<GuardedByte>& bytes) {
+                                const std::vector<GuardedByte>& bytes,
+                                std::string_view rereadAdvice) {
   std::unique_ptr<ByteFile> file;
   try {
     file = opener.openForWriting(path);
   } catch (const FileError& failure) {
     if (failure.errorNumber() == ENOENT)
-      return refused(changedOnDisk("the file is gone"));
+      return refused(changedOnDisk("the file is gone", rereadAdvice));
     return refused("the file cannot be opened for writing (" + failure.reason() +
                    "; it may be read-only or locked)");
   }
@@ -87,14 +88,15 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
   std::int64_t sizeBefore = 0;
   try {
     if (!file->isRegularFile())
-      return refused(changedOnDisk("it is no longer a regular file"));
+      return refused(changedOnDisk("it is no longer a regular file", rereadAdvice));
     sizeBefore = file->size();
     for (const GuardedByte& byte : bytes) {
       if (byte.offset >= 0 && byte.offset < sizeBefore)
         continue;
       if (byte.expected)
         return refused(changedOnDisk("it is now " + std::to_string(sizeBefore) +
-                                     " bytes long, too short for offset " + hex(byte.offset)));
+                                         " bytes long, too short for offset " + hex(byte.offset),
+                                     rereadAdvice));
       return refused("the offset " + hex(byte.offset) + " lies outside the file (" +
                      std::to_string(sizeBefore) + " bytes)");
     }
@@ -105,8 +107,9 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
         const std::uint8_t now = file->readByte(byte.offset);
         if (now != *byte.expected)
           return refused(changedOnDisk("offset " + hex(byte.offset) + " holds " +
-                                       std::to_string(now) + ", " + std::to_string(*byte.expected) +
-                                       " was read"));
+                                           std::to_string(now) + ", " +
+                                           std::to_string(*byte.expected) + " was read",
+                                       rereadAdvice));
         original[byte.offset] = now;
       }
     }

@@ -1,0 +1,210 @@
+#include "cli/ImportPlan.h"
+
+#include "gamedata/HexText.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vendrel::cli {
+
+namespace {
+
+using Range = std::pair<std::int64_t, std::int64_t>;
+
+std::int64_t alignUp(std::int64_t offset) {
+  return (offset + 3) / 4 * 4;
+}
+
+// The bytes of a learnset with its end marker.
+std::vector<std::uint8_t> learnsetBytes(const std::vector<std::uint16_t>& words) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::uint16_t word : words) {
+    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
+  bytes.push_back(0xFF);
+  bytes.push_back(0xFF);
+  return bytes;
+}
+
+std::int64_t learnsetEndOf(const SpeciesRecord& species) {
+  return species.learnsetOffset() +
+         static_cast<std::int64_t>(species.learnset.size() + 1) * learnsetWordSize;
+}
+
+template <std::size_t N>
+void compareRecord(const std::optional<std::array<std::uint8_t, N>>& before,
+                   const std::optional<std::array<std::uint8_t, N>>& after, std::int64_t offset,
+                   std::vector<GuardedByte>& bytes) {
+  if (!before || !after)
+    return;
+  for (std::size_t i = 0; i < N; ++i)
+    if ((*before)[i] != (*after)[i])
+      bytes.push_back({offset + static_cast<std::int64_t>(i), (*before)[i], (*after)[i]});
+}
+
+std::string speciesLabel(const std::vector<std::string>& names, int id) {
+  const auto index = static_cast<std::size_t>(id);
+  return std::to_string(id) +
+         (index < names.size() && !names[index].empty() ? " " + names[index] : std::string());
+}
+
+} // namespace
+
+std::vector<Range> findFreeSpace(RomSource& rom, std::int64_t start, std::int64_t end,
+                                 std::vector<Range> taken) {
+  end = std::min(end, rom.size());
+  std::sort(taken.begin(), taken.end());
+  std::vector<Range> runs;
+  const auto keep = [&](std::int64_t first, std::int64_t last) {
+    // Splits the run of 0xFF bytes around the learnsets inside it.
+    for (const Range& range : taken) {
+      if (range.second <= first || range.first >= last)
+        continue;
+      if (range.first > first)
+        runs.emplace_back(first, range.first);
+      first = std::max(first, range.second);
+    }
+    if (first < last)
+      runs.emplace_back(first, last);
+  };
+  constexpr std::int64_t blockSize = 1 << 16;
+  std::vector<std::uint8_t> block(blockSize);
+  std::int64_t runStart = -1;
+  for (std::int64_t offset = std::max<std::int64_t>(start, 0); offset < end; offset += blockSize) {
+    const std::int64_t count = std::min(blockSize, end - offset);
+    rom.read(offset, std::span(block.data(), static_cast<std::size_t>(count)));
+    for (std::int64_t i = 0; i < count; ++i) {
+      const bool free = block[static_cast<std::size_t>(i)] == 0xFF;
+      if (free && runStart < 0)
+        runStart = offset + i;
+      else if (!free && runStart >= 0) {
+        keep(runStart, offset + i);
+        runStart = -1;
+      }
+    }
+  }
+  if (runStart >= 0)
+    keep(runStart, end);
+  std::vector<Range> usable;
+  for (const Range& run : runs) {
+    const std::int64_t first = alignUp(run.first);
+    if (run.second - first >= smallestFreeRun)
+      usable.emplace_back(first, run.second);
+  }
+  return usable;
+}
+
+ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<SpeciesRecord>& original,
+                      std::vector<SpeciesRecord>& edited, bool repoint,
+                      const std::vector<std::string>& speciesNames) {
+  ImportPlan plan;
+  const TableStarts& starts = game.starts;
+  std::vector<Range> learnsets; // every list the ROM holds, with its end marker
+  for (const SpeciesRecord& species : original)
+    if (species.learnsetRead)
+      learnsets.emplace_back(species.learnsetOffset(), learnsetEndOf(species));
+
+  std::vector<int> moving; // species whose new learnset goes into free space
+  for (std::size_t index = 0; index < original.size(); ++index) {
+    const SpeciesRecord& before = original[index];
+    SpeciesRecord& after = edited[index];
+    const std::size_t first = plan.bytes.size();
+    compareRecord(before.baseStats, after.baseStats, baseStatsOffset(starts, before.id),
+                  plan.bytes);
+    compareRecord(before.evolutions, after.evolutions, evolutionOffset(starts, before.id, 0),
+                  plan.bytes);
+    compareRecord(before.tmHm, after.tmHm, tmHmOffset(starts, before.id), plan.bytes);
+    if (before.learnsetRead && after.learnset != before.learnset) {
+      const std::int64_t offset = before.learnsetOffset();
+      const std::int64_t end = learnsetEndOf(before);
+      const std::int64_t newEnd =
+          offset + static_cast<std::int64_t>(after.learnset.size() + 1) * learnsetWordSize;
+      std::string sharer;
+      for (const SpeciesRecord& other : original)
+        if (other.id != before.id && other.learnsetRead && other.learnsetOffset() < newEnd &&
+            learnsetEndOf(other) > offset) {
+          sharer = speciesLabel(speciesNames, other.id);
+          break;
+        }
+      if (!sharer.empty() && !repoint) {
+        plan.problems.push_back("the learnset of species " + speciesLabel(speciesNames, before.id) +
+                                " at " + hexText(offset) + " is shared with species " + sharer +
+                                "; --repoint gives the changed one a copy of its own");
+      } else if (newEnd > end && !repoint) {
+        plan.problems.push_back("the learnset of species " + speciesLabel(speciesNames, before.id) +
+                                " grows from " + std::to_string(before.learnset.size()) + " to " +
+                                std::to_string(after.learnset.size()) +
+                                " moves; --repoint moves it into free space");
+      } else if (!sharer.empty() || newEnd > end) {
+        moving.push_back(before.id);
+      } else {
+        // In place: the old list's bytes are known, the new one fits inside them.
+        const std::vector<std::uint8_t> was = learnsetBytes(before.learnset);
+        const std::vector<std::uint8_t> now = learnsetBytes(after.learnset);
+        for (std::size_t i = 0; i < now.size(); ++i)
+          if (now[i] != was[i])
+            plan.bytes.push_back({offset + static_cast<std::int64_t>(i), was[i], now[i]});
+      }
+    }
+    if (plan.bytes.size() != first)
+      plan.changedSpecies.push_back(before.id);
+  }
+
+  if (!moving.empty() && plan.problems.empty()) {
+    if (!game.tables.freeSpace) {
+      plan.problems.push_back("the game's tables file gives no free_space range for --repoint");
+      return plan;
+    }
+    const std::vector<Range> runs =
+        findFreeSpace(rom, game.tables.freeSpace->first, game.tables.freeSpace->second, learnsets);
+    std::size_t run = 0;
+    std::int64_t cursor = runs.empty() ? 0 : runs.front().first;
+    for (const int id : moving) {
+      SpeciesRecord& after = edited[static_cast<std::size_t>(id)];
+      const std::vector<std::uint8_t> bytes = learnsetBytes(after.learnset);
+      const auto size = static_cast<std::int64_t>(bytes.size());
+      while (run < runs.size() && alignUp(cursor) + size > runs[run].second)
+        if (++run < runs.size())
+          cursor = runs[run].first;
+      if (run == runs.size()) {
+        plan.problems.push_back(
+            "no free space is left for the learnset of species " + speciesLabel(speciesNames, id) +
+            " (" + std::to_string(size) + " bytes): --repoint needs runs of 0xFF bytes of " +
+            std::to_string(smallestFreeRun) + " or more inside " +
+            hexText(game.tables.freeSpace->first) + "-" + hexText(game.tables.freeSpace->second));
+        return plan;
+      }
+      const std::int64_t place = alignUp(cursor);
+      cursor = place + size;
+      for (std::int64_t i = 0; i < size; ++i)
+        if (bytes[static_cast<std::size_t>(i)] != 0xFF)
+          plan.bytes.push_back({place + i, std::uint8_t{0xFF}, bytes[static_cast<std::size_t>(i)]});
+      const std::uint32_t pointer = static_cast<std::uint32_t>(place) + cartridgeAddress;
+      const std::uint32_t old = *original[static_cast<std::size_t>(id)].learnsetPointer;
+      const std::int64_t pointerAt = learnsetPointerOffset(starts, id);
+      for (int i = 0; i < learnsetPointerSize; ++i)
+        if (static_cast<std::uint8_t>(pointer >> 8 * i) != static_cast<std::uint8_t>(old >> 8 * i))
+          plan.bytes.push_back({pointerAt + i, static_cast<std::uint8_t>(old >> 8 * i),
+                                static_cast<std::uint8_t>(pointer >> 8 * i)});
+      after.learnsetPointer = pointer;
+      plan.repointed.push_back({id, place, after.learnset.size()});
+      plan.changedSpecies.push_back(id);
+    }
+  }
+
+  std::sort(plan.bytes.begin(), plan.bytes.end(),
+            [](const GuardedByte& a, const GuardedByte& b) { return a.offset < b.offset; });
+  for (std::size_t i = 1; i < plan.bytes.size(); ++i)
+    if (plan.bytes[i].offset == plan.bytes[i - 1].offset) {
+      plan.problems.push_back("two changes meet at offset " + hexText(plan.bytes[i].offset) +
+                              ", where the ROM's tables overlap; nothing is written");
+      break;
+    }
+  std::sort(plan.changedSpecies.begin(), plan.changedSpecies.end());
+  plan.changedSpecies.erase(std::unique(plan.changedSpecies.begin(), plan.changedSpecies.end()),
+                            plan.changedSpecies.end());
+  return plan;
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gamedata/GameIdentity.h"
+#include "gamedata/RomSource.h"
+#include "gamedata/SpeciesRecords.h"
+#include "platform/GuardedWrite.h"
+
+#include <string>
+#include <vector>
+
+namespace vendrel::cli {
+
+// A learnset that an import moves into free space.
+struct RepointedLearnset {
+  int id;
+  std::int64_t offset; // file offset of the new list
+  std::size_t moves;
+};
+
+// The bytes an import writes, each with the value the ROM holds there now, in file order.
+struct ImportPlan {
+  std::vector<GuardedByte> bytes;
+  std::vector<RepointedLearnset> repointed;
+  std::vector<int> changedSpecies;
+  std::vector<std::string> problems; // why the import cannot be written as asked
+};
+
+// Compares the edited species with the ROM's and lays out the bytes that change. A learnset
+// that keeps its length or gets shorter stays where it is, unless another species' list shares
+// its bytes; one that grows, or a shared one, goes into free space with `repoint` (a run of
+// 0xFF bytes, 4-aligned, of 256 bytes or more, inside the game's free range and outside every
+// learnset), and its species' pointer is set; otherwise it is a problem. Sets the learnset
+// pointers of the edited species that move.
+ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<SpeciesRecord>& original,
+                      std::vector<SpeciesRecord>& edited, bool repoint,
+                      const std::vector<std::string>& speciesNames);
+
+// Runs of free space in [start, end): 0xFF bytes, 4-aligned starts, at least 256 bytes long,
+// outside the given ranges. As [first, end) pairs in file order.
+std::vector<std::pair<std::int64_t, std::int64_t>>
+findFreeSpace(RomSource& rom, std::int64_t start, std::int64_t end,
+              std::vector<std::pair<std::int64_t, std::int64_t>> taken);
+
+inline constexpr std::int64_t smallestFreeRun = 256;
+
+} // namespace vendrel::cli
