@@ -1,6 +1,6 @@
 // The shipped FireRed data read through vendrel-cli gives what the window shows for the same
 // fixture ROM: the ten base-stat values, the first evolution, every learnset word and the
-// TM/HM checks.
+// TM/HM checks. What vendrel-cli import writes, the window reads as it reads a clean game.
 
 #include "cli/CliMain.h"
 #include "tests/fixture/EditorHarness.h"
@@ -109,6 +109,88 @@ TEST(CliReadsAsTheWindow, ShippedFireRedData) {
       EXPECT_EQ(entry["name"], form.List1.entries()[static_cast<std::size_t>(machine)]);
     }
   }
+}
+
+std::string fileText(const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> bytes = readFileBytes(file);
+  return {bytes.begin(), bytes.end()};
+}
+
+int runCliWith(std::vector<std::string> arguments, const std::filesystem::path& inis,
+               std::string& err) {
+  std::vector<const char*> argv = {"vendrel-cli"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  std::ostringstream out, errors;
+  const int status = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, errors, inis);
+  err = errors.str() + out.str();
+  return status;
+}
+
+// The shipped FireRed data: an unchanged export imports to the same bytes; a learnset grown by
+// three moves with --repoint lies in the game's free space and reads back in the window's own
+// learnset reader, word by word.
+TEST(CliImportReadsInTheWindow, ALearnsetGrownByThreeMoves) {
+  SpeciesRom rom(fireRedTables(), 16 << 20, "BPRE");
+  FullSpecies bulbasaur;
+  bulbasaur.baseStats = {45, 49, 49, 45, 65, 65, 12, 3, 45, 64};
+  bulbasaur.learnset = {1 << 9 | 33, 4 << 9 | 45, 7 << 9 | 73, 10 << 9 | 22};
+  rom.place(1, bulbasaur);
+  // Free space where the game's tables file puts it: 0x800000 on.
+  std::fill(rom.image.bytes.begin() + 0x800000, rom.image.bytes.begin() + 0x900000, 0xFF);
+  TempFolder folder;
+  copyShippedInis(folder / "inis");
+  const std::filesystem::path file = rom.image.writeTo(folder / "firered.gba");
+  const std::vector<std::uint8_t> original = readFileBytes(file);
+  const std::filesystem::path csv = folder / "csv";
+  std::string err;
+  ASSERT_EQ(runCliWith({"export", file.string(), "--format", "csv", "--out", csv.string()},
+                       folder / "inis", err),
+            0)
+      << err;
+  ASSERT_EQ(
+      runCliWith({"import", file.string(), csv.string(), "--out", (folder / "same.gba").string()},
+                 folder / "inis", err),
+      0)
+      << err;
+  EXPECT_EQ(readFileBytes(folder / "same.gba"), original);
+
+  std::string learnsets = fileText(csv / "learnsets.csv");
+  const std::size_t row = learnsets.find("\r\n1,");
+  ASSERT_NE(row, std::string::npos);
+  const std::string prefix = learnsets.substr(row + 2, learnsets.find(',', row + 4) - row - 1);
+  for (const char* added : {"5,13,77", "6,15,75", "7,20,74"})
+    learnsets += prefix + added + "\r\n";
+  writeTextFile(csv / "learnsets.csv", learnsets);
+  ASSERT_EQ(runCliWith({"import", file.string(), (csv / "learnsets.csv").string(), "--in-place",
+                        "--repoint"},
+                       folder / "inis", err),
+            0)
+      << err;
+  EXPECT_NE(err.find("(7 moves) repointed to 0x800000"), std::string::npos) << err;
+
+  ScriptedDialog dialog;
+  CapturingNotifier notifier;
+  Editor editor(folder / "inis", dialog, notifier);
+  bindEvents(editor);
+  ASSERT_TRUE(editor.startUp());
+  dialog.answer = file.string();
+  Form1& form = editor.form();
+  form.load_rom.userClick();
+  ASSERT_TRUE(notifier.messages.empty()) << notifier.messages.front();
+  form.Combo7.userPick(0);
+  const std::pair<int, int> words[] = {{1, 33},  {4, 45},  {7, 73}, {10, 22},
+                                       {13, 77}, {15, 75}, {20, 74}};
+  for (std::size_t position = 0; position < std::size(words); ++position) {
+    SCOPED_TRACE("learnset word " + std::to_string(position + 1));
+    EXPECT_EQ(form.Text24.text(), std::to_string(words[position].first));
+    EXPECT_EQ(form.Combo8.listIndex(), words[position].second);
+    if (position + 1 < std::size(words)) {
+      ASSERT_TRUE(form.Command2.enabled());
+      form.Command2.userClick();
+    }
+  }
+  EXPECT_FALSE(form.Command2.enabled()) << "the end marker follows the seventh word";
 }
 
 } // namespace
