@@ -4,6 +4,7 @@
 #include "cli/ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -95,6 +96,10 @@ std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
 
 } // namespace
 
+std::string Where::text() const {
+  return column_ == nullptr ? *text_ : *text_ + ", column " + inQuotes(*column_);
+}
+
 SpeciesEditor::SpeciesEditor(const GameNames& names, const Game& game,
                              std::vector<SpeciesRecord> species)
     : names_(names), game_(game), original_(species), edited_(std::move(species)),
@@ -109,31 +114,27 @@ void SpeciesEditor::addProblem(std::string problem) {
 std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const NameList* list,
                                                    std::uint32_t lowest, std::uint32_t highest,
                                                    std::uint32_t current, std::string_view what,
-                                                   const std::string& where) {
+                                                   const Where& where) {
   std::optional<std::uint32_t> value;
   if (isWholeNumber(text)) {
-    const std::size_t digits = text.find_first_not_of('0') == std::string_view::npos
-                                   ? 1
-                                   : text.size() - text.find_first_not_of('0');
-    if (digits <= 9)
-      value = static_cast<std::uint32_t>(std::stoul(std::string(text)));
-    else
-      value = noValue - 1; // past every range
+    std::uint32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
     value = list->valueOf(std::string(text));
     if (!value) {
-      addProblem(where + ": " + inQuotes(text) + " is no " + std::string(what) +
+      addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
                  " name of this game's list (or names more than one; give the number then)");
       return std::nullopt;
     }
   } else {
-    addProblem(where + ": " + inQuotes(text) + " is not a whole number");
+    addProblem(where.text() + ": " + inQuotes(text) + " is not a whole number");
     return std::nullopt;
   }
   if (*value == current)
     return value; // what the ROM holds always passes
   if (*value < lowest || *value > highest) {
-    addProblem(where + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
+    addProblem(where.text() + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
                std::to_string(lowest) + " to " + std::to_string(highest));
     return std::nullopt;
   }
@@ -142,7 +143,7 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
 
 std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
                                                   std::uint32_t current, std::uint32_t method,
-                                                  const std::string& where) {
+                                                  const Where& where) {
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
   if (field.coding == Coding::EvolutionParameter) {
@@ -174,18 +175,18 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
 
 std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
                                                       std::uint32_t current, std::uint32_t method,
-                                                      const std::string& where) {
+                                                      const Where& where) {
   if (json.is_null())
     return std::nullopt;
   if (json.is_object()) {
     for (const auto& [key, member] : json.items())
       if (key != "value" && key != "name" && key != "kind")
-        addProblem(jsonPointer(where, key) + ": is no member of a coded value");
+        addProblem(jsonPointer(where.text(), key) + ": is no member of a coded value");
     if (!json.contains("value")) {
-      addProblem(where + ": a coded value needs its \"value\"");
+      addProblem(where.text() + ": a coded value needs its \"value\"");
       return std::nullopt;
     }
-    return jsonValue(json["value"], field, current, method, jsonPointer(where, "value"));
+    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"));
   }
   if (json.is_boolean() && field.coding == Coding::Flag)
     return json.get<bool>() ? 1 : 0;
@@ -193,15 +194,15 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Fi
     return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where);
   if (json.is_string())
     return value(json.get<std::string>(), field, current, method, where);
-  addProblem(where + ": " + json.dump(-1, ' ', false, Json::error_handler_t::replace) + " is not " +
-             (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
+  addProblem(where.text() + ": " + json.dump(-1, ' ', false, Json::error_handler_t::replace) +
+             " is not " + (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
   return std::nullopt;
 }
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
-                               const std::string& where) {
+                               const Where& where) {
   if (!read)
-    addProblem(where + ": the " + std::string(record) + " record of species " +
+    addProblem(where.text() + ": the " + std::string(record) + " record of species " +
                std::to_string(species.id) + " cannot be read from the ROM, so it is not changed");
   return read;
 }
@@ -221,16 +222,16 @@ void SpeciesEditor::setTmHm(SpeciesRecord& species, const Field& field, std::uin
 
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
                                            std::optional<std::string_view> name,
-                                           const std::string& where) {
+                                           const Where& where) {
   if (!isWholeNumber(idText) || idText.size() > 3 || std::stoi(std::string(idText)) > lastSpecies) {
-    addProblem(where + ": " + inQuotes(idText) + " is no species id from 0 to " +
+    addProblem(where.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpecies));
     return nullptr;
   }
   const int id = std::stoi(std::string(idText));
   const std::string expected = speciesName(names_, id);
   if (name && *name != expected) {
-    addProblem(where + ": the name " + inQuotes(*name) + " is not that of species " +
+    addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
                "); are the rows shifted or sorted, or the names of another game?");
     return nullptr;
@@ -239,7 +240,7 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
 }
 
 void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows,
-                                  const std::string& where) {
+                                  const Where& where) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   if (!recordRead(read, read.learnsetRead, "learnset", where))
     return;
@@ -255,7 +256,7 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
     }
   }
   if (rows.size() >= static_cast<std::size_t>(longestLearnset)) {
-    addProblem(where + ": a learnset holds at most " + std::to_string(longestLearnset - 1) +
+    addProblem(where.text() + ": a learnset holds at most " + std::to_string(longestLearnset - 1) +
                " moves");
     return;
   }
@@ -384,7 +385,18 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   if (!headerGood)
     return;
 
-  std::map<std::string, std::size_t> rowOfKey; // species (and slot) -> the row that gave it
+  const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
+  const std::size_t slotColumn = seen.count("Slot") != 0 ? seen.at("Slot") : 0;
+  const std::size_t positionColumn = seen.count("Position") != 0 ? seen.at("Position") : 0;
+  // The method first: the parameter is read by the method the row gives.
+  std::vector<std::size_t> order(uses.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
+  });
+  // species and slot or position -> the row that gave them
+  std::map<std::pair<int, std::uint32_t>, std::size_t> rowOfKey;
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
@@ -396,37 +408,33 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
                  std::to_string(header.size()));
       continue;
     }
-    const auto cellAt = [&](const char* column) {
-      return withoutFormulaGuard(row[seen.at(column)]);
-    };
-    const auto where = [&](std::size_t index) {
-      return rowWhere + ", column " + inQuotes(header[index]);
-    };
+    const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
+    const auto where = [&](std::size_t index) { return Where(rowWhere, header[index]); };
     SpeciesRecord* const species =
-        speciesOfRow(cellAt("ID"), cellAt("Name"), where(seen.at("Name")));
+        speciesOfRow(cellAt(idColumn), cellAt(nameColumn), where(nameColumn));
     if (species == nullptr)
       continue;
     const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
 
-    std::string key = std::to_string(species->id);
+    std::pair<int, std::uint32_t> key{species->id, 0};
     int slot = 0;
     std::uint32_t position = 0;
     if (*kind == CsvKind::Evolutions) {
       const std::optional<std::uint32_t> given =
-          number(cellAt("Slot"), nullptr, 1, evolutionSlots, 0, "slot", where(seen.at("Slot")));
+          number(cellAt(slotColumn), nullptr, 1, evolutionSlots, 0, "slot", where(slotColumn));
       if (!given)
         continue;
       slot = static_cast<int>(*given) - 1;
-      key.append("/").append(std::to_string(slot));
+      key.second = *given;
     }
     if (*kind == CsvKind::Learnsets) {
       const std::optional<std::uint32_t> given =
-          number(cellAt("Position"), nullptr, 1, longestLearnset, 0, "position",
-                 where(seen.at("Position")));
+          number(cellAt(positionColumn), nullptr, 1, longestLearnset, 0, "position",
+                 where(positionColumn));
       if (!given)
         continue;
       position = *given;
-      key.append("/").append(std::to_string(position));
+      key.second = position;
     }
     if (const auto [found, added] = rowOfKey.emplace(key, r + 1); !added) {
       addProblem(rowWhere + ": repeats what row " + std::to_string(found->second) + " gives");
@@ -436,13 +444,6 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, rowWhere};
     const std::size_t index = position - 1;
     const bool known = *kind == CsvKind::Learnsets && index < read.learnset.size();
-    // The method first: the parameter is read by the method the row gives.
-    std::vector<std::size_t> order(uses.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-      return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
-    });
     for (const std::size_t column : order) {
       const Use& use = uses[column];
       const std::string_view text = withoutFormulaGuard(row[column]);
@@ -455,8 +456,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
                                     ? std::to_string(*names_.nationalDex[id])
                                     : std::string();
         if (text != dex)
-          addProblem(where(column) + ": the national dex number comes from the game's own "
-                                     "table and is not changed by an import");
+          addProblem(where(column).text() + ": the national dex number comes from the game's own "
+                                            "table and is not changed by an import");
         break;
       }
       case Column::Level:

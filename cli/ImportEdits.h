@@ -15,6 +15,19 @@
 
 namespace vendrel::cli {
 
+// Where a value came from: a file's row and column, or a JSON Pointer; put into words only
+// when a message needs it. Refers to strings that outlive it.
+class Where {
+public:
+  Where(const std::string& text) : text_(&text) {} // NOLINT: any text names a place
+  Where(const std::string& row, const std::string& column) : text_(&row), column_(&column) {}
+  std::string text() const;
+
+private:
+  const std::string* text_;
+  const std::string* column_ = nullptr;
+};
+
 // The species of a ROM and what the import's files make of them. Every cell is checked, and
 // every problem is kept with the place it came from; nothing is written here.
 class SpeciesEditor {
@@ -47,23 +60,22 @@ private:
                                  const std::vector<std::string>& header) const;
   std::optional<std::uint32_t> value(std::string_view text, const Field& field,
                                      std::uint32_t current, std::uint32_t method,
-                                     const std::string& where);
+                                     const Where& where);
   std::optional<std::uint32_t> number(std::string_view text, const NameList* list,
                                       std::uint32_t lowest, std::uint32_t highest,
                                       std::uint32_t current, std::string_view what,
-                                      const std::string& where);
+                                      const Where& where);
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
-                                         const std::string& where);
+                                         const Where& where);
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
-                              const std::string& where);
+                              const Where& where);
   void setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value);
   void setEvolution(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value);
   void setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value);
   bool recordRead(const SpeciesRecord& species, bool read, std::string_view record,
-                  const std::string& where);
-  void applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows,
-                     const std::string& where);
+                  const Where& where);
+  void applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows, const Where& where);
   void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
                        const std::string& pointer);
 
