@@ -1,12 +1,14 @@
 // Writes a 16 MiB FireRed-shaped ROM image (game code BPRE, version 0) whose 412 species all
 // hold plausible records at the game's table starts, learnsets of 4 to 23 moves in free space,
-// and name tables at the starts of the shipped tables file, names taken from the shipped lists.
+// name tables at the starts of the shipped tables file, names taken from the shipped lists, and
+// 0xFF bytes over the free range 0x800000-0xCFFFFF.
 // The vendrel-cli benchmark and the README's examples read it.
 //
 //   make_firered_image OUT.gba [INIS]     (INIS defaults to the shipped data folder)
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/SpeciesRom.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -139,6 +141,9 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 12; ++i)
       rom.image.bytes[0xA0 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(title[i]);
     rom.image.setPointer(0x1BC, static_cast<std::uint32_t>(rom.tables.baseStats));
+    // The game's free range as a clean dump has it: 0xFF bytes, where import --repoint puts
+    // learnsets that grow.
+    std::fill(rom.image.bytes.begin() + 0x800000, rom.image.bytes.begin() + 0xD00000, 0xFF);
     for (int id = 0; id <= 411; ++id)
       rom.place(id, speciesOf(id));
     placeKnownSpecies(rom);

@@ -97,7 +97,12 @@ std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
 } // namespace
 
 std::string Where::text() const {
-  return column_ == nullptr ? *text_ : *text_ + ", column " + inQuotes(*column_);
+  std::string text = *text_;
+  if (row_ != 0)
+    text.append(": row ").append(std::to_string(row_));
+  if (column_ != nullptr)
+    text.append(", column ").append(inQuotes(*column_));
+  return text;
 }
 
 SpeciesEditor::SpeciesEditor(const GameNames& names, const Game& game,
@@ -121,7 +126,7 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
-    value = list->valueOf(std::string(text));
+    value = list->valueOf(text);
     if (!value) {
       addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
                  " name of this game's list (or names more than one; give the number then)");
@@ -249,7 +254,8 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
   });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].position != i + 1) {
-      addProblem(rows[i].where + ": positions of species " + std::to_string(species.id) +
+      addProblem(Where(rows[i].file, rows[i].row).text() + ": positions of species " +
+                 std::to_string(species.id) +
                  " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
                  (rows[i].position < i + 1 ? " is repeated" : " is missing"));
       return;
@@ -265,7 +271,7 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
     if ((!row.level || !row.move) && !known) {
-      addProblem(row.where + ": position " + std::to_string(row.position) +
+      addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
                  " is new, so its level and move cannot be left empty");
       return;
     }
@@ -402,14 +408,14 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
     ++rows_;
     const std::vector<std::string>& row = table.rows[r];
-    const std::string rowWhere = path + ": row " + std::to_string(r + 1);
+    const Where rowWhere(path, r + 1);
     if (row.size() != header.size()) {
-      addProblem(rowWhere + ": has " + std::to_string(row.size()) + " cells, the header " +
+      addProblem(rowWhere.text() + ": has " + std::to_string(row.size()) + " cells, the header " +
                  std::to_string(header.size()));
       continue;
     }
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
-    const auto where = [&](std::size_t index) { return Where(rowWhere, header[index]); };
+    const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
     SpeciesRecord* const species =
         speciesOfRow(cellAt(idColumn), cellAt(nameColumn), where(nameColumn));
     if (species == nullptr)
@@ -437,11 +443,12 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       key.second = position;
     }
     if (const auto [found, added] = rowOfKey.emplace(key, r + 1); !added) {
-      addProblem(rowWhere + ": repeats what row " + std::to_string(found->second) + " gives");
+      addProblem(rowWhere.text() + ": repeats what row " + std::to_string(found->second) +
+                 " gives");
       continue;
     }
 
-    LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, rowWhere};
+    LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, path, r + 1};
     const std::size_t index = position - 1;
     const bool known = *kind == CsvKind::Learnsets && index < read.learnset.size();
     for (const std::size_t column : order) {
@@ -627,7 +634,8 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
             const Json& move = value[i];
             const std::string moveAt = memberAt + "/" + std::to_string(i);
             const bool known = i < read.learnset.size();
-            LearnsetRow row{static_cast<std::uint32_t>(i + 1), std::nullopt, std::nullopt, moveAt};
+            LearnsetRow row{static_cast<std::uint32_t>(i + 1), std::nullopt, std::nullopt, moveAt,
+                            0};
             if (!move.is_object()) {
               addProblem(moveAt + ": is no learnset move (an object with level and move)");
               good = false;

@@ -20,11 +20,14 @@ namespace vendrel::cli {
 class Where {
 public:
   Where(const std::string& text) : text_(&text) {} // NOLINT: any text names a place
-  Where(const std::string& row, const std::string& column) : text_(&row), column_(&column) {}
+  // A CSV file's row (1 is the header), and its column when column is not null.
+  Where(const std::string& file, std::size_t row, const std::string* column = nullptr)
+      : text_(&file), row_(row), column_(column) {}
   std::string text() const;
 
 private:
   const std::string* text_;
+  std::size_t row_ = 0;
   const std::string* column_ = nullptr;
 };
 
@@ -53,7 +56,8 @@ private:
   struct LearnsetRow {
     std::uint32_t position;
     std::optional<std::uint32_t> level, move;
-    std::string where;
+    std::string file; // a JSON Pointer's whole text when row is 0
+    std::size_t row;
   };
 
   std::optional<CsvKind> csvKind(const std::filesystem::path& file,

@@ -14,15 +14,16 @@ const std::string* NameList::name(std::uint32_t value) const {
   return &*names_[value];
 }
 
-bool NameList::isUnique(const std::string& name) const {
+bool NameList::isUnique(std::string_view name) const {
   const auto found = numbers_.find(name);
   return found != numbers_.end() && found->second.size() == 1;
 }
 
-std::optional<std::uint32_t> NameList::valueOf(const std::string& name) const {
-  if (!isUnique(name))
+std::optional<std::uint32_t> NameList::valueOf(std::string_view name) const {
+  const auto found = numbers_.find(name);
+  if (found == numbers_.end() || found->second.size() != 1)
     return std::nullopt;
-  return numbers_.at(name).front();
+  return found->second.front();
 }
 
 namespace {

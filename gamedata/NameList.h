@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel {
@@ -20,15 +21,15 @@ public:
   // The name of the number, or nullptr.
   const std::string* name(std::uint32_t value) const;
   // True when exactly one number has this name.
-  bool isUnique(const std::string& name) const;
+  bool isUnique(std::string_view name) const;
   // The number whose unique name this is.
-  std::optional<std::uint32_t> valueOf(const std::string& name) const;
+  std::optional<std::uint32_t> valueOf(std::string_view name) const;
   // The unique name of the number, else the number in decimal: no value is lost in a cell.
   std::string cell(std::uint32_t value) const;
 
 private:
   std::vector<std::optional<std::string>> names_;
-  std::map<std::string, std::vector<std::uint32_t>> numbers_;
+  std::map<std::string, std::vector<std::uint32_t>, std::less<>> numbers_;
 };
 
 } // namespace vendrel
