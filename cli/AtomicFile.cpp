@@ -27,7 +27,17 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
+void checkReplaceable(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+    return;
+  throw CliError(file, S_ISDIR(status.st_mode)
+                           ? "cannot replace the file: it is a folder"
+                           : "cannot replace the file: it is a device or a pipe, not a file");
+}
+
 void writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+  checkReplaceable(file);
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::string name = ".";

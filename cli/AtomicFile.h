@@ -10,4 +10,8 @@ namespace vendrel::cli {
 // Throws CliError naming the file when any step fails; the temporary file is removed then.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
+// Refuses a path that a rename would replace although it is no regular file (a folder, a
+// device, a pipe, or a link to one): what is there stays. Nothing there, or a file, passes.
+void checkReplaceable(const std::filesystem::path& file);
+
 } // namespace vendrel::cli

@@ -1,5 +1,6 @@
 #include "cli/ImportWrite.h"
 
+#include "cli/AtomicFile.h"
 #include "cli/CliError.h"
 #include "gamedata/HexText.h"
 
@@ -76,6 +77,7 @@ void copyWithChanges(FileOpener& opener, RomSource& rom, const std::filesystem::
 bool placeCopy(FileOpener& opener, RomSource& rom, const std::filesystem::path& romPath,
                const std::filesystem::path& out, const std::vector<GuardedByte>& bytes,
                bool noReplace) {
+  checkReplaceable(out);
   const std::string temporary = makeTemporary(out);
   try {
     copyWithChanges(opener, rom, romPath, temporary, bytes);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vendrel {
 namespace {
@@ -322,6 +323,37 @@ TEST_F(ImportTest, ExactlyOneOfOutAndInPlace) {
   EXPECT_EQ(import({file, "--in-place", "--out", (folder / "n.gba").string()}).status, 2);
   EXPECT_EQ(import({file, "--out", romPath.string()}).status, 2);
   EXPECT_EQ(readFileBytes(romPath), original);
+}
+
+// --out replaces a file that is there, but neither a pipe nor a folder, and leaves no
+// temporary file when it refuses.
+TEST_F(ImportTest, OutReplacesAFileButNothingElse) {
+  writeTextFile(folder / "species.csv", "ID,Name,HP\r\n25,SPECIES25,36\r\n");
+  const std::string file = (folder / "species.csv").string();
+  const std::filesystem::path pipe = folder / "pipe", dir = folder / "dir";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir);
+  struct Row {
+    const char* name;
+    std::filesystem::path out;
+    std::string err;
+  };
+  for (const Row& row :
+       {Row{"a pipe", pipe, "it is a device or a pipe"}, Row{"a folder", dir, "it is a folder"}}) {
+    SCOPED_TRACE(row.name);
+    const CliRun run = import({file, "--out", row.out.string()});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.err.find(row.out.string() + ": cannot replace the file: " + row.err),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  writeTextFile(folder / "old.gba", "old");
+  EXPECT_EQ(import({file, "--out", (folder / "old.gba").string()}).status, 0);
+  EXPECT_EQ(readFileBytes(folder / "old.gba").size(), original.size());
 }
 
 // A learnset that grows goes into free space with --repoint; two never overlap; a shared one

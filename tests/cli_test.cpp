@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace vendrel {
@@ -79,6 +80,8 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   const std::string fireRed = otherGame.writeTo(folder / "firered.gba").string();
   RomImage unknownGame(0x40000, "ZZZZ");
   const std::string unknown = unknownGame.writeTo(folder / "unknown.gba").string();
+  const std::string pipe = (folder / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Row {
     const char* name;
     std::vector<std::string> arguments;
@@ -106,6 +109,11 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
        2,
        "firered.gba: is another game or version (BPRE version 0) than \"" + good +
            "\" (TEST version 0)"},
+      {"export onto the ROM itself", {"export", good, "--out", good}, 2, "is the ROM itself"},
+      {"export onto a pipe",
+       {"export", good, "--out", pipe},
+       2,
+       pipe + ": cannot replace the file: it is a device or a pipe"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -119,6 +127,8 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
       EXPECT_EQ(run.err.rfind("vendrel-cli: ", 0), 0u) << run.err;
     }
   }
+  EXPECT_EQ(readFileBytes(good), rom.image.bytes) << "no command writes the ROM";
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "nothing replaced the pipe";
 }
 
 // --inis names the data folder, before or after the command; without it and without a known
