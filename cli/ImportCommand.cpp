@@ -146,11 +146,11 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   } else if (plan.bytes.empty()) {
     done = "nothing to write";
   } else {
-    std::string backup;
+    std::filesystem::path backup;
     if (!options.noBackup)
-      backup = writeBackup(opener, *opened.rom, options.rom).string();
-    writeInPlace(opener, options.rom, plan.bytes, err);
-    done = "written in place" + (backup.empty() ? std::string() : ", backup " + backup);
+      backup = writeBackup(opener, *opened.rom, options.rom);
+    writeInPlace(opener, options.rom, plan.bytes, err, backup);
+    done = "written in place" + (backup.empty() ? std::string() : ", backup " + backup.string());
   }
   out << plural(editor.rows(), "row", "rows") << ", "
       << plural(plan.changedSpecies.size(), "species", "species") << " changed, "

@@ -130,11 +130,15 @@ std::filesystem::path writeBackup(FileOpener& opener, RomSource& rom,
 }
 
 void writeInPlace(FileOpener& opener, const std::filesystem::path& romPath,
-                  const std::vector<GuardedByte>& bytes, std::ostream& err) {
+                  const std::vector<GuardedByte>& bytes, std::ostream& err,
+                  const std::filesystem::path& backup) {
   const GuardedWriteResult result =
       writeGuarded(opener, romPath.string(), bytes, "run the import again to read it afresh");
-  if (result.outcome == GuardedWriteResult::Outcome::Refused)
+  if (result.outcome == GuardedWriteResult::Outcome::Refused) {
+    if (!backup.empty())
+      ::unlink(backup.c_str());
     throw CliError(romPath, "was not changed: " + result.detail);
+  }
   if (result.outcome == GuardedWriteResult::Outcome::Failed)
     throw CliError(romPath, "import failed: " + result.detail);
   if (result.warned)

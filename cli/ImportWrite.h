@@ -24,8 +24,10 @@ std::filesystem::path writeBackup(FileOpener& opener, RomSource& rom,
 
 // Writes the bytes into the ROM itself as the window's Save ROM does: each compared with what
 // was read, a failure part-way puts back what was written, synced before success. Throws
-// CliError; a warning after the write goes to err.
+// CliError; a warning after the write goes to err. A backup made for this write (when not
+// empty) is removed again when the ROM refuses it, since nothing was written then.
 void writeInPlace(FileOpener& opener, const std::filesystem::path& romPath,
-                  const std::vector<GuardedByte>& bytes, std::ostream& err);
+                  const std::vector<GuardedByte>& bytes, std::ostream& err,
+                  const std::filesystem::path& backup);
 
 } // namespace vendrel::cli

@@ -447,5 +447,29 @@ TEST_F(ImportTest, AFailedWriteLeavesTheRomAsItWas) {
   EXPECT_EQ(entries, 0u) << "neither new.gba nor its temporary file";
 }
 
+// An in-place import the ROM refuses (read-only, here its open fails) changes nothing, and
+// leaves no backup of the unchanged ROM behind.
+TEST_F(ImportTest, ARefusedInPlaceImportLeavesNoBackup) {
+  writeTextFile(folder / "species.csv", "ID,Name,HP\r\n25,SPECIES25,36\r\n");
+  cli::ImportOptions options;
+  options.rom = romPath;
+  options.files = {folder / "species.csv"};
+  options.inPlace = true;
+  FaultyFiles files;
+  files.faults.openError = EACCES;
+  files.faults.failingOpen = 2; // the first open is the backup's, the second the ROM's
+  std::ostringstream out, err;
+  try {
+    cli::runImport(options, inis, out, err, files);
+    ADD_FAILURE() << "the import succeeded";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("was not changed"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(files.opens, 2);
+  EXPECT_EQ(readFileBytes(romPath), original);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().find("rom.gba."), std::string::npos) << entry.path();
+}
+
 } // namespace
 } // namespace vendrel
