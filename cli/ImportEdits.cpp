@@ -227,9 +227,9 @@ void SpeciesEditor::setTmHm(SpeciesRecord& species, const Field& field, std::uin
 
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
                                            std::optional<std::string_view> name,
-                                           const Where& where) {
+                                           const Where& idWhere, const Where& where) {
   if (!isWholeNumber(idText) || idText.size() > 3 || std::stoi(std::string(idText)) > lastSpecies) {
-    addProblem(where.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
+    addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpecies));
     return nullptr;
   }
@@ -322,6 +322,9 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   std::vector<std::string> header;
   for (const std::string& cell : table.rows.front())
     header.emplace_back(withoutFormulaGuard(cell));
+  // Spreadsheets may save empty columns after the last one used: they hold nothing.
+  while (!header.empty() && header.back().empty())
+    header.pop_back();
   const std::optional<CsvKind> kind = csvKind(file, header);
   if (!kind) {
     addProblem(path + ": row 1: the header is none of the four CSV files of an export "
@@ -406,18 +409,24 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
-    ++rows_;
     const std::vector<std::string>& row = table.rows[r];
+    // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
+    std::size_t cells = row.size();
+    while (cells > header.size() && row[cells - 1].empty())
+      --cells;
+    if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); }))
+      continue;
+    ++rows_;
     const Where rowWhere(path, r + 1);
-    if (row.size() != header.size()) {
-      addProblem(rowWhere.text() + ": has " + std::to_string(row.size()) + " cells, the header " +
+    if (cells != header.size()) {
+      addProblem(rowWhere.text() + ": has " + std::to_string(cells) + " cells, the header " +
                  std::to_string(header.size()));
       continue;
     }
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
     const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
     SpeciesRecord* const species =
-        speciesOfRow(cellAt(idColumn), cellAt(nameColumn), where(nameColumn));
+        speciesOfRow(cellAt(idColumn), cellAt(nameColumn), where(idColumn), where(nameColumn));
     if (species == nullptr)
       continue;
     const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
@@ -552,8 +561,9 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
   const std::string idText = id.is_number_unsigned()
                                  ? std::to_string(id.get<std::uint64_t>())
                                  : id.dump(-1, ' ', false, Json::error_handler_t::replace);
-  SpeciesRecord* const species = speciesOfRow(idText, entry["name"].get<std::string>(),
-                                              at + (id.is_number_unsigned() ? "/name" : "/id"));
+  const std::string idAt = at + "/id", nameAt = at + "/name";
+  SpeciesRecord* const species =
+      speciesOfRow(idText, entry["name"].get<std::string>(), idAt, nameAt);
   if (species == nullptr)
     return;
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];

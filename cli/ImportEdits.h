@@ -73,7 +73,7 @@ private:
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where);
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
-                              const Where& where);
+                              const Where& idWhere, const Where& where);
   void setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value);
   void setEvolution(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value);
   void setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value);

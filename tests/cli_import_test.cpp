@@ -183,6 +183,13 @@ TEST_F(ImportTest, SpreadsheetVariantsOfTheSameFile) {
   const std::vector<std::uint8_t> tm = readFileBytes(folder / "tm.gba");
   EXPECT_EQ(tm[static_cast<std::size_t>(rom.tables.tmHm + 8 * 25)], 0x01);
   EXPECT_EQ(tm[static_cast<std::size_t>(rom.tables.tmHm + 8 * 25 + 7)], 0xC0 | 0x02);
+
+  // Empty columns after the last one used and rows of empty cells after the last row used.
+  writeTextFile(folder / "padded.csv", "ID,Name,HP,,\r\n25,SPECIES25,36,,\r\n,,,,\r\n\r\n");
+  const CliRun padded =
+      import({(folder / "padded.csv").string(), "--out", (folder / "padded.gba").string()});
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  EXPECT_NE(padded.out.find("1 row, 1 species changed, 1 byte"), std::string::npos) << padded.out;
 }
 
 TEST_F(ImportTest, JsonEditsByNumberNameOrCodedObject) {
@@ -254,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "row 1: the header is none of the four CSV files"},
         BadInput{"unknown_column", "species.csv", "ID,Name,Speed,Colour\r\n25,SPECIES25,1,2\r\n",
                  "species.csv: row 1, column \"Colour\": is no column of species.csv"},
+        BadInput{"id_past_the_last", "species.csv", "ID,Name,Speed\r\n412,SPECIES25,1\r\n",
+                 "species.csv: row 2, column \"ID\": \"412\" is no species id from 0 to 411"},
+        BadInput{"a_cell_under_no_header", "species.csv", "ID,Name,Speed,\r\n25,SPECIES25,1,2\r\n",
+                 "species.csv: row 2: has 4 cells, the header 3"},
         BadInput{"shifted_name", "species.csv", "ID,Name,Speed\r\n25,SPECIES24,1\r\n",
                  "species.csv: row 2, column \"Name\": the name \"SPECIES24\" is not that of "
                  "species 25 (\"SPECIES25\")"},
