@@ -118,16 +118,7 @@ void Editor::loadRomFile(const std::string& file) {
 
   const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder_, gameCode, version);
   if (choice.outcome == OffsetsLookup::NoFile) {
-    refuse("has the game code \"" + printableHeaderText(gameCode) +
-           "\", for which the data folder holds no \"" +
-           (isLettersAndDigits(gameCode) ? gameCode + ".ini" : std::string("<code>.ini")) + "\" (" +
-           inisFolder_.string() + ")" +
-           // The check refuses nothing; it only tells a file that is no ROM from one of an
-           // unknown game.
-           (header.complement == header.expectedComplement
-                ? ""
-                : "; it does not look like a Game Boy Advance ROM either (its header check "
-                  "byte at 0xBD does not match)"));
+    refuse(unknownGameReason(header, inisFolder_));
     return;
   }
   if (choice.outcome == OffsetsLookup::RevisionMissing) {

@@ -39,6 +39,20 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
+std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder) {
+  const std::string& code = header.gameCode;
+  return "has the game code \"" + printableHeaderText(code) +
+         "\", for which the data folder holds no \"" +
+         (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) + "\" (" +
+         inisFolder.string() + ")" +
+         // The check refuses nothing; it only tells a file that is no ROM from one of an
+         // unknown game.
+         (header.complement == header.expectedComplement
+              ? ""
+              : "; it does not look like a Game Boy Advance ROM either (its header check byte at "
+                "0xBD does not match)");
+}
+
 namespace {
 
 std::int64_t startOf(const std::string& field, std::int64_t step, const char* table) {
@@ -62,10 +76,7 @@ Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
   const std::string& code = game.header.gameCode;
   const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder, code, game.header.version);
   if (choice.outcome == OffsetsLookup::NoFile)
-    throw GameDataError("has the game code \"" + printableHeaderText(code) +
-                        "\", for which the data folder holds no \"" +
-                        (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) +
-                        "\" (" + inisFolder.string() + ")");
+    throw GameDataError(unknownGameReason(game.header, inisFolder));
   if (choice.outcome == OffsetsLookup::RevisionMissing)
     throw GameDataError("is revision " + std::to_string(unsigned{game.header.version}) +
                         " of game \"" + code + "\", whose tables lie elsewhere than in other " +

@@ -32,6 +32,10 @@ RomHeader readRomHeader(RomSource& rom);
 // Header bytes may hold anything: their Windows-1252 text with control characters as "?".
 std::string printableHeaderText(const std::string& bytes);
 
+// Why a ROM whose game code has no offsets file in the data folder is refused; a header whose
+// check byte does not match is said to look like no Game Boy Advance ROM either.
+std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder);
+
 // File offsets of internal species 0 in the four tables the window edits.
 struct TableStarts {
   std::int64_t baseStats = 0;

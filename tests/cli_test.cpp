@@ -80,6 +80,10 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   const std::string fireRed = otherGame.writeTo(folder / "firered.gba").string();
   RomImage unknownGame(0x40000, "ZZZZ");
   const std::string unknown = unknownGame.writeTo(folder / "unknown.gba").string();
+  const std::string notRom = (folder / "species.csv").string();
+  writeTextFile(notRom, "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,"
+                        "Type 1,Type 2,Catch rate,Base experience,EV HP,EV Attack,EV Defense,"
+                        "EV Speed,EV Sp. Attack,EV Sp. Defense\r\n1,1,BULBASAUR,45,49,49,45\r\n");
   const std::string pipe = (folder / "pipe").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Row {
@@ -109,6 +113,10 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
        2,
        "firered.gba: is another game or version (BPRE version 0) than \"" + good +
            "\" (TEST version 0)"},
+      {"a file that is no ROM",
+       {"import", notRom, good, "--out", (folder / "new.gba").string()},
+       2,
+       "it does not look like a Game Boy Advance ROM either"},
       {"export onto the ROM itself", {"export", good, "--out", good}, 2, "is the ROM itself"},
       {"export onto a pipe",
        {"export", good, "--out", pipe},
