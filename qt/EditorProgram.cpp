@@ -12,7 +12,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace vendrel {
 
@@ -30,6 +32,26 @@ std::filesystem::path programFolder() {
     return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   }
 }
+
+// Qt's platform plugin needs one of these, or aborts the program before it can say why.
+bool hasDesktopSession(int argc, char* argv[]) {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0')
+      return true;
+  }
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (argument == "-platform" || argument == "--platform")
+      return true;
+  }
+  return false;
+}
+
+constexpr const char* noDesktopMessage =
+    "vendrel: the editor needs a desktop session, and neither DISPLAY nor WAYLAND_DISPLAY is "
+    "set.\nStart it from a desktop session, or without one under a virtual X server:\n"
+    "    xvfb-run -a vendrel [FILE.gba]\n";
 
 } // namespace
 
@@ -101,6 +123,13 @@ int EditorProgram::run(const ProgramArguments& arguments,
 int runEditorProgram(int argc, char* argv[]) {
   // A file-size limit makes a save's write fail with an error the save reports and undoes.
   ignoreFileSizeLimitSignal();
+  if (!hasDesktopSession(argc, argv)) {
+    const bool usable =
+        parseProgramArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))
+            .has_value();
+    std::cerr << (usable ? noDesktopMessage : usageLine) << (usable ? "" : "\n");
+    return usable ? startUpFailedStatus : usageStatus;
+  }
   QApplication application(argc, argv);
   // QApplication has taken its own options out of argv; the file name stays in the file
   // system's bytes.
