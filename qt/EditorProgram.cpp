@@ -33,7 +33,8 @@ std::filesystem::path programFolder() {
   }
 }
 
-// Qt's platform plugin needs one of these, or aborts the program before it can say why.
+// Qt's platform plugin needs one of these (or its -platform or -display option), or aborts the
+// program before it can say why.
 bool hasDesktopSession(int argc, char* argv[]) {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = std::getenv(variable);
@@ -42,7 +43,8 @@ bool hasDesktopSession(int argc, char* argv[]) {
   }
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
-    if (argument == "-platform" || argument == "--platform")
+    if (argument == "-platform" || argument == "--platform" || argument == "-display" ||
+        argument == "--display")
       return true;
   }
   return false;

@@ -27,5 +27,10 @@ run a.gba b.gba
 [ "$status" -eq 2 ] && grep -q '^Usage: vendrel' <<<"$output" ||
   fail "without a display, two files give the usage line and status 2 (got $status)"
 
+# A platform named on the command line needs no display: Qt takes the option, the rest is ours.
+run -platform offscreen a.gba b.gba
+[ "$status" -eq 2 ] && grep -q '^Usage: vendrel' <<<"$output" ||
+  fail "with -platform offscreen, two files give the usage line and status 2 (got $status)"
+
 [ "$failures" -eq 0 ] && echo "vendrel without a display: all cases passed"
 exit "$failures"
