@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 
 namespace vendrel {
 
@@ -73,7 +74,11 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
   if (parser.count("file") > 0) {
     if (file.empty())
       return std::nullopt;
-    parsed.romFile = std::filesystem::absolute(file).string();
+    // Without a working folder (removed since) the name stays as given, and loading it fails
+    // with Load ROM's own message.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    parsed.romFile = error ? file : absolute.string();
   }
   return parsed;
 }

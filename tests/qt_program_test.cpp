@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsRow{"EmptyName", {""}, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A relative name in a working folder that was removed since cannot be made absolute: it stays
+// as given, so that loading it fails with Load ROM's message instead of ending the program.
+TEST(CommandLineTest, RelativeFileInARemovedWorkingFolderStaysAsGiven) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::optional<ProgramArguments> parsed;
+  {
+    TempFolder folder;
+    const std::filesystem::path removed = folder / "removed";
+    std::filesystem::create_directory(removed);
+    std::filesystem::current_path(removed);
+    std::filesystem::remove(removed);
+    parsed = parseProgramArguments({"hack.gba"});
+    std::filesystem::current_path(before);
+  }
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->romFile, std::optional<std::string>("hack.gba"));
+}
+
 // A program over a test data folder of its own, or over another program's, run as main() runs it.
 struct ProgramUnderTest {
   explicit ProgramUnderTest(std::optional<std::filesystem::path> otherInis = std::nullopt)
