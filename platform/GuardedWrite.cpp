@@ -17,9 +17,13 @@ std::string hex(std::int64_t offset) {
   return text;
 }
 
-std::string changedOnDisk(const std::string& how, std::string_view rereadAdvice) {
-  return "the ROM changed on disk since the species was read (" + how + "); " +
-         std::string(rereadAdvice);
+// rereadAdvice is given only where reading again can help: a file that is gone or is no
+// longer a regular file cannot be read again at all.
+std::string changedOnDisk(const std::string& how, std::string_view rereadAdvice = {}) {
+  std::string reason = "the ROM changed on disk since the species was read (" + how + ")";
+  if (!rereadAdvice.empty())
+    reason += "; " + std::string(rereadAdvice);
+  return reason;
 }
 
 GuardedWriteResult refused(std::string reason) {
@@ -78,7 +82,7 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
     file = opener.openForWriting(path);
   } catch (const FileError& failure) {
     if (failure.errorNumber() == ENOENT)
-      return refused(changedOnDisk("the file is gone", rereadAdvice));
+      return refused(changedOnDisk("the file is gone"));
     return refused("the file cannot be opened for writing (" + failure.reason() +
                    "; it may be read-only or locked)");
   }
@@ -88,7 +92,7 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
   std::int64_t sizeBefore = 0;
   try {
     if (!file->isRegularFile())
-      return refused(changedOnDisk("it is no longer a regular file", rereadAdvice));
+      return refused(changedOnDisk("it is no longer a regular file"));
     sizeBefore = file->size();
     for (const GuardedByte& byte : bytes) {
       if (byte.offset >= 0 && byte.offset < sizeBefore)

@@ -211,14 +211,14 @@ std::vector<ChangeRow> changeRows() {
          std::filesystem::remove(h.file);
          return Bytes{};
        },
-       changed + " (the file is gone)"},
+       changed + " (the file is gone). Nothing was written"},
       {"a named pipe in the file's place",
        [](SaveHarness& h) {
          std::filesystem::remove(h.file);
          EXPECT_EQ(::mkfifo(h.file.c_str(), 0644), 0);
          return Bytes{};
        },
-       changed + " (it is no longer a regular file)"},
+       changed + " (it is no longer a regular file). Nothing was written"},
       {"a folder in the file's place",
        [](SaveHarness& h) {
          std::filesystem::remove(h.file);
