@@ -29,6 +29,33 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+// The records a save leaves, grouped by their reason in the order met, so a file that could
+// not be opened names its cause once: "the Attacks and Evolutions records (reason)".
+class LeftRecords {
+public:
+  void add(const char* area, const std::string& whyNot) {
+    const std::string reason = whyNot.empty() ? "it was not read" : whyNot;
+    for (auto& [groupReason, areas] : groups_) {
+      if (groupReason == reason) {
+        areas.emplace_back(area);
+        return;
+      }
+    }
+    groups_.push_back({reason, {area}});
+  }
+  bool empty() const { return groups_.empty(); }
+  std::string text() const {
+    std::vector<std::string> parts;
+    for (const auto& [reason, areas] : groups_)
+      parts.push_back("the " + joined(areas) + (areas.size() == 1 ? " record (" : " records (") +
+                      reason + ")");
+    return joined(parts);
+  }
+
+private:
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups_;
+};
+
 } // namespace
 
 void Editor::writeRecords() {
@@ -57,13 +84,12 @@ void Editor::writeRecords() {
 
   // Only records read completely from this ROM are written; the others are left and named.
   std::vector<std::string> written;
-  std::vector<std::string> left;
+  LeftRecords left;
   std::vector<GuardedByte> bytes;
   std::vector<std::pair<ByteMap*, std::int64_t>> expectations;
   for (RecordToSave& record : records) {
     if (!record.read) {
-      left.push_back(std::string("the ") + record.area + " record (" +
-                     (record.whyNot.empty() ? "it was not read" : record.whyNot) + ")");
+      left.add(record.area, record.whyNot);
       continue;
     }
     SavePlan plan;
@@ -83,7 +109,7 @@ void Editor::writeRecords() {
     }
   }
   if (written.empty()) {
-    refuse("no record of the species shown was read from this ROM: " + joined(left));
+    refuse("no record of the species shown was read from this ROM: " + left.text());
     return;
   }
 
@@ -117,7 +143,7 @@ void Editor::writeRecords() {
   if (result.warned)
     message += ", but " + result.detail;
   if (!left.empty())
-    message += (result.warned ? "; it left untouched " : " and left untouched ") + joined(left);
+    message += (result.warned ? "; it left untouched " : " and left untouched ") + left.text();
   notifier_.notify(message + ".");
 }
 

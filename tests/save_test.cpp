@@ -304,6 +304,7 @@ struct PartialRow {
   std::optional<std::string> evolutionWhyNot; // replaces the reader's reason
   std::string says;
   bool writes;
+  bool fileAwayWhileRead = false; // the ROM cannot be opened while the species is read
 };
 
 std::vector<PartialRow> partialRows() {
@@ -330,6 +331,14 @@ std::vector<PartialRow> partialRows() {
        std::nullopt,
        "Save ROM refused: no record of the species shown was read from this ROM",
        false},
+      {"none read for one reason",
+       {},
+       std::nullopt,
+       "no record of the species shown was read from this ROM: the Basic stats and Other, "
+       "TM/HM Compatibility, Attacks and Evolutions records (the ROM file cannot be opened or "
+       "read).",
+       false,
+       true},
   };
 }
 
@@ -341,7 +350,12 @@ TEST_P(PartialSaveRows, WritesTheRecordsReadAndNamesTheOneItLeft) {
   Form1& form = harness.form();
   for (const auto base : row.unreadable)
     (form.*base).setText("x");
+  const std::filesystem::path away = harness.file.string() + ".away";
+  if (row.fileAwayWhileRead)
+    std::filesystem::rename(harness.file, away);
   form.Combo7.userPick(species);
+  if (row.fileAwayWhileRead)
+    std::filesystem::rename(away, harness.file);
   if (row.evolutionWhyNot)
     harness.state().reads.evolutionWhyNot = *row.evolutionWhyNot;
   harness.edit();
