@@ -21,10 +21,6 @@ namespace {
 using namespace vendrel::testing;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t word(int level, int move) {
-  return static_cast<std::uint16_t>(level * 512 + move);
-}
-
 // Records whose every byte a save can write back.
 SpeciesRecords goodRecords() {
   SpeciesRecords records;

@@ -19,10 +19,6 @@ namespace {
 using namespace vendrel::testing;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t word(int level, int move) {
-  return static_cast<std::uint16_t>(level * 512 + move);
-}
-
 // Every record filled and readable: the species shown before the odd one.
 SpeciesRecords plainRecords() {
   SpeciesRecords records;

@@ -21,11 +21,8 @@ using testing::ListSizes;
 using testing::readFileBytes;
 using testing::RowNamed;
 using testing::SpeciesRecords;
+using testing::word;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint16_t word(int level, int move) {
-  return static_cast<std::uint16_t>(level * 512 + move);
-}
 
 SpeciesRecords withLearnset(std::vector<std::uint16_t> words) {
   SpeciesRecords records;

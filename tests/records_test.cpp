@@ -12,10 +12,6 @@ namespace {
 using namespace vendrel::testing;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t word(int level, int move) {
-  return static_cast<std::uint16_t>(level * 512 + move);
-}
-
 // A species with every record filled, so that all four read completely.
 SpeciesRecords sampleRecords(std::uint8_t seed) {
   SpeciesRecords records;
