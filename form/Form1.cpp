@@ -1,6 +1,7 @@
 #include "form/Form1.h"
 
-#include <iterator>
+#include <array>
+#include <cstddef>
 
 namespace vendrel {
 
@@ -18,15 +19,46 @@ TextBox workingField(const char* name, bool startsWithName) {
   return TextBox(name, startsWithName ? name : "", {}, nullptr);
 }
 
+void listControls(std::vector<Control*>& controls, Control& control) {
+  controls.push_back(&control);
+}
+template <class Member, std::size_t count>
+void listControls(std::vector<Control*>& controls, std::array<Member, count>& members) {
+  for (Member& member : members)
+    listControls(controls, member);
+}
+// Members of the form that are no controls.
+void listControls(std::vector<Control*>&, MenuItem&) {}
+void listControls(std::vector<Control*>&, CommonDialog&) {}
+void listControls(std::vector<Control*>&, Timer&) {}
+
+// Form1 with the members of the table and nothing else. Every control holds a vtable pointer
+// and strings, so its size is a multiple of the form's largest alignment: a control declared
+// in Form1 outside the table cannot hide in padding and makes Form1 larger than this twin.
+struct TableMembersOnly {
+  using AreaPictures = Form1::AreaPictures;
+  using TmHmTexts = Form1::TmHmTexts;
+#define FORM1_MEMBER(Type, name) Type name;
+#include "form/Form1Members.def"
+#undef FORM1_MEMBER
+};
+static_assert(alignof(TableMembersOnly) == alignof(Control),
+              "a control's is the largest alignment");
+static_assert(sizeof(Form1) == sizeof(TableMembersOnly) &&
+                  alignof(Form1) == alignof(TableMembersOnly),
+              "Form1 holds a member that is not in form/Form1Members.def");
+
 } // namespace
 
 // The controls are listed in the order of the window definition; Left and Top are measured
 // from the container's top-left corner.
 Form1::Form1()
-    : Label12("Label12", "Choose a Pokémon:", {360, 160, 2535, 255}, &Frame1, headingFont),
+    : Frame1("Frame1", {0, 0, 10695, 495}, {192, 192, 255}),
+      Label12("Label12", "Choose a Pokémon:", {360, 160, 2535, 255}, &Frame1, headingFont),
       Combo7("Combo7", {2280, 120, 1695, 315}, &Frame1),
       Label13("Label13", "Label13", {4560, 0, 2295, 255}, &Frame1),
       Label14("Label14", "Label14", {4560, 240, 2295, 255}, &Frame1),
+      Frame2("Frame2", {0, 600, 10215, 6015}, {239, 243, 254}),
       areaPictures{Picture("Image1", areaPicture, {0, 0, 3225, 2925}, &Frame2),
                    Picture("Image2", areaPicture, {3480, 0, 3225, 2925}, &Frame2),
                    Picture("Image3", areaPicture, {6840, 0, 3225, 2925}, &Frame2),
@@ -101,7 +133,11 @@ Form1::Form1()
                     workingField("Text48", false), workingField("Text49", false),
                     workingField("Text50", false), workingField("Text51", false),
                     workingField("Text52", false), workingField("Text53", false)},
-      Text54(workingField("Text54", true)) {
+      Text54(workingField("Text54", true)), load_rom("load_rom", "Load ROM"),
+      save_rom("save_rom", "Save ROM"), h("h", "", true),
+      Close("Close", "Close"), CommonDialog1{"Open a ROM...", "GameBoy Advance ROMs (*.gba)",
+                                             "*.gba", "*.gba"},
+      Timer1(2000) {
   for (TextBox* field : workingFields())
     field->setVisible(false);
   Label13.setVisible(false);
@@ -201,86 +237,10 @@ std::string Form1::accessibleNameOf(const Control& control) const {
 }
 
 std::vector<Control*> Form1::everyControl() {
-  std::vector<Control*> controls = {&Frame1, &Label12, &Combo7, &Label13, &Label14, &Frame2};
-  for (Picture& picture : areaPictures)
-    controls.push_back(&picture);
-  Control* const declared[] = {&headingBasicStats,
-                               &headingEvolutions,
-                               &headingOther,
-                               &headingAttacks,
-                               &headingTmHm,
-                               &Label1,
-                               &Label2,
-                               &Label3,
-                               &Label4,
-                               &Label5,
-                               &Label6,
-                               &Text1,
-                               &Text2,
-                               &Text3,
-                               &Text4,
-                               &Text5,
-                               &Text6,
-                               &Combo1,
-                               &Combo2,
-                               &Label18,
-                               &Label19,
-                               &Text55,
-                               &Text56,
-                               &Label7,
-                               &Label8,
-                               &Label9,
-                               &Label10,
-                               &Label11,
-                               &Combo3,
-                               &Combo4,
-                               &Text7,
-                               &Combo5,
-                               &Combo6,
-                               &Line1,
-                               &Line2,
-                               &Label16,
-                               &Label17,
-                               &Text24,
-                               &Combo8,
-                               &Command1,
-                               &Command2,
-                               &List1,
-                               &Command3,
-                               &Label15,
-                               &Label25,
-                               &Text8,
-                               &Text9,
-                               &Text10,
-                               &Text11,
-                               &Text12,
-                               &Text13,
-                               &Text14,
-                               &Text15,
-                               &Text17,
-                               &Text18,
-                               &Text19,
-                               &Text20,
-                               &Text21,
-                               &Text22,
-                               &Text25,
-                               &Text26,
-                               &Text27,
-                               &Text28,
-                               &Text29,
-                               &Text30,
-                               &Text31,
-                               &Text32,
-                               &Text33,
-                               &Text34,
-                               &Text35,
-                               &Text36};
-  controls.insert(controls.end(), std::begin(declared), std::end(declared));
-  for (TextBox& field : tmHmBitTexts)
-    controls.push_back(&field);
-  for (TextBox& field : tmHmByteTexts)
-    controls.push_back(&field);
-  controls.push_back(&Text54);
+  std::vector<Control*> controls;
+#define FORM1_MEMBER(Type, name) listControls(controls, name);
+#include "form/Form1Members.def"
+#undef FORM1_MEMBER
   return controls;
 }
 
