@@ -5,6 +5,7 @@
 #include "qt/QtDiagnostics.h"
 #include "qt/QtDialogs.h"
 #include "tests/fixture/QtHarness.h"
+#include "tests/fixture/RowName.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -66,6 +67,13 @@ protected:
     window.actionFor(form().load_rom)->trigger();
     ASSERT_TRUE(form().Frame2.enabled());
   }
+  // A widget's rectangle in the central widget's coordinates, found by its object name.
+  QRect inWindow(const char* name) {
+    QWidget* drawn = window.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(drawn, nullptr) << name;
+    return drawn ? QRect(drawn->mapTo(window.centralWidget(), QPoint(0, 0)), drawn->size())
+                 : QRect();
+  }
   void showAndActivate() {
     window.show();
     window.activateWindow();
@@ -88,6 +96,26 @@ protected:
 
   EditorHarness harness;
   MainWindow window{*harness.editor};
+};
+
+// A fresh window for each row of a table, so that every row passes or fails on its own.
+template <class Row>
+class WindowRowTest : public WindowTest, public ::testing::WithParamInterface<Row> {
+protected:
+  // The form's control of that name, or null.
+  Control* control(const std::string& name) {
+    for (Control* control : form().everyControl())
+      if (control->name() == name)
+        return control;
+    return nullptr;
+  }
+};
+
+// Names a row after the control or controls it checks.
+struct ByControlNames {
+  template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+    return testing::rowName(info.param.names());
+  }
 };
 
 TEST_F(WindowTest, EveryDrawnControlStartsShownOrHiddenAndEnabledOrDisabledAsDefined) {
@@ -206,89 +234,79 @@ TEST_F(WindowTest, MenuFileWithLoadSaveSeparatorAndClose) {
   EXPECT_EQ(window.actionFor(form().Close), items[3]);
 }
 
-TEST_F(WindowTest, PlacesAndSizesInLogicalPixels) {
-  const struct {
-    const Control* control;
-    QRect pixels;
-  } cases[] = {
-      {&form().Frame1, {0, 0, 713, 33}},
-      {&form().Label12, {24, 11, 169, 17}},
-      {&form().Combo7, {152, 8, 113, 21}},
-      {&form().Frame2, {0, 40, 681, 401}},
-      {&form().areaPictures[0], {0, 0, 215, 195}},
-      {&form().areaPictures[1], {232, 0, 215, 195}},
-      {&form().areaPictures[2], {456, 0, 215, 195}},
-      {&form().areaPictures[3], {0, 192, 215, 195}},
-      {&form().areaPictures[4], {232, 192, 215, 195}},
-      {&form().headingBasicStats, {32, 11, 145, 17}},
-      {&form().headingOther, {488, 11, 145, 17}},
-      {&form().headingTmHm, {264, 203, 145, 17}},
-      {&form().Label1, {24, 40, 41, 17}},
-      {&form().Text1, {64, 40, 33, 19}},
-      {&form().Text6, {160, 104, 33, 19}},
-      {&form().Combo1, {64, 128, 129, 21}},
-      {&form().Combo3, {320, 40, 97, 21}},
-      {&form().Text7, {376, 96, 41, 19}},
-      {&form().Combo6, {280, 152, 137, 21}},
-      {&form().Line1, {248, 88, 168, 1}},
-      {&form().Line2, {248, 144, 168, 1}},
-      {&form().Text55, {568, 40, 65, 19}},
-      {&form().Text56, {568, 80, 65, 19}},
-      {&form().Text24, {136, 232, 65, 19}},
-      {&form().Combo8, {64, 264, 137, 21}},
-      {&form().Command1, {16, 304, 105, 17}},
-      {&form().Command2, {72, 320, 121, 17}},
-      {&form().List1, {256, 232, 169, 94}},
-      {&form().Command3, {320, 328, 105, 25}},
-      {&form().Label15, {272, 336, 33, 25}},
-      {&form().Label25, {464, 320, 201, 25}},
-  };
-  for (const auto& row : cases) {
-    QWidget* drawn = window.widgetFor(*row.control);
-    EXPECT_NE(drawn, nullptr) << row.control->name();
-    if (drawn == nullptr)
-      continue;
-    EXPECT_EQ(drawn->geometry(), row.pixels) << row.control->name();
-    QWidget* container = row.control->container() ? window.widgetFor(*row.control->container())
-                                                  : window.centralWidget();
-    EXPECT_EQ(drawn->parentWidget(), container) << row.control->name();
-  }
+struct PlaceRow {
+  const char* name;
+  QRect pixels;
+  std::string names() const { return name; }
+};
+
+class PlacesAndSizes : public WindowRowTest<PlaceRow> {};
+
+TEST_P(PlacesAndSizes, InLogicalPixels) {
+  const Control* drawnControl = control(GetParam().name);
+  ASSERT_NE(drawnControl, nullptr);
+  QWidget* drawn = window.widgetFor(*drawnControl);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->geometry(), GetParam().pixels);
+  QWidget* container = drawnControl->container() ? window.widgetFor(*drawnControl->container())
+                                                 : window.centralWidget();
+  EXPECT_EQ(drawn->parentWidget(), container);
 }
 
-// What a user sees of the layout, whatever the layout table holds: each caption on its input's
-// row and left of it with its text clear of the input, inputs that do not cover one another
-// (but the two arrow buttons, which the window places so), and every control inside its panel.
-TEST_F(WindowTest, CaptionsSitBesideTheirInputsAndNoInputCoversAnother) {
-  const auto inWindow = [this](const char* name) {
-    QWidget* drawn = window.findChild<QWidget*>(QString::fromLatin1(name));
-    EXPECT_NE(drawn, nullptr) << name;
-    return drawn ? QRect(drawn->mapTo(window.centralWidget(), QPoint(0, 0)), drawn->size())
-                 : QRect();
-  };
-  const struct {
-    const char* label;
-    const char* input;
-  } captions[] = {
-      {"Label12", "Combo7"}, {"Label1", "Text1"},   {"Label2", "Text2"},   {"Label3", "Text3"},
-      {"Label4", "Text4"},   {"Label5", "Text5"},   {"Label6", "Text6"},   {"Label7", "Combo3"},
-      {"Label8", "Combo4"},  {"Label9", "Text7"},   {"Label10", "Combo5"}, {"Label11", "Combo6"},
-      {"Label18", "Text55"}, {"Label19", "Text56"}, {"Label16", "Text24"}, {"Label17", "Combo8"},
-  };
-  for (const auto& row : captions) {
-    SCOPED_TRACE(std::string(row.label) + " of " + row.input);
-    const QRect label = inWindow(row.label);
-    const QRect input = inWindow(row.input);
-    EXPECT_LE(std::abs(label.top() - input.top()), 4);
-    EXPECT_LT(label.left(), input.left());
-    auto* caption = window.findChild<QLabel*>(QString::fromLatin1(row.label));
-    EXPECT_NE(caption, nullptr);
-    if (caption == nullptr)
-      continue;
-    EXPECT_LE(label.left() + caption->fontMetrics().horizontalAdvance(caption->text()),
-              input.left())
-        << "the input covers its caption's text";
-  }
+const PlaceRow placeRows[] = {
+    {"Frame1", {0, 0, 713, 33}},          {"Label12", {24, 11, 169, 17}},
+    {"Combo7", {152, 8, 113, 21}},        {"Frame2", {0, 40, 681, 401}},
+    {"Image1", {0, 0, 215, 195}},         {"Image2", {232, 0, 215, 195}},
+    {"Image3", {456, 0, 215, 195}},       {"Image4", {0, 192, 215, 195}},
+    {"Image5", {232, 192, 215, 195}},     {"headingBasicStats", {32, 11, 145, 17}},
+    {"headingOther", {488, 11, 145, 17}}, {"headingTmHm", {264, 203, 145, 17}},
+    {"Label1", {24, 40, 41, 17}},         {"Text1", {64, 40, 33, 19}},
+    {"Text6", {160, 104, 33, 19}},        {"Combo1", {64, 128, 129, 21}},
+    {"Combo3", {320, 40, 97, 21}},        {"Text7", {376, 96, 41, 19}},
+    {"Combo6", {280, 152, 137, 21}},      {"Line1", {248, 88, 168, 1}},
+    {"Line2", {248, 144, 168, 1}},        {"Text55", {568, 40, 65, 19}},
+    {"Text56", {568, 80, 65, 19}},        {"Text24", {136, 232, 65, 19}},
+    {"Combo8", {64, 264, 137, 21}},       {"Command1", {16, 304, 105, 17}},
+    {"Command2", {72, 320, 121, 17}},     {"List1", {256, 232, 169, 94}},
+    {"Command3", {320, 328, 105, 25}},    {"Label15", {272, 336, 33, 25}},
+    {"Label25", {464, 320, 201, 25}},
+};
+INSTANTIATE_TEST_SUITE_P(Controls, PlacesAndSizes, ::testing::ValuesIn(placeRows),
+                         ByControlNames());
 
+// What a user sees of the layout, whatever the layout table holds: each caption on its input's
+// row and left of it with its text clear of the input.
+struct CaptionRow {
+  const char* label;
+  const char* input;
+  std::string names() const { return std::string(label) + " of " + input; }
+};
+
+class CaptionsBesideInputs : public WindowRowTest<CaptionRow> {};
+
+TEST_P(CaptionsBesideInputs, OnTheInputsRowLeftOfItAndClearOfIt) {
+  const QRect label = inWindow(GetParam().label);
+  const QRect input = inWindow(GetParam().input);
+  EXPECT_LE(std::abs(label.top() - input.top()), 4);
+  EXPECT_LT(label.left(), input.left());
+  auto* caption = window.findChild<QLabel*>(QString::fromLatin1(GetParam().label));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_LE(label.left() + caption->fontMetrics().horizontalAdvance(caption->text()), input.left())
+      << "the input covers its caption's text";
+}
+
+const CaptionRow captionRows[] = {
+    {"Label12", "Combo7"}, {"Label1", "Text1"},   {"Label2", "Text2"},   {"Label3", "Text3"},
+    {"Label4", "Text4"},   {"Label5", "Text5"},   {"Label6", "Text6"},   {"Label7", "Combo3"},
+    {"Label8", "Combo4"},  {"Label9", "Text7"},   {"Label10", "Combo5"}, {"Label11", "Combo6"},
+    {"Label18", "Text55"}, {"Label19", "Text56"}, {"Label16", "Text24"}, {"Label17", "Combo8"},
+};
+INSTANTIATE_TEST_SUITE_P(Captions, CaptionsBesideInputs, ::testing::ValuesIn(captionRows),
+                         ByControlNames());
+
+// Inputs that do not cover one another (but the two arrow buttons, which the window places so),
+// and every control inside its panel.
+TEST_F(WindowTest, NoInputCoversAnotherAndEveryControlLiesInItsPanel) {
   const char* const inputs[] = {"Combo7", "Text1",    "Text2",    "Text3",   "Text4",  "Text5",
                                 "Text6",  "Combo1",   "Combo2",   "Combo3",  "Combo4", "Text7",
                                 "Combo5", "Combo6",   "Text55",   "Text56",  "Text24", "Combo8",
@@ -487,88 +505,106 @@ TEST_F(WindowTest, TabWalksTheReachableInputsInTheKeyboardOrder) {
   EXPECT_EQ(walked, expected);
 }
 
-TEST_F(WindowTest, AccessibleNamesAndDescriptionsOfTheInputs) {
-  const struct {
-    const Control* control;
-    const char* name;
-  } cases[] = {
-      {&form().Combo7, "Choose a Pokémon:"},
-      {&form().Text1, "KP"},
-      {&form().Text2, "ATTK"},
-      {&form().Text3, "DEF"},
-      {&form().Text4, "SPEED"},
-      {&form().Text5, "SP-ATK"},
-      {&form().Text6, "SP-DEF"},
-      {&form().Combo1, "First type"},
-      {&form().Combo2, "Second type"},
-      {&form().Combo3, "Evo-Nr."},
-      {&form().Combo4, "Type"},
-      {&form().Text7, "Level"},
-      {&form().Combo5, "Item"},
-      {&form().Combo6, "to"},
-      {&form().Text55, "Catch Rate:"},
-      {&form().Text56, "Basic-exp."},
-      {&form().Text24, "Level:"},
-      {&form().Combo8, "Attack:"},
-      {&form().Command1, "<-"},
-      {&form().Command2, "->"},
-      {&form().List1, "TM/HM Compatibility:"},
-      {&form().Command3, "Save"},
-  };
-  ASSERT_EQ(std::size(cases), form().tabOrder().size());
-  for (const auto& row : cases) {
-    QWidget* input = window.widgetFor(*row.control);
-    EXPECT_NE(input, nullptr) << row.control->name();
-    if (input == nullptr)
-      continue;
-    EXPECT_EQ(input->accessibleName(), QString::fromUtf8(row.name)) << row.control->name();
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
-    EXPECT_NE(accessible, nullptr) << row.control->name();
-    if (accessible == nullptr)
-      continue;
-    // On Linux a chooser reports its current entry as its name and is named by its label.
-    if (!qobject_cast<QComboBox*>(input)) {
-      EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name))
-          << row.control->name();
-    }
-    EXPECT_EQ(accessible->text(QAccessible::Description),
-              QString::fromStdString(row.control->name()));
+struct AccessibleNameRow {
+  const char* input;
+  const char* name;
+  std::string names() const { return input; }
+};
+
+class AccessibleNames : public WindowRowTest<AccessibleNameRow> {};
+
+TEST_P(AccessibleNames, AndDescriptionOfTheInput) {
+  const Control* named = control(GetParam().input);
+  ASSERT_NE(named, nullptr);
+  QWidget* input = window.widgetFor(*named);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->accessibleName(), QString::fromUtf8(GetParam().name));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+  ASSERT_NE(accessible, nullptr);
+  // On Linux a chooser reports its current entry as its name and is named by its label.
+  if (!qobject_cast<QComboBox*>(input)) {
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(GetParam().name));
   }
+  EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromStdString(named->name()));
 }
 
-TEST_F(WindowTest, EachCaptionLabelIsTheBuddyOfItsInput) {
-  const struct {
-    const Label* label;
-    const Control* input;
-  } cases[] = {
-      {&form().Label12, &form().Combo7},    {&form().Label1, &form().Text1},
-      {&form().Label2, &form().Text2},      {&form().Label3, &form().Text3},
-      {&form().Label4, &form().Text4},      {&form().Label5, &form().Text5},
-      {&form().Label6, &form().Text6},      {&form().Label7, &form().Combo3},
-      {&form().Label8, &form().Combo4},     {&form().Label9, &form().Text7},
-      {&form().Label10, &form().Combo5},    {&form().Label11, &form().Combo6},
-      {&form().Label18, &form().Text55},    {&form().Label19, &form().Text56},
-      {&form().Label16, &form().Text24},    {&form().Label17, &form().Combo8},
-      {&form().headingTmHm, &form().List1},
-  };
-  for (const auto& row : cases) {
-    auto* label = widget<QLabel>(*row.label);
-    EXPECT_EQ(label->buddy(), window.widgetFor(*row.input)) << row.label->name();
-    // Screen readers see the label as what names the input; Qt's item views report no label
-    // relations, so the checklist carries its caption as its accessible name only.
-    if (row.input == &form().List1)
-      continue;
-    QAccessibleInterface* input = QAccessible::queryAccessibleInterface(label->buddy());
-    EXPECT_NE(input, nullptr) << row.label->name();
-    if (input == nullptr)
-      continue;
-    const auto relations = input->relations(QAccessible::Label);
-    EXPECT_EQ(relations.size(), 1) << row.label->name();
-    if (relations.size() != 1)
-      continue;
-    EXPECT_EQ(relations[0].first->object(), label) << row.label->name();
-    EXPECT_EQ(relations[0].first->text(QAccessible::Name), label->text()) << row.label->name();
-  }
+const AccessibleNameRow accessibleNameRows[] = {
+    {"Combo7", "Choose a Pokémon:"},
+    {"Text1", "KP"},
+    {"Text2", "ATTK"},
+    {"Text3", "DEF"},
+    {"Text4", "SPEED"},
+    {"Text5", "SP-ATK"},
+    {"Text6", "SP-DEF"},
+    {"Combo1", "First type"},
+    {"Combo2", "Second type"},
+    {"Combo3", "Evo-Nr."},
+    {"Combo4", "Type"},
+    {"Text7", "Level"},
+    {"Combo5", "Item"},
+    {"Combo6", "to"},
+    {"Text55", "Catch Rate:"},
+    {"Text56", "Basic-exp."},
+    {"Text24", "Level:"},
+    {"Combo8", "Attack:"},
+    {"Command1", "<-"},
+    {"Command2", "->"},
+    {"List1", "TM/HM Compatibility:"},
+    {"Command3", "Save"},
+};
+INSTANTIATE_TEST_SUITE_P(Inputs, AccessibleNames, ::testing::ValuesIn(accessibleNameRows),
+                         ByControlNames());
+
+TEST_F(WindowTest, EveryInputOfTheKeyboardOrderHasAnAccessibleNameRow) {
+  std::set<std::string> rows;
+  for (const AccessibleNameRow& row : accessibleNameRows)
+    rows.insert(row.input);
+  std::set<std::string> inputs;
+  for (const Control* input : form().tabOrder())
+    inputs.insert(input->name());
+  EXPECT_EQ(std::size(accessibleNameRows), form().tabOrder().size());
+  EXPECT_EQ(rows, inputs);
+}
+
+struct BuddyRow {
+  const char* label;
+  const char* input;
+  std::string names() const { return std::string(label) + " of " + input; }
+};
+
+class CaptionBuddies : public WindowRowTest<BuddyRow> {};
+
+TEST_P(CaptionBuddies, TheLabelIsTheBuddyOfItsInput) {
+  const Control* caption = control(GetParam().label);
+  const Control* named = control(GetParam().input);
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(named, nullptr);
+  auto* label = widget<QLabel>(*caption);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->buddy(), window.widgetFor(*named));
+  // Screen readers see the label as what names the input; Qt's item views report no label
+  // relations, so the checklist carries its caption as its accessible name only.
+  if (named == &form().List1)
+    return;
+  QAccessibleInterface* input = QAccessible::queryAccessibleInterface(label->buddy());
+  ASSERT_NE(input, nullptr);
+  const auto relations = input->relations(QAccessible::Label);
+  ASSERT_EQ(relations.size(), 1);
+  EXPECT_EQ(relations[0].first->object(), label);
+  EXPECT_EQ(relations[0].first->text(QAccessible::Name), label->text());
+}
+
+const BuddyRow buddyRows[] = {
+    {"Label12", "Combo7"},    {"Label1", "Text1"},   {"Label2", "Text2"},   {"Label3", "Text3"},
+    {"Label4", "Text4"},      {"Label5", "Text5"},   {"Label6", "Text6"},   {"Label7", "Combo3"},
+    {"Label8", "Combo4"},     {"Label9", "Text7"},   {"Label10", "Combo5"}, {"Label11", "Combo6"},
+    {"Label18", "Text55"},    {"Label19", "Text56"}, {"Label16", "Text24"}, {"Label17", "Combo8"},
+    {"headingTmHm", "List1"},
+};
+INSTANTIATE_TEST_SUITE_P(Captions, CaptionBuddies, ::testing::ValuesIn(buddyRows),
+                         ByControlNames());
+
+TEST_F(WindowTest, TheTitleIsNoInputsBuddy) {
   EXPECT_EQ(widget<QLabel>(form().Label25)->buddy(), nullptr);
 }
 
@@ -584,32 +620,38 @@ TEST_F(WindowTest, LoadRomThroughTheMenuEnablesEditing) {
     EXPECT_FALSE(window.widgetFor(*control)->isEnabled()) << control->name();
 }
 
+struct MenuItemRow {
+  MenuItem Form1::*item;
+  const char* what;
+  bool enabled;
+};
+
+class MenuItemHandler : public WindowRowTest<MenuItemRow> {};
+
 // Qt triggers no disabled action; a triggered signal that reaches the window anyway (a
 // platform menu, an accelerator) must not run the item's handler either.
-TEST_F(WindowTest, AMenuItemRunsItsHandlerOnlyWhileEnabled) {
-  const struct {
-    MenuItem* item;
-    bool enabled;
-  } rows[] = {
-      {&form().save_rom, false}, {&form().save_rom, true}, {&form().load_rom, false},
-      {&form().load_rom, true},  {&form().Close, false},   {&form().Close, true},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.item->name() + (row.enabled ? " enabled" : " disabled"));
-    int runs = 0;
-    row.item->onClick = [&runs] { ++runs; };
-    row.item->setEnabled(row.enabled);
-    QAction* action = window.actionFor(*row.item);
-    EXPECT_NE(action, nullptr);
-    if (action == nullptr)
-      continue;
-    EXPECT_EQ(action->isEnabled(), row.enabled);
-    action->trigger();
-    EXPECT_EQ(runs, row.enabled ? 1 : 0);
-    action->triggered();
-    EXPECT_EQ(runs, row.enabled ? 2 : 0);
-  }
+TEST_P(MenuItemHandler, RunsOnlyWhileTheItemIsEnabled) {
+  MenuItem& item = form().*GetParam().item;
+  const bool enabled = GetParam().enabled;
+  int runs = 0;
+  item.onClick = [&runs] { ++runs; };
+  item.setEnabled(enabled);
+  QAction* action = window.actionFor(item);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->isEnabled(), enabled);
+  action->trigger();
+  EXPECT_EQ(runs, enabled ? 1 : 0);
+  action->triggered();
+  EXPECT_EQ(runs, enabled ? 2 : 0);
 }
+
+const MenuItemRow menuItemRows[] = {
+    {&Form1::save_rom, "save_rom disabled", false}, {&Form1::save_rom, "save_rom enabled", true},
+    {&Form1::load_rom, "load_rom disabled", false}, {&Form1::load_rom, "load_rom enabled", true},
+    {&Form1::Close, "Close disabled", false},       {&Form1::Close, "Close enabled", true},
+};
+INSTANTIATE_TEST_SUITE_P(Items, MenuItemHandler, ::testing::ValuesIn(menuItemRows),
+                         testing::RowNamed());
 
 TEST_F(WindowTest, AUsersPickRaisesClickAlsoForTheEntryAlreadyPicked) {
   loadThroughTheMenu();
