@@ -7,6 +7,7 @@
 #include "gamedata/ListFiles.h"
 #include "numtext/NumberText.h"
 #include "platform/Windows1252.h"
+#include "tests/fixture/RowName.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,177 +68,200 @@ TEST(ShippedLists, HoldTheirCountsInStartUpOrder) {
 
 // Each list is one name per CR LF line, and the reader gives back each line unchanged: no
 // name holds a comma, a quote, a leading blank or a byte that is no printable character.
-TEST(ShippedLists, AreOneNamePerCrLfLineAndReadBackUnchanged) {
-  for (const std::string_view name : listFileNames) {
-    SCOPED_TRACE(std::string(name));
-    const std::string text = fileText(shippedInis / name);
-    EXPECT_GE(text.size(), 2u);
-    if (text.size() < 2)
-      continue;
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    std::vector<std::string> lines;
-    std::size_t lineStart = 0;
-    for (std::size_t end; (end = text.find("\r\n", lineStart)) != std::string::npos;
-         lineStart = end + 2)
-      lines.push_back(decodeWindows1252(text.substr(lineStart, end - lineStart)));
-    EXPECT_EQ(lineStart, text.size()) << "text after the last line break";
-    for (const char byte : text) {
-      const auto code = static_cast<unsigned char>(byte);
-      const bool lineBreak = code == '\r' || code == '\n';
-      const bool undefinedInWindows1252 =
-          code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
-      EXPECT_TRUE(lineBreak || (code >= 0x20 && code != 0x7F && !undefinedInWindows1252))
-          << "byte " << unsigned{code};
-      EXPECT_NE(code, ',');
-      EXPECT_NE(code, '"');
-    }
-    EXPECT_EQ(readListFile(shippedInis / name), lines);
+class ShippedList : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(ShippedList, IsOneNamePerCrLfLineAndReadsBackUnchanged) {
+  const std::string_view name = GetParam();
+  const std::string text = fileText(shippedInis / name);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::vector<std::string> lines;
+  std::size_t lineStart = 0;
+  for (std::size_t end; (end = text.find("\r\n", lineStart)) != std::string::npos;
+       lineStart = end + 2)
+    lines.push_back(decodeWindows1252(text.substr(lineStart, end - lineStart)));
+  EXPECT_EQ(lineStart, text.size()) << "text after the last line break";
+  for (const char byte : text) {
+    const auto code = static_cast<unsigned char>(byte);
+    const bool lineBreak = code == '\r' || code == '\n';
+    const bool undefinedInWindows1252 =
+        code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
+    EXPECT_TRUE(lineBreak || (code >= 0x20 && code != 0x7F && !undefinedInWindows1252))
+        << "byte " << unsigned{code};
+    EXPECT_NE(code, ',');
+    EXPECT_NE(code, '"');
   }
+  EXPECT_EQ(readListFile(shippedInis / name), lines);
 }
+
+// A list file's name as a row name: "pokemon.ini" gives "PokemonIni".
+struct ByFileName {
+  std::string operator()(const ::testing::TestParamInfo<std::string_view>& info) const {
+    return testing::rowName(info.param);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryList, ShippedList, ::testing::ValuesIn(listFileNames), ByFileName());
 
 // The lists that only vendrel-cli reads: one name per CR LF line, numbered from 0 as the
 // games number the values.
-TEST(ShippedLists, CliListsHoldTheGamesValuesInOrder) {
-  struct Row {
-    std::string_view file;
-    std::size_t count;
-    std::string first, last;
-  };
-  const std::array<Row, 4> rows = {{
-      {"growth.ini", 6, "Medium Fast", "Slow"},
-      {"egggroups.ini", 16, "-", "Undiscovered"},
-      {"colours.ini", 10, "Red", "Pink"},
-      {"abilities.ini", 78, "-------", "Air Lock"},
-  }};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    SCOPED_TRACE(std::string(row.file));
-    EXPECT_EQ(gameDataListFiles[i], row.file);
-    const std::string text = fileText(shippedInis / row.file);
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(row.count));
-    EXPECT_EQ(text.find_first_of(",\""), std::string::npos);
-    const std::vector<std::string> names = readListFile(shippedInis / row.file);
-    EXPECT_EQ(names.size(), row.count);
-    if (names.empty())
-      continue;
-    EXPECT_EQ(names.front(), row.first);
-    EXPECT_EQ(names.back(), row.last);
-  }
+struct CliListRow {
+  std::size_t order;
+  std::string_view file;
+  std::size_t count;
+  std::string first, last;
+};
+
+class CliList : public ::testing::TestWithParam<CliListRow> {};
+
+TEST_P(CliList, HoldsTheGamesValuesInOrder) {
+  const CliListRow& row = GetParam();
+  EXPECT_EQ(gameDataListFiles[row.order], row.file);
+  const std::string text = fileText(shippedInis / row.file);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(row.count));
+  EXPECT_EQ(text.find_first_of(",\""), std::string::npos);
+  const std::vector<std::string> names = readListFile(shippedInis / row.file);
+  ASSERT_EQ(names.size(), row.count);
+  EXPECT_EQ(names.front(), row.first);
+  EXPECT_EQ(names.back(), row.last);
+}
+
+const CliListRow cliListRows[] = {
+    {0, "growth.ini", 6, "Medium Fast", "Slow"},
+    {1, "egggroups.ini", 16, "-", "Undiscovered"},
+    {2, "colours.ini", 10, "Red", "Pink"},
+    {3, "abilities.ini", 78, "-------", "Air Lock"},
+};
+INSTANTIATE_TEST_SUITE_P(EveryCliList, CliList, ::testing::ValuesIn(cliListRows),
+                         [](const ::testing::TestParamInfo<CliListRow>& info) {
+                           return testing::rowName(info.param.file);
+                         });
+
+TEST(ShippedLists, CliListsNameKnownValues) {
+  EXPECT_EQ(std::size(cliListRows), gameDataListFiles.size());
   const std::vector<std::string> abilities = readListFile(shippedInis / "abilities.ini");
+  ASSERT_GE(abilities.size(), 66u);
   EXPECT_EQ(abilities[9], "Static");
   EXPECT_EQ(abilities[65], "Overgrow");
   EXPECT_EQ(readListFile(shippedInis / "egggroups.ini")[15], "Undiscovered");
 }
 
-TEST(ShippedLists, NameTheGamesInternalNumbers) {
-  struct Row {
-    std::string file;
-    std::size_t entry;
-    std::string name; // UTF-8
-  };
-  const std::vector<Row> rows = {
-      {"pokemon.ini", 0, "Bulbasaur"},
-      {"pokemon.ini", 28, "Nidoran (F)"},
-      {"pokemon.ini", 31, "Nidoran (M)"},
-      {"pokemon.ini", 82, "Farfetch'd"},
-      {"pokemon.ini", 121, "Mr. Mime"},
-      {"pokemon.ini", 232, "Porygon2"},
-      {"pokemon.ini", 249, "Ho-Oh"},
-      {"pokemon.ini", 250, "Celebi"},
-      {"pokemon.ini", 251, "(unused 252)"},
-      {"pokemon.ini", 275, "(unused 276)"},
-      {"pokemon.ini", 276, "Treecko"},
-      {"pokemon.ini", 277, "Grovyle"},
-      {"pokemon.ini", 285, "Poochyena"},
-      {"pokemon.ini", 289, "Wurmple"},
-      {"pokemon.ini", 302, "Shedinja"},
-      {"pokemon.ini", 303, "Taillow"},
-      {"pokemon.ini", 391, "Ralts"},
-      {"pokemon.ini", 409, "Deoxys"},
-      {"pokemon.ini", 410, "Chimecho"},
-      {"pokemon2.ini", 0, "-"},
-      {"pokemon2.ini", 1, "Bulbasaur"},
-      {"pokemon2.ini", 251, "Celebi"},
-      {"pokemon2.ini", 252, "(unused 252)"},
-      {"pokemon2.ini", 255, "(unused 255)"},
-      {"pokemon2.ini", 256, "(none: 256)"},
-      {"pokemon2.ini", 257, "(unused 258)"},
-      {"pokemon2.ini", 276, "Treecko"},
-      {"pokemon2.ini", 277, "Grovyle"},
-      {"pokemon2.ini", 410, "Chimecho"},
-      {"items.ini", 0, "-"},
-      {"items.ini", 1, "Master Ball"},
-      {"items.ini", 4, "Pok\xC3\xA9 Ball"},
-      {"items.ini", 12, "Premier Ball"},
-      {"items.ini", 13, "Potion"},
-      {"items.ini", 52, "(unused 52)"},
-      {"items.ini", 63, "HP Up"},
-      {"items.ini", 74, "Dire Hit"},
-      {"items.ini", 80, "Pok\xC3\xA9 Doll"},
-      {"items.ini", 93, "Sun Stone"},
-      {"items.ini", 94, "Moon Stone"},
-      {"items.ini", 95, "Fire Stone"},
-      {"items.ini", 96, "Thunderstone"},
-      {"items.ini", 97, "Water Stone"},
-      {"items.ini", 98, "Leaf Stone"},
-      {"items.ini", 133, "Cheri Berry"},
-      {"items.ini", 175, "Enigma Berry"},
-      {"items.ini", 187, "King's Rock"},
-      {"items.ini", 192, "DeepSeaTooth"},
-      {"items.ini", 193, "DeepSeaScale"},
-      {"items.ini", 199, "Metal Coat"},
-      {"items.ini", 201, "Dragon Scale"},
-      {"items.ini", 218, "Up-Grade"},
-      {"items.ini", 225, "Stick"},
-      {"items.ini", 255, "Blue Scarf"},
-      {"items.ini", 256, "(none: 256)"},
-      {"items.ini", 257, "Yellow Scarf"}, // item 258
-      {"items.ini", 258, "Mach Bike"},    // item 259
-      {"items.ini", 288, "TM01"},         // item 289
-      {"items.ini", 345, "HM08"},         // item 346
-      {"items.ini", 347, "(unused 348)"}, // the last item number of Ruby and Sapphire
-      {"items.ini", 348, "Oak's Parcel"}, // item 349
-      {"items.ini", 351, "Bike Voucher"}, // item 352
-      {"items.ini", 373, "Sapphire"},     // item 374, the last of FireRed and LeafGreen
-      {"items.ini", 374, "Magma Emblem"}, // item 375
-      {"items.ini", 375, "Old Sea Map"},  // item 376
-      {"types.ini", 0, "Normal"},
-      {"types.ini", 8, "Steel"},
-      {"types.ini", 9, "???"},
-      {"types.ini", 10, "Fire"},
-      {"types.ini", 17, "Dark"},
-      {"evos.ini", 0, "None"},
-      {"evos.ini", 4, "Level"},
-      {"evos.ini", 6, "Trade with Item"},
-      {"evos.ini", 7, "Item"},
-      {"evos.ini", 9, "Level (Atk = Def)"},
-      {"evos.ini", 15, "Beauty"},
-      {"attacken.ini", 0, "-"},
-      {"attacken.ini", 1, "Pound"},
-      {"attacken.ini", 3, "DoubleSlap"},
-      {"attacken.ini", 9, "ThunderPunch"},
-      {"attacken.ini", 76, "SolarBeam"},
-      {"attacken.ini", 165, "Struggle"},
-      {"attacken.ini", 251, "Beat Up"},
-      {"attacken.ini", 264, "Focus Punch"},
-      {"attacken.ini", 354, "Psycho Boost"},
-      {"tms.ini", 0, "TM01 Focus Punch"},
-      {"tms.ini", 49, "TM50 Overheat"},
-      {"tms.ini", 50, "HM01 Cut"},
-      {"tms.ini", 57, "HM08 Dive"},
-  };
-  const auto lists = readAllLists();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.file + " entry " + std::to_string(row.entry));
-    const std::vector<std::string>& names = lists.at(row.file);
-    EXPECT_LT(row.entry, names.size());
-    if (row.entry >= names.size())
-      continue;
-    EXPECT_EQ(names[row.entry], row.name);
-  }
-  EXPECT_NE(fileText(shippedInis / "items.ini").find("Pok\xE9 Ball\r\n"), std::string::npos)
-      << "e acute is one Windows-1252 byte";
+struct NameRow {
+  std::string file;
+  std::size_t entry;
+  std::string name; // UTF-8
+};
+
+class ListEntry : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(ListEntry, NamesTheGamesInternalNumber) {
+  const NameRow& row = GetParam();
+  const std::vector<std::string> names = readListFile(shippedInis / row.file);
+  ASSERT_LT(row.entry, names.size());
+  EXPECT_EQ(names[row.entry], row.name);
+}
+
+const NameRow nameRows[] = {
+    {"pokemon.ini", 0, "Bulbasaur"},
+    {"pokemon.ini", 28, "Nidoran (F)"},
+    {"pokemon.ini", 31, "Nidoran (M)"},
+    {"pokemon.ini", 82, "Farfetch'd"},
+    {"pokemon.ini", 121, "Mr. Mime"},
+    {"pokemon.ini", 232, "Porygon2"},
+    {"pokemon.ini", 249, "Ho-Oh"},
+    {"pokemon.ini", 250, "Celebi"},
+    {"pokemon.ini", 251, "(unused 252)"},
+    {"pokemon.ini", 275, "(unused 276)"},
+    {"pokemon.ini", 276, "Treecko"},
+    {"pokemon.ini", 277, "Grovyle"},
+    {"pokemon.ini", 285, "Poochyena"},
+    {"pokemon.ini", 289, "Wurmple"},
+    {"pokemon.ini", 302, "Shedinja"},
+    {"pokemon.ini", 303, "Taillow"},
+    {"pokemon.ini", 391, "Ralts"},
+    {"pokemon.ini", 409, "Deoxys"},
+    {"pokemon.ini", 410, "Chimecho"},
+    {"pokemon2.ini", 0, "-"},
+    {"pokemon2.ini", 1, "Bulbasaur"},
+    {"pokemon2.ini", 251, "Celebi"},
+    {"pokemon2.ini", 252, "(unused 252)"},
+    {"pokemon2.ini", 255, "(unused 255)"},
+    {"pokemon2.ini", 256, "(none: 256)"},
+    {"pokemon2.ini", 257, "(unused 258)"},
+    {"pokemon2.ini", 276, "Treecko"},
+    {"pokemon2.ini", 277, "Grovyle"},
+    {"pokemon2.ini", 410, "Chimecho"},
+    {"items.ini", 0, "-"},
+    {"items.ini", 1, "Master Ball"},
+    {"items.ini", 4, "Pok\xC3\xA9 Ball"},
+    {"items.ini", 12, "Premier Ball"},
+    {"items.ini", 13, "Potion"},
+    {"items.ini", 52, "(unused 52)"},
+    {"items.ini", 63, "HP Up"},
+    {"items.ini", 74, "Dire Hit"},
+    {"items.ini", 80, "Pok\xC3\xA9 Doll"},
+    {"items.ini", 93, "Sun Stone"},
+    {"items.ini", 94, "Moon Stone"},
+    {"items.ini", 95, "Fire Stone"},
+    {"items.ini", 96, "Thunderstone"},
+    {"items.ini", 97, "Water Stone"},
+    {"items.ini", 98, "Leaf Stone"},
+    {"items.ini", 133, "Cheri Berry"},
+    {"items.ini", 175, "Enigma Berry"},
+    {"items.ini", 187, "King's Rock"},
+    {"items.ini", 192, "DeepSeaTooth"},
+    {"items.ini", 193, "DeepSeaScale"},
+    {"items.ini", 199, "Metal Coat"},
+    {"items.ini", 201, "Dragon Scale"},
+    {"items.ini", 218, "Up-Grade"},
+    {"items.ini", 225, "Stick"},
+    {"items.ini", 255, "Blue Scarf"},
+    {"items.ini", 256, "(none: 256)"},
+    {"items.ini", 257, "Yellow Scarf"}, // item 258
+    {"items.ini", 258, "Mach Bike"},    // item 259
+    {"items.ini", 288, "TM01"},         // item 289
+    {"items.ini", 345, "HM08"},         // item 346
+    {"items.ini", 347, "(unused 348)"}, // the last item number of Ruby and Sapphire
+    {"items.ini", 348, "Oak's Parcel"}, // item 349
+    {"items.ini", 351, "Bike Voucher"}, // item 352
+    {"items.ini", 373, "Sapphire"},     // item 374, the last of FireRed and LeafGreen
+    {"items.ini", 374, "Magma Emblem"}, // item 375
+    {"items.ini", 375, "Old Sea Map"},  // item 376
+    {"types.ini", 0, "Normal"},
+    {"types.ini", 8, "Steel"},
+    {"types.ini", 9, "???"},
+    {"types.ini", 10, "Fire"},
+    {"types.ini", 17, "Dark"},
+    {"evos.ini", 0, "None"},
+    {"evos.ini", 4, "Level"},
+    {"evos.ini", 6, "Trade with Item"},
+    {"evos.ini", 7, "Item"},
+    {"evos.ini", 9, "Level (Atk = Def)"},
+    {"evos.ini", 15, "Beauty"},
+    {"attacken.ini", 0, "-"},
+    {"attacken.ini", 1, "Pound"},
+    {"attacken.ini", 3, "DoubleSlap"},
+    {"attacken.ini", 9, "ThunderPunch"},
+    {"attacken.ini", 76, "SolarBeam"},
+    {"attacken.ini", 165, "Struggle"},
+    {"attacken.ini", 251, "Beat Up"},
+    {"attacken.ini", 264, "Focus Punch"},
+    {"attacken.ini", 354, "Psycho Boost"},
+    {"tms.ini", 0, "TM01 Focus Punch"},
+    {"tms.ini", 49, "TM50 Overheat"},
+    {"tms.ini", 50, "HM01 Cut"},
+    {"tms.ini", 57, "HM08 Dive"},
+};
+INSTANTIATE_TEST_SUITE_P(EveryNamedEntry, ListEntry, ::testing::ValuesIn(nameRows),
+                         [](const ::testing::TestParamInfo<NameRow>& info) {
+                           return testing::rowName(info.param.file + " entry " +
+                                                   std::to_string(info.param.entry));
+                         });
+
+TEST(ShippedLists, WriteEAcuteAsOneWindows1252Byte) {
+  EXPECT_NE(fileText(shippedInis / "items.ini").find("Pok\xE9 Ball\r\n"), std::string::npos);
 }
 
 // The target chooser names the same species as the species chooser, shifted by the target
@@ -264,29 +288,43 @@ TEST(ShippedLists, NamesAreDistinctWhereTheyStandForDifferentThings) {
   }
 }
 
-// The flags are TM01..TM50 then HM01..HM08, each followed by a move of the move list, and the
-// item chooser names the same machines at items 289..346.
-TEST(ShippedLists, MachineFlagsNameMovesAndMatchTheMachineItems) {
-  const auto lists = readAllLists();
-  const std::vector<std::string>& flags = lists.at("tms.ini");
-  const std::vector<std::string>& moves = lists.at("attacken.ini");
-  const std::vector<std::string>& items = lists.at("items.ini");
-  const std::set<std::string> moveNames(moves.begin() + 1, moves.end());
-  for (int flag = 0; flag < static_cast<int>(flags.size()); ++flag) {
-    char machine[8];
-    std::snprintf(machine, sizeof machine, flag < 50 ? "TM%02d" : "HM%02d",
-                  flag < 50 ? flag + 1 : flag - 49);
-    SCOPED_TRACE(machine);
-    const std::string& name = flags[flag];
-    EXPECT_GT(name.size(), 5u);
-    if (name.size() <= 5)
-      continue;
-    EXPECT_EQ(name.substr(0, 5), std::string(machine) + " ");
-    EXPECT_TRUE(moveNames.count(name.substr(5))) << name;
-    const int itemNumber = 289 + flag;
-    EXPECT_EQ(items[itemNumber - 1], machine); // item n > 257 is entry n - 1
-  }
+// Flag n of the TM/HM list: "TM01".."TM50", then "HM01".."HM08".
+std::string machineOfFlag(int flag) {
+  char machine[8];
+  std::snprintf(machine, sizeof machine, flag < 50 ? "TM%02d" : "HM%02d",
+                flag < 50 ? flag + 1 : flag - 49);
+  return machine;
 }
+
+constexpr int machineFlags = 58;
+
+// Each flag is its machine followed by a move of the move list, and the item chooser names the
+// same machine at items 289..346.
+class MachineFlag : public ::testing::TestWithParam<int> {};
+
+TEST_P(MachineFlag, NamesAMoveAndMatchesItsMachineItem) {
+  const int flag = GetParam();
+  const std::string machine = machineOfFlag(flag);
+  const std::vector<std::string> flags = readListFile(shippedInis / "tms.ini");
+  const std::vector<std::string> moves = readListFile(shippedInis / "attacken.ini");
+  const std::vector<std::string> items = readListFile(shippedInis / "items.ini");
+  ASSERT_EQ(flags.size(), static_cast<std::size_t>(machineFlags));
+  ASSERT_FALSE(moves.empty());
+  const std::set<std::string> moveNames(moves.begin() + 1, moves.end());
+  const std::string& name = flags[static_cast<std::size_t>(flag)];
+  ASSERT_GT(name.size(), 5u);
+  EXPECT_EQ(name.substr(0, 5), machine + " ");
+  EXPECT_TRUE(moveNames.count(name.substr(5))) << name;
+  const int itemNumber = 289 + flag;
+  ASSERT_GE(items.size(), static_cast<std::size_t>(itemNumber));
+  EXPECT_EQ(items[static_cast<std::size_t>(itemNumber - 1)],
+            machine); // item n > 257 is entry n - 1
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFlag, MachineFlag, ::testing::Range(0, machineFlags),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return machineOfFlag(info.param);
+                         });
 
 // One row per (game code, version byte) that the editor supports, with the file offsets of
 // internal species 0 in each of the four tables.
