@@ -101,16 +101,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<ByteFile> PosixFileOpener::openForWriting(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int openWithoutWaiting(const std::string& path, int access) {
+  const int descriptor = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0)
     throw FileError("open", errno);
-  auto file = std::make_unique<PosixByteFile>(descriptor);
-  // Waiting is harmless on a regular file; what else it is, the caller asks before any write.
   const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
-    throw FileError("fcntl", errno);
-  return file;
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(descriptor);
+    throw FileError("fcntl", error);
+  }
+  return descriptor;
+}
+
+// What else than a regular file it is, the caller asks before any write.
+std::unique_ptr<ByteFile> PosixFileOpener::openForWriting(const std::string& path) {
+  return std::make_unique<PosixByteFile>(openWithoutWaiting(path, O_RDWR));
 }
 
 void ignoreFileSizeLimitSignal() {

@@ -54,6 +54,11 @@ public:
   virtual std::unique_ptr<ByteFile> openForWriting(const std::string& path) = 0;
 };
 
+// Opens an existing file (access O_RDONLY or O_RDWR) without waiting, so that a named pipe or
+// device in its place cannot block the program, then lets later calls on the descriptor wait
+// again as they do on a regular file. The caller checks what the descriptor is. Throws FileError.
+int openWithoutWaiting(const std::string& path, int access);
+
 // The system's files, through POSIX descriptors.
 class PosixFileOpener : public FileOpener {
 public:

@@ -1,5 +1,6 @@
 #include "platform/RomFile.h"
 
+#include "platform/ByteFile.h"
 #include "platform/RoutineFailure.h"
 
 #include <fcntl.h>
@@ -9,16 +10,11 @@
 namespace vendrel {
 
 RomFile::RomFile(const std::string& path, Mode mode) {
-  // Opened without waiting, so a named pipe put in the file's place cannot hang the program;
-  // then the descriptor itself must be a regular file (a directory or a device is no ROM).
-  const int descriptor = ::open(path.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) |
-                                                  O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0)
-    throw RoutineFailure("cannot open");
+  // A named pipe put in the file's place cannot hang the program; the descriptor itself must
+  // be a regular file (a directory or a device is no ROM).
+  const int descriptor = openWithoutWaiting(path, mode == Mode::Read ? O_RDONLY : O_RDWR);
   struct stat info {};
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     throw RoutineFailure("not a regular file");
   }
