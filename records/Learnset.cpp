@@ -83,16 +83,14 @@ void SplitLearnEntry(Form1& form) {
 // end, file that cannot open) or a move the chooser cannot show leaves every field as it was,
 // so the word shown and its offset always belong together. Throws RoutineFailure then; word
 // names the word for the reason ("the first learnset word of species 1 (Bulbasaur)").
-void ReadLearnEntry(EditorState& state, const std::string& offsetText, const std::string& word) {
+void ReadLearnEntry(EditorState& state, RomFile& rom, const std::string& offsetText,
+                    const std::string& word) {
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
   // The previous, current and next word, each low byte first.
   std::array<std::uint8_t, 3 * learnsetWordSize> window{};
-  {
-    RomFile rom(state.romPath, RomFile::Mode::Read);
-    for (std::size_t k = 0; k < window.size(); ++k)
-      window[k] = rom.readByte(offset - learnsetWordSize + static_cast<std::int64_t>(k));
-  }
+  for (std::size_t k = 0; k < window.size(); ++k)
+    window[k] = rom.readByte(offset - learnsetWordSize + static_cast<std::int64_t>(k));
   const int value = (window[currentWord + 1] << 8) | window[currentWord];
   const int move = value & 0x1FF;
   if (move >= form.Combo8.count()) {
@@ -130,7 +128,8 @@ void stepBy(EditorState& state, const char* routine, std::int64_t distance) {
   runRoutine(state.diagnostics, routine, [&] {
     const std::int64_t offset = textToWholeNumber(state.form.Text25.text());
     const std::string next = std::to_string(offset + distance);
-    ReadLearnEntry(state, next, "the learnset word at offset " + next);
+    RomFile rom(state.romPath, RomFile::Mode::Read);
+    ReadLearnEntry(state, rom, next, "the learnset word at offset " + next);
   });
 }
 
@@ -140,10 +139,9 @@ std::string pointerText(std::uint32_t pointer) {
   return text;
 }
 
-// The file offset of the species' first learnset word, from the four bytes of its pointer.
-std::int64_t firstWordOffset(const EditorState& state) {
-  const std::int64_t entry = speciesRecord(state, state.form.Text17, TableField::LearnsetPointers);
-  RomFile rom(state.romPath, RomFile::Mode::Read);
+// The file offset of the species' first learnset word, from the four bytes of its pointer at
+// entry.
+std::int64_t firstWordOffset(const EditorState& state, RomFile& rom, std::int64_t entry) {
   requireInFile(rom, entry, learnsetPointerSize, "the learnset pointer of " + speciesLabel(state));
   std::uint32_t pointer = 0;
   for (int k = learnsetPointerSize - 1; k >= 0; --k)
@@ -181,8 +179,12 @@ void ReadLearnPointer(EditorState& state) {
   runRoutine(
       state.diagnostics, "ReadLearnPointer",
       [&] {
-        const std::int64_t offset = firstWordOffset(state);
-        ReadLearnEntry(state, std::to_string(offset),
+        const std::int64_t entry =
+            speciesRecord(state, state.form.Text17, TableField::LearnsetPointers);
+        // One open for the pointer and the words it points to.
+        RomFile rom(state.romPath, RomFile::Mode::Read);
+        const std::int64_t offset = firstWordOffset(state, rom, entry);
+        ReadLearnEntry(state, rom, std::to_string(offset),
                        "the first learnset word of " + speciesLabel(state));
       },
       [&](const RoutineFailure& failure) {
