@@ -1,11 +1,9 @@
 #include "cli/CsvReader.h"
 
 #include "cli/CliError.h"
+#include "cli/InputFile.h"
 
 #include <csv.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace vendrel::cli {
 
@@ -74,16 +72,7 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
 }
 
 CsvTable readCsvFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error))
-    throw CliError(file, std::filesystem::exists(file, error) ? "is not a regular file"
-                                                              : "cannot be opened (no such file)");
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (!stream)
-    throw CliError(file, "cannot be read");
-  return parseCsv(file, text.view());
+  return parseCsv(file, readInputFile(file));
 }
 
 std::string_view withoutFormulaGuard(std::string_view cell) {

@@ -4,13 +4,11 @@
 #include "cli/ImportEdits.h"
 #include "cli/ImportPlan.h"
 #include "cli/ImportWrite.h"
+#include "cli/InputFile.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace vendrel::cli {
 
@@ -18,19 +16,6 @@ namespace {
 
 constexpr const char* csvFileNames[] = {"species.csv", "evolutions.csv", "learnsets.csv",
                                         "tmhm.csv"};
-
-std::string fileContents(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error))
-    throw CliError(file, std::filesystem::exists(file, error) ? "is not a regular file"
-                                                              : "cannot be opened (no such file)");
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (!stream)
-    throw CliError(file, "cannot be read");
-  return text.str();
-}
 
 bool looksLikeJson(const std::filesystem::path& file, std::string_view text) {
   if (file.extension() == ".json")
@@ -56,7 +41,7 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor) {
                             "tmhm.csv");
     return;
   }
-  const std::string text = fileContents(input);
+  const std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
     nlohmann::json document;
     try {
