@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vendrel::cli {
@@ -34,6 +35,13 @@ void checkReplaceable(const std::filesystem::path& file) {
   throw CliError(file, S_ISDIR(status.st_mode)
                            ? "cannot replace the file: it is a folder"
                            : "cannot replace the file: it is a device or a pipe, not a file");
+}
+
+void checkNotTheRom(const std::filesystem::path& rom, const std::filesystem::path& out,
+                    std::string_view instead) {
+  std::error_code error;
+  if (std::filesystem::equivalent(rom, out, error))
+    throw CliError(out, "is the ROM itself; " + std::string(instead));
 }
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {

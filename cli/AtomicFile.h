@@ -14,4 +14,9 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view con
 // device, a pipe, or a link to one): what is there stays. Nothing there, or a file, passes.
 void checkReplaceable(const std::filesystem::path& file);
 
+// Refuses an output that is the ROM itself, under any name or link: "is the ROM itself; "
+// followed by what to do instead. A missing output passes.
+void checkNotTheRom(const std::filesystem::path& rom, const std::filesystem::path& out,
+                    std::string_view instead);
+
 } // namespace vendrel::cli

@@ -53,9 +53,8 @@ int runExport(const ExportOptions& options, const std::filesystem::path& inis, s
               std::ostream& err) {
   if (options.format == "csv" && options.out.empty())
     throw CliError(options.rom, "CSV needs --out, the folder for its four files");
-  std::error_code same;
-  if (!options.out.empty() && std::filesystem::equivalent(options.rom, options.out, same))
-    throw CliError(options.out, "is the ROM itself; the export goes into a file of its own");
+  if (!options.out.empty())
+    checkNotTheRom(options.rom, options.out, "the export goes into a file of its own");
   OpenedRom opened = openRom(options.rom, inis);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);

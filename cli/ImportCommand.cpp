@@ -1,3 +1,4 @@
+#include "cli/AtomicFile.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/CsvReader.h"
@@ -73,9 +74,8 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
     throw CliError(options.rom, "give exactly one of --out NEW.gba and --in-place");
   if (options.noBackup && !options.inPlace)
     throw CliError(options.rom, "--no-backup goes with --in-place only");
-  std::error_code same;
-  if (!options.out.empty() && std::filesystem::equivalent(options.rom, options.out, same))
-    throw CliError(options.out, "is the ROM itself; use --in-place to change it");
+  if (!options.out.empty())
+    checkNotTheRom(options.rom, options.out, "use --in-place to change it");
 
   OpenedRom opened = openRom(options.rom, inis);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
