@@ -2,8 +2,8 @@
 // document, every cell checked before a byte moves, learnsets in place and repointed, the
 // backups, and writes that fail part-way through the fault-injecting file access.
 
-#include "cli/CliMain.h"
 #include "cli/Commands.h"
+#include "tests/fixture/CliRun.h"
 #include "tests/fixture/FaultyFiles.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
@@ -19,29 +19,6 @@ namespace {
 
 using namespace vendrel::testing;
 using Json = nlohmann::json;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-CliRun runCli(const std::vector<std::string>& arguments, const std::filesystem::path& inis) {
-  std::vector<const char*> argv = {"vendrel-cli"};
-  for (const std::string& argument : arguments)
-    argv.push_back(argument.c_str());
-  std::ostringstream out, err;
-  CliRun run;
-  run.status = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err, inis);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string fileText(const std::filesystem::path& file) {
-  const std::vector<std::uint8_t> bytes = readFileBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
 
 void replaceOnce(std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

@@ -1,8 +1,8 @@
 // vendrel-cli over fixture ROMs: info, export as JSON and CSV, diff, and the exit codes, run
 // in-process, and once as the built program with its data folder beside it.
 
-#include "cli/CliMain.h"
 #include "cli/CsvWriter.h"
+#include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
 
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,29 +20,6 @@ namespace {
 
 using namespace vendrel::testing;
 using Json = nlohmann::json;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-CliRun runCli(const std::vector<std::string>& arguments, const std::filesystem::path& inis) {
-  std::vector<const char*> argv = {"vendrel-cli"};
-  for (const std::string& argument : arguments)
-    argv.push_back(argument.c_str());
-  std::ostringstream out, err;
-  CliRun run;
-  run.status = cli::runCli(static_cast<int>(argv.size()), argv.data(), out, err, inis);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string fileText(const std::filesystem::path& file) {
-  const std::vector<std::uint8_t> bytes = readFileBytes(file);
-  return {bytes.begin(), bytes.end()};
-}
 
 // Pikachu as the fixture stores it: every field of the base stats, two evolutions, a learnset.
 FullSpecies pikachu() {
