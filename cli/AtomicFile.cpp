@@ -18,6 +18,26 @@ std::string reason(const char* step) {
   return std::string(step) + ": " + std::strerror(errno);
 }
 
+} // namespace
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+int makeTemporaryBeside(const std::filesystem::path& file, std::string& temporary) {
+  std::string name = ".";
+  name.append(file.filename().string()).append(".XXXXXX");
+  temporary = (folderOf(file) / name).string();
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0)
+    return -1;
+  // mkostemp makes the file readable by its owner only; give it the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  return descriptor;
+}
+
 void syncFolder(const std::filesystem::path& folder) {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor >= 0) {
@@ -25,8 +45,6 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(descriptor);
   }
 }
-
-} // namespace
 
 void checkReplaceable(const std::filesystem::path& file) {
   struct stat status {};
@@ -46,18 +64,10 @@ void checkNotTheRom(const std::filesystem::path& rom, const std::filesystem::pat
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {
   checkReplaceable(file);
-  const std::filesystem::path folder =
-      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string name = ".";
-  name.append(file.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / name).string();
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int descriptor = makeTemporaryBeside(file, temporary);
   if (descriptor < 0)
     throw CliError(file, reason("cannot be written (a temporary file beside it cannot be made)"));
-  // mkostemp makes the file readable by its owner only; give it the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
   std::string failure;
   for (std::size_t written = 0; written < contents.size() && failure.empty();) {
     const ssize_t count = ::write(descriptor, contents.data() + written, contents.size() - written);
@@ -76,7 +86,7 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view con
     ::unlink(temporary.c_str());
     throw CliError(file, failure);
   }
-  syncFolder(folder);
+  syncFolder(folderOf(file));
 }
 
 } // namespace vendrel::cli

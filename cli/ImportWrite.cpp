@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,31 +13,14 @@ namespace vendrel::cli {
 
 namespace {
 
-void syncFolder(const std::filesystem::path& folder) {
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    ::fsync(descriptor);
-    ::close(descriptor);
-  }
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
 // An empty file beside `file` that only this process knows, with the usual permissions.
 std::string makeTemporary(const std::filesystem::path& file) {
-  std::string name = ".";
-  name.append(file.filename().string()).append(".XXXXXX");
-  std::string temporary = (folderOf(file) / name).string();
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int descriptor = makeTemporaryBeside(file, temporary);
   if (descriptor < 0)
     throw CliError(file, std::string("cannot be written (a temporary file beside it cannot be "
                                      "made: ") +
                              std::strerror(errno) + ")");
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
   ::close(descriptor);
   return temporary;
 }
