@@ -58,6 +58,9 @@ GameTables readGameTables(const std::filesystem::path& file) {
   GameTables tables;
   std::string line;
   for (int lineNumber = 1; std::getline(stream, line); ++lineNumber) {
+    // A text editor may save the file with a UTF-8 byte-order mark, as the other data files.
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF"))
+      line.erase(0, 3);
     const std::string content = trimmed(line);
     if (content.empty() || content[0] == '#')
       continue;

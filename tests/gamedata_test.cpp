@@ -321,6 +321,13 @@ TEST_F(GameIdentityTest, RefusesAsLoadRomDoes) {
   EXPECT_THROW(identifyGame(source, inis), GameDataError);
 }
 
+TEST_F(GameIdentityTest, ATablesFileWithAByteOrderMarkReads) {
+  writeTextFile(folder / "tables.ini", "\xEF\xBB\xBFspecies_names=&H100\r\nitem_count=375\r\n");
+  const GameTables tables = readGameTables(folder / "tables.ini");
+  EXPECT_EQ(tables.speciesNames, 0x100);
+  EXPECT_EQ(tables.itemCount, 375);
+}
+
 // Names come from the ROM where the tables file gives a table that reads as names, and from
 // the list files otherwise, saying why.
 TEST_F(GameIdentityTest, NamesFromTheRomOrTheListsWithTheReason) {
