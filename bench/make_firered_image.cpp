@@ -94,8 +94,7 @@ FullSpecies speciesOf(int id) {
                           0};
   const int moves = 4 + id % 20;
   for (int i = 0; i < moves; ++i)
-    species.learnset.push_back(
-        static_cast<std::uint16_t>((1 + i * 4) << 9 | (1 + (id * 7 + i * 13) % 354)));
+    species.learnset.push_back(word(1 + i * 4, 1 + (id * 7 + i * 13) % 354));
   for (int k = 0; k < 8; ++k)
     species.tmHm[static_cast<std::size_t>(k)] = byte(k + 30, 256);
   species.tmHm[7] &= 0x03;
@@ -104,9 +103,6 @@ FullSpecies speciesOf(int id) {
 
 // Two species with the records the games give them, so that examples read familiar values.
 void placeKnownSpecies(SpeciesRom& rom) {
-  const auto word = [](int level, int move) {
-    return static_cast<std::uint16_t>(level << 9 | move);
-  };
   FullSpecies bulbasaur;
   bulbasaur.baseStats = {45, 49, 49, 45, 65, 65, 12, 3, 45, 64, 0x00, 0x01, 0, 0,
                          0,  0,  31, 20, 70, 3,  1,  7, 65, 0,  0,    3,    0, 0};
