@@ -5,6 +5,7 @@
 // The vendrel-cli benchmark and the README's examples read it.
 //
 //   make_firered_image OUT.gba [INIS]     (INIS defaults to the shipped data folder)
+#include "gamedata/GameIdentity.h"
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/SpeciesRom.h"
 
@@ -144,10 +145,10 @@ int main(int argc, char* argv[]) {
       rom.place(id, speciesOf(id));
     placeKnownSpecies(rom);
     writeNames(rom, inis);
-    unsigned sum = 0x19;
-    for (int offset = 0xA0; offset <= 0xBC; ++offset)
-      sum += rom.image.bytes[static_cast<std::size_t>(offset)];
-    rom.image.bytes[0xBD] = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+    vendrel::HeaderFieldBytes header{};
+    std::copy_n(rom.image.bytes.begin() + vendrel::headerFieldsOffset, header.size(),
+                header.begin());
+    rom.image.bytes[0xBD] = vendrel::parseRomHeader(header).expectedComplement;
     rom.image.writeTo(argv[1]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_firered_image: %s\n", error.what());
