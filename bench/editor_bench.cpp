@@ -45,9 +45,7 @@ testing::SpeciesRecords recordsOf(int species) {
   records.evolutions = {{4, 0, static_cast<std::uint8_t>(16 + species % 40), 0,
                          static_cast<std::uint8_t>(target & 0xFF),
                          static_cast<std::uint8_t>(target >> 8), 0, 0}};
-  const auto word = [](int level, int move) {
-    return static_cast<std::uint16_t>(level * 512 + move);
-  };
+  using testing::word;
   records.learnset = {word(1, 1 + species % 354), word(5 + species % 20, 33),
                       word(30, 1 + (species * 3) % 354)};
   for (std::size_t k = 0; k < 8; ++k)

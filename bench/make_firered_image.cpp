@@ -5,6 +5,7 @@
 // The vendrel-cli benchmark and the README's examples read it.
 //
 //   make_firered_image OUT.gba [INIS]     (INIS defaults to the shipped data folder)
+#include "gamedata/GameIdentity.h"
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/SpeciesRom.h"
 
@@ -94,8 +95,7 @@ FullSpecies speciesOf(int id) {
                           0};
   const int moves = 4 + id % 20;
   for (int i = 0; i < moves; ++i)
-    species.learnset.push_back(
-        static_cast<std::uint16_t>((1 + i * 4) << 9 | (1 + (id * 7 + i * 13) % 354)));
+    species.learnset.push_back(word(1 + i * 4, 1 + (id * 7 + i * 13) % 354));
   for (int k = 0; k < 8; ++k)
     species.tmHm[static_cast<std::size_t>(k)] = byte(k + 30, 256);
   species.tmHm[7] &= 0x03;
@@ -104,9 +104,6 @@ FullSpecies speciesOf(int id) {
 
 // Two species with the records the games give them, so that examples read familiar values.
 void placeKnownSpecies(SpeciesRom& rom) {
-  const auto word = [](int level, int move) {
-    return static_cast<std::uint16_t>(level << 9 | move);
-  };
   FullSpecies bulbasaur;
   bulbasaur.baseStats = {45, 49, 49, 45, 65, 65, 12, 3, 45, 64, 0x00, 0x01, 0, 0,
                          0,  0,  31, 20, 70, 3,  1,  7, 65, 0,  0,    3,    0, 0};
@@ -148,10 +145,10 @@ int main(int argc, char* argv[]) {
       rom.place(id, speciesOf(id));
     placeKnownSpecies(rom);
     writeNames(rom, inis);
-    unsigned sum = 0x19;
-    for (int offset = 0xA0; offset <= 0xBC; ++offset)
-      sum += rom.image.bytes[static_cast<std::size_t>(offset)];
-    rom.image.bytes[0xBD] = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+    vendrel::HeaderFieldBytes header{};
+    std::copy_n(rom.image.bytes.begin() + vendrel::headerFieldsOffset, header.size(),
+                header.begin());
+    rom.image.bytes[0xBD] = vendrel::parseRomHeader(header).expectedComplement;
     rom.image.writeTo(argv[1]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_firered_image: %s\n", error.what());

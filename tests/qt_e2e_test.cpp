@@ -257,16 +257,16 @@ TEST_F(EndToEndTest, EditsOfEveryAreaReachTheFileInExactlyTheirBytes) {
   const TestTables& tables = app.fixture.tables;
   const std::int64_t stats = tables.baseStatsRecord(eevee);
   const std::int64_t flags = tables.tmHmBlock(eevee);
-  const std::int64_t word = app.fixture.learnsetStart(eevee) + 2 * 2;
+  const std::int64_t wordOffset = app.fixture.learnsetStart(eevee) + 2 * 2;
   const std::int64_t entry = tables.evolutionEntry(eevee, 2);
-  const std::uint16_t newWord = learnsetWord(5, shipped::charm);
+  const std::uint16_t newWord = word(5, shipped::charm);
   const std::map<std::int64_t, std::uint8_t> expected = {
       {stats + 1, 60},
       {stats + 6, shipped::fire},
       {flags + 0, 0x20 | 0x04}, // TM03 beside TM06
       {flags + 6, 0x40},        // HM05, bit 6 of the seventh byte
-      {word, static_cast<std::uint8_t>(newWord & 0xFF)},
-      {word + 1, static_cast<std::uint8_t>(newWord >> 8)},
+      {wordOffset, static_cast<std::uint8_t>(newWord & 0xFF)},
+      {wordOffset + 1, static_cast<std::uint8_t>(newWord >> 8)},
       {entry + 0, shipped::tradeWithItem},
       {entry + 2, shipped::meteorite - 255}, // entries above 256 stand for the value + 1
       {entry + 3, 1},

@@ -106,13 +106,13 @@ TEST_F(RealWindowEndToEndTest, AnEditSavedThroughTheShownWindowReachesTheFile) {
   EXPECT_TRUE(app.notifier.messages.empty()) << app.notifier.messages.front();
 
   const TestTables& tables = app.fixture.tables;
-  const std::int64_t word = app.fixture.learnsetStart(eevee) + 2;
-  const std::uint16_t newWord = learnsetWord(9, shipped::tailWhip);
+  const std::int64_t wordOffset = app.fixture.learnsetStart(eevee) + 2;
+  const std::uint16_t newWord = word(9, shipped::tailWhip);
   const std::map<std::int64_t, std::uint8_t> expected = {
       {tables.baseStatsRecord(eevee) + 0, 70},
       {tables.baseStatsRecord(eevee) + 7, shipped::fire},
       {tables.tmHmBlock(eevee), 0x20 | 0x04},
-      {word + 1, static_cast<std::uint8_t>(newWord >> 8)}, // the low byte keeps the move
+      {wordOffset + 1, static_cast<std::uint8_t>(newWord >> 8)}, // the low byte keeps the move
   };
   EXPECT_EQ(changedBytes(before, app.romBytes()), expected);
 }
