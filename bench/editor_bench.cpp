@@ -129,8 +129,9 @@ void readRuns(const std::string& file, const ByteRun* runs, std::size_t runCount
   std::fclose(stream);
 }
 
-// The five reads of the species cycle: base stats, evolution slot 0 (bytes +0, +2 to +5), the
-// learnset pointer, the three-word learnset window, TM/HM: 5 opens, 33 bytes, 5 closes.
+// The four reads of the species cycle: base stats, evolution slot 0 (bytes +0, +2 to +5), the
+// learnset pointer and the three-word window it points to through one open, TM/HM: 4 opens,
+// 33 bytes, 4 closes.
 void cycleFloor(int species) {
   const testing::TestTables& tables = setting().fixture.tables;
   const std::string& rom = setting().rom;
@@ -138,13 +139,11 @@ void cycleFloor(int species) {
   const ByteRun baseStats{tables.baseStatsRecord(species), 10};
   const ByteRun evolution[] = {{tables.evolutionEntry(species, 0), 1},
                                {tables.evolutionEntry(species, 0) + 2, 4}};
-  const ByteRun pointer{tables.pointerEntry(species), 4};
-  const ByteRun window{word - 2, 6};
+  const ByteRun learnset[] = {{tables.pointerEntry(species), 4}, {word - 2, 6}};
   const ByteRun tmHm{tables.tmHmBlock(species), 8};
   readRuns(rom, &baseStats, 1);
   readRuns(rom, evolution, 2);
-  readRuns(rom, &pointer, 1);
-  readRuns(rom, &window, 1);
+  readRuns(rom, learnset, 2);
   readRuns(rom, &tmHm, 1);
 }
 
