@@ -1,7 +1,10 @@
 #include "cli/ImportEdits.h"
 
 #include "cli/ExportDocument.h"
+#include "cli/JsonInput.h"
+#include "cli/ShownText.h"
 #include "cli/ValueText.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,15 +21,6 @@ constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the ROM's learnset d
 
 bool isWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-std::string inQuotes(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.push_back('"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
 }
 
 const char* codingWhat(Coding coding) {
@@ -56,11 +50,20 @@ const char* codingWhat(Coding coding) {
   }
 }
 
-std::string jsonPointer(const std::string& parent, std::string_view key) {
-  std::string escaped;
-  for (const char c : key)
-    escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-  return parent + "/" + escaped;
+// What a row key of each kind of file names, after "species N".
+std::string keyText(int kind, std::uint32_t part) {
+  switch (kind) {
+  case 0:
+    return "base stats";
+  case 1:
+    return "evolution slot " + std::to_string(part);
+  case 2:
+    return "learnset position " + std::to_string(part);
+  case 3:
+    return "TM/HM";
+  default:
+    return "entry";
+  }
 }
 
 const Field* fieldByKey(std::span<const Field> fields, std::string_view key) {
@@ -105,10 +108,10 @@ std::string Where::text() const {
   return text;
 }
 
-SpeciesEditor::SpeciesEditor(const GameNames& names, const Game& game,
-                             std::vector<SpeciesRecord> species)
-    : names_(names), game_(game), original_(species), edited_(std::move(species)),
-      learnsetGiven_(edited_.size(), false) {}
+SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
+                             const Game& game, std::vector<SpeciesRecord> species)
+    : names_(names), otherNames_(otherNames), namesFromRom_(namesFromRom), game_(game),
+      original_(species), edited_(std::move(species)), learnsetGiven_(edited_.size(), false) {}
 
 void SpeciesEditor::addProblem(std::string problem) {
   if (problems_.size() < problemsListed)
@@ -116,22 +119,53 @@ void SpeciesEditor::addProblem(std::string problem) {
   ++problemCount_;
 }
 
+const NameIndex& SpeciesEditor::indexOf(const NameList& list) {
+  std::unique_ptr<NameIndex>& index = indexes_[&list];
+  if (!index)
+    index = std::make_unique<NameIndex>(list);
+  return *index;
+}
+
+std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, const NameList& list,
+                                                        const NameList* otherList,
+                                                        std::uint32_t current,
+                                                        std::string_view what, const Where& where) {
+  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
+  const std::vector<std::uint32_t> other =
+      otherList != nullptr ? indexOf(*otherList).numbersOf(text) : std::vector<std::uint32_t>();
+  if (given.size() == 1 && (other.size() != 1 || other.front() == given.front()))
+    return given.front();
+  if (given.empty() && other.size() == 1)
+    return other.front();
+  if (given.size() == 1) {
+    // A cell that names what the ROM holds by either kind of names changes nothing.
+    if (given.front() == current || other.front() == current)
+      return current;
+    const char* const mine = namesFromRom_ ? "the ROM's names" : "the list files";
+    const char* const theirs = namesFromRom_ ? "the list files" : "the ROM's names";
+    addProblem(where.text() + ": " + inQuotes(text) + " is " + std::string(what) + " " +
+               std::to_string(given.front()) + " by " + mine + " but " + std::string(what) + " " +
+               std::to_string(other.front()) + " by " + theirs + "; give the number");
+    return std::nullopt;
+  }
+  addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
+             " name of this game's list (or names more than one; give the number then)");
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const NameList* list,
-                                                   std::uint32_t lowest, std::uint32_t highest,
-                                                   std::uint32_t current, std::string_view what,
-                                                   const Where& where) {
+                                                   const NameList* otherList, std::uint32_t lowest,
+                                                   std::uint32_t highest, std::uint32_t current,
+                                                   std::string_view what, const Where& where) {
   std::optional<std::uint32_t> value;
   if (isWholeNumber(text)) {
     std::uint32_t parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
-    value = list->valueOf(text);
-    if (!value) {
-      addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
-                 " name of this game's list (or names more than one; give the number then)");
+    value = valueOfName(text, *list, otherList, current, what, where);
+    if (!value)
       return std::nullopt;
-    }
   } else {
     addProblem(where.text() + ": " + inQuotes(text) + " is not a whole number");
     return std::nullopt;
@@ -154,12 +188,12 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   if (field.coding == Coding::EvolutionParameter) {
     switch (evolutionParameterKind(method)) {
     case EvolutionParameterKind::Level:
-      return number(text, nullptr, 1, 100, current, "level", where);
+      return number(text, nullptr, nullptr, 1, 100, current, "level", where);
     case EvolutionParameterKind::Item:
-      return number(text, &names_.items, 0, itemCount == 0 ? 0 : itemCount - 1, current, "item",
-                    where);
+      return number(text, &names_.items, &otherNames_.items, 0, itemCount == 0 ? 0 : itemCount - 1,
+                    current, "item", where);
     case EvolutionParameterKind::Beauty:
-      return number(text, nullptr, 0, 255, current, "beauty value", where);
+      return number(text, nullptr, nullptr, 0, 255, current, "beauty value", where);
     case EvolutionParameterKind::None:
       return current; // these methods take no parameter: kept as read
     }
@@ -174,8 +208,13 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
     highest = std::min(highest, static_cast<std::uint32_t>(list->size() - 1));
   const bool plain =
       field.coding == Coding::Number || field.coding == Coding::Raw || field.coding == Coding::Flag;
-  return number(text, list, 0, highest, current, plain ? "number" : codingWhat(field.coding),
-                where);
+  // Types, items, moves and abilities may come by the names of either kind.
+  const bool eitherNames = field.coding == Coding::Type || field.coding == Coding::Item ||
+                           field.coding == Coding::Move || field.coding == Coding::Ability;
+  const NameList* const otherList =
+      eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
+  return number(text, list, otherList, 0, highest, current,
+                plain ? "number" : codingWhat(field.coding), where);
 }
 
 std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
@@ -199,8 +238,9 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Fi
     return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where);
   if (json.is_string())
     return value(json.get<std::string>(), field, current, method, where);
-  addProblem(where.text() + ": " + json.dump(-1, ' ', false, Json::error_handler_t::replace) +
-             " is not " + (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
+  addProblem(where.text() + ": " +
+             shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) + " is not " +
+             (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
   return std::nullopt;
 }
 
@@ -235,7 +275,7 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
   }
   const int id = std::stoi(std::string(idText));
   const std::string expected = speciesName(names_, id);
-  if (name && *name != expected) {
+  if (name && looseName(*name) != looseName(expected)) {
     addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
                "); are the rows shifted or sorted, or the names of another game?");
@@ -315,12 +355,12 @@ SpeciesEditor::csvKind(const std::filesystem::path& file,
 
 void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& table) {
   const std::string path = file.string();
-  if (table.rows.empty()) {
+  if (table.rowCount() == 0) {
     addProblem(path + ": is empty, without even a header row");
     return;
   }
   std::vector<std::string> header;
-  for (const std::string& cell : table.rows.front())
+  for (const std::string_view cell : table.row(0))
     header.emplace_back(withoutFormulaGuard(cell));
   // Spreadsheets may save empty columns after the last one used: they hold nothing.
   while (!header.empty() && header.back().empty())
@@ -404,17 +444,15 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
     return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
   });
-  // species and slot or position -> the row that gave them
-  std::map<std::pair<int, std::uint32_t>, std::size_t> rowOfKey;
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
-  for (std::size_t r = 1; r < table.rows.size(); ++r) {
-    const std::vector<std::string>& row = table.rows[r];
+  for (std::size_t r = 1; r < table.rowCount(); ++r) {
+    const std::vector<std::string_view> row = table.row(r);
     // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
     std::size_t cells = row.size();
     while (cells > header.size() && row[cells - 1].empty())
       --cells;
-    if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); }))
+    if (std::all_of(row.begin(), row.end(), [](std::string_view cell) { return cell.empty(); }))
       continue;
     ++rows_;
     const Where rowWhere(path, r + 1);
@@ -431,31 +469,28 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       continue;
     const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
 
-    std::pair<int, std::uint32_t> key{species->id, 0};
+    std::uint32_t keyPart = 0;
     int slot = 0;
     std::uint32_t position = 0;
     if (*kind == CsvKind::Evolutions) {
-      const std::optional<std::uint32_t> given =
-          number(cellAt(slotColumn), nullptr, 1, evolutionSlots, 0, "slot", where(slotColumn));
+      const std::optional<std::uint32_t> given = number(
+          cellAt(slotColumn), nullptr, nullptr, 1, evolutionSlots, 0, "slot", where(slotColumn));
       if (!given)
         continue;
       slot = static_cast<int>(*given) - 1;
-      key.second = *given;
+      keyPart = *given;
     }
     if (*kind == CsvKind::Learnsets) {
       const std::optional<std::uint32_t> given =
-          number(cellAt(positionColumn), nullptr, 1, longestLearnset, 0, "position",
+          number(cellAt(positionColumn), nullptr, nullptr, 1, longestLearnset, 0, "position",
                  where(positionColumn));
       if (!given)
         continue;
       position = *given;
-      key.second = position;
+      keyPart = position;
     }
-    if (const auto [found, added] = rowOfKey.emplace(key, r + 1); !added) {
-      addProblem(rowWhere.text() + ": repeats what row " + std::to_string(found->second) +
-                 " gives");
+    if (!claim(*kind, species->id, keyPart, rowWhere.text()))
       continue;
-    }
 
     LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, path, r + 1};
     const std::size_t index = position - 1;
@@ -478,7 +513,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
       case Column::Level:
         learnsetRow.level =
-            number(text, nullptr, 0, learnsetWordFields[0].largest(),
+            number(text, nullptr, nullptr, 0, learnsetWordFields[0].largest(),
                    known ? learnsetLevel(read.learnset[index]) : noValue, "level", where(column));
         if (!learnsetRow.level)
           badLearnsets.insert(species->id);
@@ -525,6 +560,44 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
                     path + ": species " + std::to_string(id));
 }
 
+bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place) {
+  const auto [found, added] = claims_.emplace(std::tuple(kind, id, part), place);
+  if (added)
+    return true;
+  const int group = static_cast<int>(kind);
+  addProblem(place + ": species " + std::to_string(id) +
+             (group < 0 ? std::string() : ", " + keyText(group, part) + ",") +
+             " is given twice: here and at " + found->second);
+  return false;
+}
+
+void SpeciesEditor::checkGame(const std::string& place, bool sameGame) {
+  if (sameGame || otherGame_)
+    return;
+  addProblem(place + ": the file is of another game or version than the ROM (" +
+             decodeWindows1252(game_.header.gameCode) + " version " +
+             std::to_string(unsigned{game_.header.version}) +
+             "); --other-game imports it all the same");
+}
+
+void SpeciesEditor::readGameCsv(const std::filesystem::path& file, const CsvTable& table) {
+  const std::string path = file.string();
+  std::map<std::string, std::string, std::less<>> cells;
+  if (table.rowCount() >= 2) {
+    const std::vector<std::string_view> header = table.row(0), row = table.row(1);
+    for (std::size_t i = 0; i < header.size() && i < row.size(); ++i)
+      cells.emplace(withoutFormulaGuard(header[i]), withoutFormulaGuard(row[i]));
+  }
+  if (cells.count("Code") == 0 || cells.count("Version") == 0) {
+    addProblem(path + ": is no game.csv of an export (a header with Code and Version, and "
+                      "one row)");
+    return;
+  }
+  checkGame(path + ": row 2",
+            cells["Code"] == decodeWindows1252(game_.header.gameCode) &&
+                cells["Version"] == std::to_string(unsigned{game_.header.version}));
+}
+
 void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& document) {
   const std::string path = file.string();
   if (!document.is_object() || !document.contains("species") || !document["species"].is_array()) {
@@ -534,10 +607,9 @@ void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& docu
   for (const auto& [key, member] : document.items()) {
     if (key == "game") {
       const RomHeader& header = game_.header;
-      if (!member.is_object() || !member.contains("code") || !member.contains("version") ||
-          member["code"] != header.gameCode || member["version"] != header.version)
-        addProblem(path + ": /game: the document is of another game or version than the ROM (" +
-                   header.gameCode + " version " + std::to_string(unsigned{header.version}) + ")");
+      checkGame(path + ": /game",
+                member.is_object() && member.contains("code") && member.contains("version") &&
+                    member["code"] == header.gameCode && member["version"] == header.version);
     } else if (key != "species" && key != "names" && key != "machines") {
       addProblem(path + ": " + jsonPointer("", key) + ": is no member of an export's document");
     }
@@ -570,6 +642,12 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
   const auto where = [&](const std::string& key) {
     return file + ": " + jsonPointer(pointer, key);
   };
+  // A species once among the documents; each record it gives once among all the files.
+  if (!claim(static_cast<CsvKind>(-1), species->id, 0, at))
+    return;
+  const auto claimRecord = [&](CsvKind kind, std::uint32_t part, const std::string& place) {
+    return claim(kind, species->id, part, place);
+  };
 
   for (const auto& [key, member] : entry.items()) {
     const std::string here = jsonPointer(pointer, key);
@@ -584,7 +662,8 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
         addProblem(where(key) + ": the national dex number comes from the game's own table "
                                 "and is not changed by an import");
     } else if (key == "baseStats" && member.is_object()) {
-      if (!recordRead(read, read.baseStats.has_value(), "base-stats", where(key)))
+      if (!claimRecord(CsvKind::Species, 0, where(key)) ||
+          !recordRead(read, read.baseStats.has_value(), "base-stats", where(key)))
         continue;
       for (const auto& [name, value] : member.items()) {
         const Field* const field = fieldByKey(baseStatsFields, name);
@@ -607,6 +686,9 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
           continue;
         }
         const int slot = static_cast<int>(i);
+        if (!claimRecord(CsvKind::Evolutions, static_cast<std::uint32_t>(i + 1),
+                         file + ": " + slotAt))
+          continue;
         if (slotJson.contains("slot") && slotJson["slot"] != slot + 1)
           addProblem(file + ": " + slotAt + "/slot: entry " + std::to_string(i) +
                      " of the list is slot " + std::to_string(slot + 1));
@@ -651,8 +733,12 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
               good = false;
               break;
             }
+            if (!claimRecord(CsvKind::Learnsets, static_cast<std::uint32_t>(i + 1), moveAt)) {
+              good = false;
+              break;
+            }
             for (const auto& [part, partValue] : move.items()) {
-              const std::string partAt = moveAt + "/" + part;
+              const std::string partAt = jsonPointer(moveAt, part);
               if (part == "level")
                 row.level = jsonValue(partValue, learnsetWordFields[0],
                                       known ? learnsetLevel(read.learnset[i]) : noValue, 0, partAt);
@@ -674,7 +760,8 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
         }
       }
     } else if (key == "tmhm" && member.is_object()) {
-      if (!recordRead(read, read.tmHm.has_value(), "TM/HM", where(key)))
+      if (!claimRecord(CsvKind::TmHm, 0, where(key)) ||
+          !recordRead(read, read.tmHm.has_value(), "TM/HM", where(key)))
         continue;
       for (const auto& [name, value] : member.items()) {
         const Field* const field = fieldByKey(tmHmFields(), name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CsvReader.h"
+#include "cli/NameMatch.h"
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
@@ -8,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vendrel::cli {
@@ -35,11 +39,19 @@ private:
 // every problem is kept with the place it came from; nothing is written here.
 class SpeciesEditor {
 public:
-  // species: internal species 0 to 411 as the ROM holds them.
-  SpeciesEditor(const GameNames& names, const Game& game, std::vector<SpeciesRecord> species);
+  // species: internal species 0 to 411 as the ROM holds them. names: those the files were
+  // exported with; otherNames: the other kind (list files or the ROM's tables), whose type,
+  // item, move and ability names are taken too. namesFromRom: names are the ROM's.
+  SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
+                const Game& game, std::vector<SpeciesRecord> species);
+
+  // With --other-game: files of another game are read as this game's.
+  void allowOtherGame() { otherGame_ = true; }
 
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
   void readJson(const std::filesystem::path& file, const nlohmann::json& document);
+  // game.csv of an export: its game code and version against the ROM's.
+  void readGameCsv(const std::filesystem::path& file, const CsvTable& table);
 
   const std::vector<SpeciesRecord>& original() const { return original_; }
   const std::vector<SpeciesRecord>& edited() const { return edited_; }
@@ -66,9 +78,9 @@ private:
                                      std::uint32_t current, std::uint32_t method,
                                      const Where& where);
   std::optional<std::uint32_t> number(std::string_view text, const NameList* list,
-                                      std::uint32_t lowest, std::uint32_t highest,
-                                      std::uint32_t current, std::string_view what,
-                                      const Where& where);
+                                      const NameList* otherList, std::uint32_t lowest,
+                                      std::uint32_t highest, std::uint32_t current,
+                                      std::string_view what, const Where& where);
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where);
@@ -82,9 +94,22 @@ private:
   void applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows, const Where& where);
   void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
                        const std::string& pointer);
+  void checkGame(const std::string& place, bool sameGame);
+  std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
+                                           const NameList* otherList, std::uint32_t current,
+                                           std::string_view what, const Where& where);
+  const NameIndex& indexOf(const NameList& list);
+  // Records that place gives a row key (CsvKind, species, slot or position); false, with a
+  // problem naming both places, when another place gave it already.
+  bool claim(CsvKind kind, int id, std::uint32_t part, const std::string& place);
 
   const GameNames& names_;
+  const GameNames& otherNames_;
+  bool namesFromRom_;
   const Game& game_;
+  bool otherGame_ = false;
+  std::map<const NameList*, std::unique_ptr<NameIndex>> indexes_;
+  std::map<std::tuple<CsvKind, int, std::uint32_t>, std::string> claims_;
   std::vector<SpeciesRecord> original_, edited_;
   std::vector<bool> learnsetGiven_;
   std::vector<std::string> problems_;
