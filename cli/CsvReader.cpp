@@ -67,15 +67,13 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
 
 } // namespace
 
-std::vector<std::string_view> CsvTable::row(std::size_t index) const {
-  const std::uint32_t first = index == 0 ? 0 : rowEnds_[index - 1];
-  std::vector<std::string_view> cells;
-  cells.reserve(rowEnds_[index] - first);
-  for (std::uint32_t cell = first; cell < rowEnds_[index]; ++cell) {
-    const std::uint32_t start = cell == 0 ? 0 : cellEnds_[cell - 1];
-    cells.emplace_back(std::string_view(cells_).substr(start, cellEnds_[cell] - start));
-  }
-  return cells;
+std::string_view CsvRow::operator[](std::size_t cell) const {
+  return table_->cell(first_ + static_cast<std::uint32_t>(cell));
+}
+
+std::string_view CsvTable::cell(std::uint32_t index) const {
+  const std::uint32_t start = index == 0 ? 0 : cellEnds_[index - 1];
+  return std::string_view(cells_).substr(start, cellEnds_[index] - start);
 }
 
 void CsvTable::addCell(std::string_view cell) {

@@ -8,12 +8,30 @@
 
 namespace vendrel::cli {
 
+class CsvTable;
+
+// One row of a CsvTable, its cells read in place.
+class CsvRow {
+public:
+  CsvRow(const CsvTable& table, std::uint32_t first, std::uint32_t end)
+      : table_(&table), first_(first), end_(end) {}
+  std::size_t size() const { return end_ - first_; }
+  std::string_view operator[](std::size_t cell) const;
+
+private:
+  const CsvTable* table_;
+  std::uint32_t first_, end_; // the row's cells in the table
+};
+
 // A CSV file as rows of cells, the header first. Blank lines are skipped; cells keep their
 // spaces. The cells lie end to end in one text, so a large file costs little beyond its bytes.
 class CsvTable {
 public:
   std::size_t rowCount() const { return rowEnds_.size(); }
-  std::vector<std::string_view> row(std::size_t index) const;
+  CsvRow row(std::size_t index) const {
+    return {*this, index == 0 ? 0 : rowEnds_[index - 1], rowEnds_[index]};
+  }
+  std::string_view cell(std::uint32_t index) const;
 
   void addCell(std::string_view cell);
   void endRow() { rowEnds_.push_back(static_cast<std::uint32_t>(cellEnds_.size())); }

@@ -359,12 +359,21 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     addProblem(path + ": is empty, without even a header row");
     return;
   }
-  std::vector<std::string> header;
-  for (const std::string_view cell : table.row(0))
-    header.emplace_back(withoutFormulaGuard(cell));
   // Spreadsheets may save empty columns after the last one used: they hold nothing.
-  while (!header.empty() && header.back().empty())
-    header.pop_back();
+  const CsvRow headerRow = table.row(0);
+  std::size_t columns = headerRow.size();
+  while (columns > 0 && withoutFormulaGuard(headerRow[columns - 1]).empty())
+    --columns;
+  // An export's widest file, tmhm.csv, has 60 columns; far more is no sheet of one.
+  constexpr std::size_t mostColumns = 256;
+  if (columns > mostColumns) {
+    addProblem(path + ": row 1: has " + std::to_string(columns) +
+               " columns, more than any file of an export");
+    return;
+  }
+  std::vector<std::string> header;
+  for (std::size_t column = 0; column < columns; ++column)
+    header.emplace_back(withoutFormulaGuard(headerRow[column]));
   const std::optional<CsvKind> kind = csvKind(file, header);
   if (!kind) {
     addProblem(path + ": row 1: the header is none of the four CSV files of an export "
@@ -447,12 +456,15 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   for (std::size_t r = 1; r < table.rowCount(); ++r) {
-    const std::vector<std::string_view> row = table.row(r);
+    const CsvRow row = table.row(r);
     // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
     std::size_t cells = row.size();
     while (cells > header.size() && row[cells - 1].empty())
       --cells;
-    if (std::all_of(row.begin(), row.end(), [](std::string_view cell) { return cell.empty(); }))
+    bool blank = true;
+    for (std::size_t cell = 0; cell < row.size() && blank; ++cell)
+      blank = row[cell].empty();
+    if (blank)
       continue;
     ++rows_;
     const Where rowWhere(path, r + 1);
@@ -584,7 +596,7 @@ void SpeciesEditor::readGameCsv(const std::filesystem::path& file, const CsvTabl
   const std::string path = file.string();
   std::map<std::string, std::string, std::less<>> cells;
   if (table.rowCount() >= 2) {
-    const std::vector<std::string_view> header = table.row(0), row = table.row(1);
+    const CsvRow header = table.row(0), row = table.row(1);
     for (std::size_t i = 0; i < header.size() && i < row.size(); ++i)
       cells.emplace(withoutFormulaGuard(header[i]), withoutFormulaGuard(row[i]));
   }

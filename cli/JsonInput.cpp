@@ -34,6 +34,8 @@ public:
   bool start_array(std::size_t) override { return open(true); }
   bool end_array() override { return close(); }
   bool key(string_t& key) override {
+    if (!count())
+      return false;
     Level& level = levels_.back();
     ++level.members;
     if (const auto [found, added] = level.keys.emplace(key, level.members); !added) {
@@ -69,12 +71,23 @@ private:
                               : jsonPointer(text, levels_[i].key);
     return text;
   }
+  bool count() {
+    if (++values_ <= mostJsonValues)
+      return true;
+    problem = pointer() + ": the document holds more than " + std::to_string(mostJsonValues) +
+              " values and keys, far more than an export of every species";
+    return false;
+  }
   bool value() {
+    if (!count())
+      return false;
     if (!levels_.empty() && levels_.back().array)
       ++levels_.back().index;
     return true;
   }
   bool open(bool array) {
+    if (!count())
+      return false;
     if (static_cast<int>(levels_.size()) >= deepestJsonNesting) {
       problem = pointer() + ": nests deeper than " + std::to_string(deepestJsonNesting) +
                 " objects and arrays";
@@ -86,10 +99,13 @@ private:
   }
   bool close() {
     levels_.pop_back();
-    return value();
+    if (!levels_.empty() && levels_.back().array)
+      ++levels_.back().index;
+    return true;
   }
 
   std::vector<Level> levels_;
+  std::size_t values_ = 0;
 };
 
 } // namespace

@@ -138,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1" + repeated("}", 30000) + "}}]}"}},
                 {"d.json"},
                 "d.json: /species/0/baseStats/hp" + repeated("/value", 60) + ": nests deeper"},
+        Hostile{
+            "json_of_too_many_values",
+            {{"d.json", json25 + R"("baseStats":{"hp":[)" + repeated("0,", 1000000) + "0]}}]}"}},
+            {"d.json"},
+            "d.json: /species/0/baseStats/hp/999988: the document holds more than 1000000 "
+            "values and keys"},
+        Hostile{"header_of_too_many_columns",
+                {{"species.csv", "ID,Name" + repeated(",Speed", 300) + "\r\n"}},
+                {"species.csv"},
+                "species.csv: row 1: has 302 columns, more than any file of an export"},
         Hostile{"json_key_twice",
                 {{"d.json", json25 + R"("baseStats":{"hp":1,"speed":2,"hp":3}}]})"}},
                 {"d.json"},
