@@ -28,12 +28,21 @@ bool looksLikeJson(const std::filesystem::path& file, std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
+// A folder as one name however it was given ("sheets", "sheets/", "./sheets").
+std::filesystem::path folderKey(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::weakly_canonical(folder, error);
+  if (error)
+    key = std::filesystem::absolute(folder, error).lexically_normal();
+  return key.filename().empty() ? key.parent_path() : key;
+}
+
 // The export's game.csv in folder is checked against the ROM; without one, which game the
 // sheets came from is unknown, and the user is told so once for the folder.
 void readGameOfFolder(const std::filesystem::path& folder, const std::filesystem::path& sheet,
                       SpeciesEditor& editor, std::set<std::filesystem::path>& folders,
                       std::ostream& err) {
-  if (!folders.insert(folder).second)
+  if (!folders.insert(folderKey(folder)).second)
     return;
   const std::filesystem::path game = folder / "game.csv";
   std::error_code error;
@@ -62,7 +71,7 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
     if (!any)
       throw CliError(input, "is a folder without species.csv, evolutions.csv, learnsets.csv or "
                             "tmhm.csv");
-    readGameOfFolder(std::filesystem::absolute(input, error), input, editor, folders, err);
+    readGameOfFolder(input, input, editor, folders, err);
     return;
   }
   const std::string text = readInputFile(input);
@@ -70,7 +79,7 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
     editor.readJson(input, parseJsonInput(input, text));
   } else if (input.filename() == "game.csv") {
     editor.readGameCsv(input, parseCsv(input, text));
-    folders.insert(std::filesystem::absolute(input, error).parent_path());
+    folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
   } else {
     const CsvTable table = parseCsv(input, text);
     readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,

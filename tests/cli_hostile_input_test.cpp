@@ -301,6 +301,15 @@ TEST_F(HostileInputTest, ALoneSheetWarnsInOneLine) {
   EXPECT_EQ(run.err, "vendrel-cli: warning: " + (folder / "species.csv").string() +
                          ": no game.csv beside it says which game the sheet is of; read as this "
                          "ROM's\n");
+  // A folder named with a slash and a file inside it: still one folder.
+  std::filesystem::create_directories(folder / "sheets");
+  writeTextFile(folder / "sheets" / "species.csv", stats + "25,SPECIES25,99\r\n");
+  writeTextFile(folder / "sheets" / "machines.csv", "ID,Name,TM01\r\n25,SPECIES25,1\r\n");
+  const CliRun both =
+      import({(folder / "sheets").string() + "/", (folder / "sheets" / "machines.csv").string(),
+              "--out", (folder / "both.gba").string()});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1) << both.err;
 }
 
 TEST_F(HostileInputTest, AnotherGamesDocumentIsRefusedUnlessAsked) {
