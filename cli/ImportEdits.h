@@ -63,6 +63,7 @@ public:
   static constexpr std::size_t problemsListed = 50;
 
 private:
+  static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
   enum class CsvKind { Species, Evolutions, Learnsets, TmHm };
   // One move of a learnset as a file gives it; an empty level or move keeps the ROM's.
   struct LearnsetRow {
