@@ -214,7 +214,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       position = *given;
       keyPart = position;
     }
-    if (!claim(*kind, species->id, keyPart, rowWhere.text()))
+    if (!claim(*kind, species->id, keyPart, path, r + 1))
       continue;
 
     LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, path, r + 1};

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vendrel::cli {
@@ -100,9 +100,11 @@ private:
                                            const NameList* otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);
   const NameIndex& indexOf(const NameList& list);
-  // Records that place gives a row key (CsvKind, species, slot or position); false, with a
-  // problem naming both places, when another place gave it already.
-  bool claim(CsvKind kind, int id, std::uint32_t part, const std::string& place);
+  // Records that a file's row (or, with row 0, a JSON Pointer's text) gives a row key
+  // (CsvKind, species, slot or position); false, with a problem naming both places, when
+  // another place gave it already.
+  bool claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+             std::size_t row = 0);
 
   const GameNames& names_;
   const GameNames& otherNames_;
@@ -110,7 +112,12 @@ private:
   const Game& game_;
   bool otherGame_ = false;
   std::map<const NameList*, std::unique_ptr<NameIndex>> indexes_;
-  std::map<std::tuple<CsvKind, int, std::uint32_t>, std::string> claims_;
+  struct Claim {
+    std::size_t place; // in claimPlaces_
+    std::size_t row;
+  };
+  std::unordered_map<std::uint64_t, Claim> claims_;
+  std::vector<std::string> claimPlaces_;
   std::vector<SpeciesRecord> original_, edited_;
   std::vector<bool> learnsetGiven_;
   std::vector<std::string> problems_;

@@ -100,6 +100,9 @@ std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, c
                                                         std::uint32_t current,
                                                         std::string_view what, const Where& where) {
   const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
+  // A name of what the ROM holds changes nothing, whatever the other names make of it.
+  if (given.size() == 1 && given.front() == current)
+    return current;
   const std::vector<std::uint32_t> other =
       otherList != nullptr ? indexOf(*otherList).numbersOf(text) : std::vector<std::uint32_t>();
   if (given.size() == 1 && (other.size() != 1 || other.front() == given.front()))
@@ -217,7 +220,7 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
   }
   const int id = std::stoi(std::string(idText));
   const std::string expected = speciesName(names_, id);
-  if (name && looseName(*name) != looseName(expected)) {
+  if (name && *name != expected && looseName(*name) != looseName(expected)) {
     addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
                "); are the rows shifted or sorted, or the names of another game?");
@@ -265,14 +268,20 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
   learnsetGiven_[static_cast<std::size_t>(species.id)] = true;
 }
 
-bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place) {
-  const auto [found, added] = claims_.emplace(std::tuple(kind, id, part), place);
+bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+                          std::size_t row) {
+  const int group = static_cast<int>(kind);
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
+  if (claimPlaces_.empty() || claimPlaces_.back() != place)
+    claimPlaces_.push_back(place);
+  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row});
   if (added)
     return true;
-  const int group = static_cast<int>(kind);
-  addProblem(place + ": species " + std::to_string(id) +
+  const Claim& first = found->second;
+  addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
              (group < 0 ? std::string() : ", " + keyText(group, part) + ",") +
-             " is given twice: here and at " + found->second);
+             " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
   return false;
 }
 
