@@ -85,6 +85,9 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
     text.remove_prefix(byteOrderMark.size());
+  // The table counts its cells' bytes in 32 bits; input files are far smaller.
+  if (text.size() > largestInputFile)
+    throw CliError(file, "is larger than 64 MiB, far more than an export of every species");
   checkEncoding(file, text);
   Parser parser;
   CsvTable table;
