@@ -71,6 +71,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   importCommand->add_flag("--repoint", importing.repoint,
                           "Move a learnset that grows, or one shared with another species, into "
                           "the game's free space");
+  importCommand->add_flag("--other-game", importing.otherGame,
+                          "Read a document or CSV folder exported from another game (game code) "
+                          "or version as this ROM's");
   importCommand
       ->add_option("--names", importing.names,
                    "rom (default) or lists: the names the files were exported with")

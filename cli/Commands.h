@@ -38,6 +38,7 @@ struct ImportOptions {
   bool noBackup = false;
   bool dryRun = false;
   bool repoint = false;
+  bool otherGame = false; // files of another game are read as this one's
   std::string names = "rom";
 };
 

@@ -59,6 +59,12 @@ int runExport(const ExportOptions& options, const std::filesystem::path& inis, s
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
   checkSpecies(options, names, species, err);
+  std::uint32_t crc = 0;
+  try {
+    crc = fileCrc32(*opened.rom);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
 
   if (options.format == "csv") {
     const CsvFiles files = exportCsv(names, species);
@@ -67,13 +73,8 @@ int runExport(const ExportOptions& options, const std::filesystem::path& inis, s
     writeFileAtomically(options.out / "evolutions.csv", files.evolutions);
     writeFileAtomically(options.out / "learnsets.csv", files.learnsets);
     writeFileAtomically(options.out / "tmhm.csv", files.tmHm);
+    writeFileAtomically(options.out / "game.csv", gameCsv(opened, crc));
     return 0;
-  }
-  std::uint32_t crc = 0;
-  try {
-    crc = fileCrc32(*opened.rom);
-  } catch (const GameDataError& error) {
-    throw CliError(opened.path, error.what());
   }
   const std::string text = exportJson(opened, crc, names, species)
                                .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +

@@ -6,10 +6,13 @@
 #include "cli/ImportPlan.h"
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
+#include "cli/JsonInput.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
+
+#include <set>
 
 namespace vendrel::cli {
 
@@ -25,8 +28,36 @@ bool looksLikeJson(const std::filesystem::path& file, std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
+// A folder as one name however it was given ("sheets", "sheets/", "./sheets").
+std::filesystem::path folderKey(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::weakly_canonical(folder, error);
+  if (error)
+    key = std::filesystem::absolute(folder, error).lexically_normal();
+  return key.filename().empty() ? key.parent_path() : key;
+}
+
+// The export's game.csv in folder is checked against the ROM; without one, which game the
+// sheets came from is unknown, and the user is told so once for the folder.
+void readGameOfFolder(const std::filesystem::path& folder, const std::filesystem::path& sheet,
+                      SpeciesEditor& editor, std::set<std::filesystem::path>& folders,
+                      std::ostream& err) {
+  if (!folders.insert(folderKey(folder)).second)
+    return;
+  const std::filesystem::path game = folder / "game.csv";
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(game, error))) {
+    editor.readGameCsv(game, readCsvFile(game));
+    return;
+  }
+  err << "vendrel-cli: warning: " << sheet.string()
+      << ": no game.csv beside it says which game the sheet is of; read as this ROM's\n";
+}
+
 // Reads one FILE argument into the editor: a folder's CSV files, a CSV file or the document.
-void readInput(const std::filesystem::path& input, SpeciesEditor& editor) {
+// folders: those whose game.csv was read already.
+void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
+               std::set<std::filesystem::path>& folders, std::ostream& err) {
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
     bool any = false;
@@ -40,19 +71,20 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor) {
     if (!any)
       throw CliError(input, "is a folder without species.csv, evolutions.csv, learnsets.csv or "
                             "tmhm.csv");
+    readGameOfFolder(input, input, editor, folders, err);
     return;
   }
   const std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    nlohmann::json document;
-    try {
-      document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& failure) {
-      throw CliError(input, "is no JSON document (at byte " + std::to_string(failure.byte) + ")");
-    }
-    editor.readJson(input, document);
+    editor.readJson(input, parseJsonInput(input, text));
+  } else if (input.filename() == "game.csv") {
+    editor.readGameCsv(input, parseCsv(input, text));
+    folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
   } else {
-    editor.readCsv(input, parseCsv(input, text));
+    const CsvTable table = parseCsv(input, text);
+    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
+                     err);
+    editor.readCsv(input, table);
   }
 }
 
@@ -78,10 +110,15 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
     checkNotTheRom(options.rom, options.out, "use --in-place to change it");
 
   OpenedRom opened = openRom(options.rom, inis);
-  const GameNames names = namesFor(opened, inis, options.names == "rom");
-  SpeciesEditor editor(names, opened.game, readAllSpecies(opened, true));
+  const bool namesFromRom = options.names == "rom";
+  const GameNames names = namesFor(opened, inis, namesFromRom);
+  const GameNames otherNames = namesFor(opened, inis, !namesFromRom);
+  SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
+  if (options.otherGame)
+    editor.allowOtherGame();
+  std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)
-    readInput(input, editor);
+    readInput(input, editor, folders, err);
 
   std::vector<SpeciesRecord> edited = editor.edited();
   ImportPlan plan;

@@ -298,7 +298,8 @@ TEST_F(ImportTest, ManyProblemsListedUpToFifty) {
   writeTextFile(folder / "species.csv", text);
   const CliRun run = import({(folder / "species.csv").string(), "--in-place"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 52) << run.err;
+  // 50 problems, the rest counted, the summary, and the warning of a file without game.csv.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 53) << run.err;
   EXPECT_NE(run.err.find("... and 10 more problems"), std::string::npos);
   EXPECT_NE(run.err.find("nothing written, 60 problems"), std::string::npos);
   EXPECT_EQ(readFileBytes(romPath), original);

@@ -331,8 +331,8 @@ TEST_F(CliTest, CsvReplacesFilesThatAreThereAndLeavesNoTemporaryFile) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(out))
     names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"evolutions.csv", "learnsets.csv", "notes.txt",
-                                          "species.csv", "tmhm.csv"}));
+  EXPECT_EQ(names, (std::set<std::string>{"evolutions.csv", "game.csv", "learnsets.csv",
+                                          "notes.txt", "species.csv", "tmhm.csv"}));
   EXPECT_EQ(fileText(out / "species.csv").substr(0, 3), "ID,");
   EXPECT_EQ(fileText(out / "notes.txt"), "kept");
 
