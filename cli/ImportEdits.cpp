@@ -91,7 +91,7 @@ const Field* machineOfHeader(std::string_view header) {
 
 std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
   return std::span<std::uint8_t>(*species.evolutions)
-      .subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize);
+      .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize);
 }
 
 } // namespace
