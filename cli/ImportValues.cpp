@@ -63,7 +63,7 @@ std::string keyText(int kind, std::uint32_t part) {
 
 std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
   return std::span<std::uint8_t>(*species.evolutions)
-      .subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize);
+      .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize);
 }
 
 } // namespace

@@ -195,7 +195,10 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem:
       origin.kind = romTables[i].kind;
       origin.note = "--names lists";
     }
-    *targets[i] = read ? std::move(*read) : *lists[i];
+    if (read)
+      *targets[i] = std::move(*read);
+    else
+      *targets[i] = *lists[i];
     names.origins.push_back(origin);
   }
   NamesOrigin dexOrigin;

@@ -102,7 +102,7 @@ std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field) {
 std::uint32_t evolutionValue(const SpeciesRecord& species, int slot, const Field& field) {
   return decodeField(
       field, std::span<const std::uint8_t>(*species.evolutions)
-                 .subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize));
+                 .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize));
 }
 
 std::uint32_t tmHmValue(const SpeciesRecord& species, const Field& field) {
