@@ -6,6 +6,10 @@
 
 namespace vendrel {
 
+std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
 std::uint32_t fileCrc32(RomSource& rom) {
   std::vector<std::uint8_t> block(1 << 16);
   uLong crc = crc32(0L, Z_NULL, 0);

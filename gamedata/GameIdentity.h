@@ -48,6 +48,21 @@ struct TableStarts {
 // of the window's chooser), and one byte less for base stats, whose reader adds it.
 inline constexpr std::int64_t offsetsFileSteps[4] = {27, 40, 4, 8};
 
+// The game offsets file that serves a ROM and its last record, or why none does.
+struct OffsetsFor {
+  std::filesystem::path path;
+  std::string baseStats, evolutions, learnsetPointers, tmHm; // the record's four fields as text
+  std::string refusal;                                       // empty when the record was read
+};
+
+// Chooses and reads the offsets file for a ROM's game code and version byte, as Load ROM and
+// every command do; `purpose` completes the refusal "cannot <purpose>: its game offsets file".
+OffsetsFor offsetsFor(const RomHeader& header, const std::filesystem::path& inisFolder,
+                      const std::string& purpose);
+// The table starts of an offsets record. Throws GameDataError naming a field that is no
+// number or lies before the start of the file.
+TableStarts startsOf(const OffsetsFor& offsets);
+
 struct Game {
   RomHeader header;
   std::filesystem::path offsetsFile;
