@@ -134,6 +134,13 @@ bool needsCount(const FoundTable& found) {
   return false;
 }
 
+// The aligned little-endian word `index` of the bytes.
+std::uint32_t wordOf(std::span<const std::uint8_t> bytes, std::int64_t index) {
+  const std::size_t at = static_cast<std::size_t>(index) * 4;
+  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
 // One pass over the file: for each address, the aligned 32-bit words that hold it.
 std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_t>& addresses,
                                   const FinderOptions& options) {
@@ -146,16 +153,23 @@ std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_
     rom.read(offset, bytes);
     if (options.onBlock)
       options.onBlock(bytes);
-    for (std::int64_t i = 0; i + 4 <= count; i += 4) {
-      const std::uint32_t word = std::uint32_t{bytes[i]} | std::uint32_t{bytes[i + 1]} << 8 |
-                                 std::uint32_t{bytes[i + 2]} << 16 |
-                                 std::uint32_t{bytes[i + 3]} << 24;
-      // Only 0x08000000..0x09FFFFFF are cartridge addresses: one test rejects nearly every word.
-      if ((word >> 25) != (cartridgeAddress >> 25))
+    // Groups of 16 words are first tested together, without branches, for any cartridge
+    // address at all; most groups hold none, and only the others are searched word by word.
+    constexpr std::int64_t group = 16;
+    const std::int64_t words = count / 4;
+    for (std::int64_t first = 0; first < words; first += group) {
+      const std::int64_t last = std::min(first + group, words);
+      bool anyAddress = false;
+      for (std::int64_t i = first; i < last; ++i)
+        anyAddress |= (wordOf(bytes, i) >> 25) == (cartridgeAddress >> 25);
+      if (!anyAddress)
         continue;
-      const auto match = std::lower_bound(addresses.begin(), addresses.end(), word);
-      if (match != addresses.end() && *match == word)
-        ++counts[static_cast<std::size_t>(match - addresses.begin())];
+      for (std::int64_t i = first; i < last; ++i) {
+        const std::uint32_t word = wordOf(bytes, i);
+        const auto match = std::lower_bound(addresses.begin(), addresses.end(), word);
+        if (match != addresses.end() && *match == word)
+          ++counts[static_cast<std::size_t>(match - addresses.begin())];
+      }
     }
     offset += count;
   }
