@@ -5,6 +5,7 @@
 #include "gamedata/SpeciesRecords.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vendrel {
 
@@ -141,6 +142,16 @@ std::uint32_t wordOf(std::span<const std::uint8_t> bytes, std::int64_t index) {
          std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
 }
 
+// True when any of the 16 little-endian words from `bytes` has a top byte of 0x08 or 0x09.
+bool anyCartridgeAddress(const std::uint8_t* bytes) {
+  std::uint32_t words[16];
+  std::memcpy(words, bytes, sizeof words); // the machines Vendrel runs on are little-endian
+  std::uint32_t any = 0;
+  for (const std::uint32_t word : words)
+    any |= static_cast<std::uint32_t>((word >> 25) == (cartridgeAddress >> 25));
+  return any != 0;
+}
+
 // One pass over the file: for each address, the aligned 32-bit words that hold it.
 std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_t>& addresses,
                                   const FinderOptions& options) {
@@ -154,18 +165,18 @@ std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_
     if (options.onBlock)
       options.onBlock(bytes);
     // Groups of 16 words are first tested together, without branches, for any cartridge
-    // address at all; most groups hold none, and only the others are searched word by word.
+    // address at all (a top byte of 0x08 or 0x09); most groups hold none, and only the others
+    // are searched word by word.
     constexpr std::int64_t group = 16;
     const std::int64_t words = count / 4;
     for (std::int64_t first = 0; first < words; first += group) {
       const std::int64_t last = std::min(first + group, words);
-      bool anyAddress = false;
-      for (std::int64_t i = first; i < last; ++i)
-        anyAddress |= (wordOf(bytes, i) >> 25) == (cartridgeAddress >> 25);
-      if (!anyAddress)
+      if (last - first == group && !anyCartridgeAddress(bytes.data() + first * 4))
         continue;
       for (std::int64_t i = first; i < last; ++i) {
         const std::uint32_t word = wordOf(bytes, i);
+        if ((word >> 25) != (cartridgeAddress >> 25))
+          continue;
         const auto match = std::lower_bound(addresses.begin(), addresses.end(), word);
         if (match != addresses.end() && *match == word)
           ++counts[static_cast<std::size_t>(match - addresses.begin())];
