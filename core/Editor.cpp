@@ -101,8 +101,7 @@ void Editor::loadRomFile(const std::string& file) {
   try {
     RomFile rom(file, RomFile::Mode::Read);
     if (rom.size() < romHeaderSize) {
-      refuse("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-             " bytes; a header needs 192)");
+      refuse(tooShortForHeader(rom.size()));
       return;
     }
     for (std::size_t index = 0; index < bytes.size(); ++index)

@@ -23,10 +23,14 @@ RomHeader parseRomHeader(const HeaderFieldBytes& bytes) {
   return header;
 }
 
+std::string tooShortForHeader(std::int64_t size) {
+  return "is too short to hold a ROM header (" + std::to_string(size) +
+         " bytes; a header needs 192)";
+}
+
 RomHeader readRomHeader(RomSource& rom) {
   if (rom.size() < romHeaderSize)
-    throw GameDataError("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-                        " bytes; a header needs 192)");
+    throw GameDataError(tooShortForHeader(rom.size()));
   HeaderFieldBytes bytes{};
   rom.read(headerFieldsOffset, bytes);
   return parseRomHeader(bytes);

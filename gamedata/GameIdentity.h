@@ -27,6 +27,8 @@ using HeaderFieldBytes = std::array<std::uint8_t, romHeaderSize - headerFieldsOf
 
 // The header fields of the bytes 0xA0..0xBF.
 RomHeader parseRomHeader(const HeaderFieldBytes& bytes);
+// Why a file of this size, shorter than a header, is refused.
+std::string tooShortForHeader(std::int64_t size);
 // Throws GameDataError when the file is too short for a header or cannot be read.
 RomHeader readRomHeader(RomSource& rom);
 // Header bytes may hold anything: their Windows-1252 text with control characters as "?".
