@@ -4,6 +4,7 @@
 #include "cli/CsvWriter.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
+#include "tests/fixture/SpeciesRomTables.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -154,19 +155,14 @@ TEST_F(CliTest, InfoShowsHeaderTablesChecksumAndCheck) {
 // Info lists where each table was found and how many words of the file name it: a clean
 // FireRed, one whose base stats moved with every word, one whose header word alone moved.
 TEST_F(CliTest, InfoSaysWhereTheGameReadsEachTable) {
-  const TestTables tables;
-  SpeciesRom fireRed(tables, 0x80000, "BPRE");
-  fireRed.writeNameTables();
-  fireRed.writeTableWords(true);
-  writeCliInis(inis, tables, &fireRed.names, "BPRE");
-  const std::string clean = fireRed.image.writeTo(folder / "clean.gba").string();
-  SpeciesRom moved = fireRed;
-  moved.moveTable(tables.baseStats, 0x60000, 412 * 28);
-  const std::string movedFile = moved.image.writeTo(folder / "moved.gba").string();
-  fireRed.image.set(0x60000, std::vector<std::uint8_t>(fireRed.image.bytes.begin() + 0x10000,
-                                                       fireRed.image.bytes.begin() + 0x12D10));
-  fireRed.image.setPointer(0x1BC, 0x60000);
-  const std::string ambiguous = fireRed.image.writeTo(folder / "ambiguous.gba").string();
+  const auto write = [&](TablesImage which, const char* name) {
+    const TablesCase made = tablesImage(which);
+    writeCliInis(inis, made.offsetsFile, &made.rom.names, "BPRE");
+    return made.rom.image.writeTo(folder / name).string();
+  };
+  const std::string clean = write(TablesImage::CleanWithCodeWords, "clean.gba");
+  const std::string movedFile = write(TablesImage::BaseStatsMoved, "moved.gba");
+  const std::string ambiguous = write(TablesImage::HeaderWordOnlyMoved, "ambiguous.gba");
 
   const struct {
     std::string file;
