@@ -39,19 +39,20 @@ inline constexpr std::string_view codeWordGame = "BPRE";
 inline constexpr std::uint8_t codeWordVersion = 0;
 
 struct SpeciesTable {
-  TableKey key;
-  std::string_view name;      // "base stats", as messages name the table
-  std::string_view sheet;     // CSV sheet file and JSON member ("" for the name tables)
-  std::string_view tablesKey; // key of the tables file; "" for the offsets file's four
-  int offsetsColumn;          // field of the offsets file, -1 for the tables file's
-  RecordKind kind;
-  std::span<const Field> fields; // every field of one record (empty for names and pointers)
-  int recordSize;
-  int count;                               // records from the table's start
-  int nameSize;                            // bytes of a name in the record (names only)
-  std::string_view expectFirst;            // what record 0 reads as (names only; "" for none)
-  std::optional<std::int64_t> headerWord;  // FireRed, LeafGreen, Emerald: the word naming it
-  std::span<const std::int64_t> codeWords; // FireRed 1.0: words of the code that name it
+  TableKey key = TableKey::BaseStats;
+  std::string_view name{};       // "base stats", as messages name the table
+  std::string_view csvSheet{};   // the CSV file of export and import ("" for the name tables)
+  std::string_view jsonMember{}; // the species' JSON member ("" for the name tables)
+  std::string_view tablesKey{};  // key of the tables file; "" for the offsets file's four
+  int offsetsColumn = -1;        // field of the offsets file, -1 for the tables file's
+  RecordKind kind = RecordKind::BaseStats;
+  std::span<const Field> fields{}; // every field of one record (empty for names and pointers)
+  int recordSize = 0;
+  int count = speciesCount;                  // records from the table's start
+  int nameSize = 0;                          // bytes of a name in the record (names only)
+  std::string_view expectFirst{};            // what record 0 reads as (names only; "" for none)
+  std::optional<std::int64_t> headerWord{};  // FireRed, LeafGreen, Emerald: the word naming it
+  std::span<const std::int64_t> codeWords{}; // FireRed 1.0: words of the code that name it
 
   std::int64_t extent() const { return std::int64_t{recordSize} * count; }
 };

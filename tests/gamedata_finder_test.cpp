@@ -126,6 +126,23 @@ TEST_P(FinderRows, FindTheTableWhereTheGameReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Images, FinderRows, ::testing::ValuesIn(finderRows),
                          [](const auto& info) { return rowName(info.param.name); });
 
+// Each entry is found by its key, its fields lie inside its record, and the offsets file's
+// four are its four columns.
+TEST(SpeciesTables, EveryEntryIsFoundByItsKeyAndItsFieldsFitItsRecord) {
+  int offsetsColumns = 0;
+  for (const SpeciesTable& table : speciesTables()) {
+    SCOPED_TRACE(std::string(table.name));
+    EXPECT_EQ(&speciesTable(table.key), &table);
+    for (const Field& field : table.fields)
+      EXPECT_LE(field.offset + field.size, table.recordSize) << field.key;
+    EXPECT_EQ(table.offsetsColumn < 0, !table.tablesKey.empty());
+    if (table.offsetsColumn >= 0) {
+      EXPECT_EQ(table.offsetsColumn, offsetsColumns++);
+    }
+  }
+  EXPECT_EQ(offsetsColumns, 4);
+}
+
 // Free space for a moved learnset stays clear of every table found and of stale copies that
 // still decode.
 TEST(TableFinder, ExtentsCoverEveryTableAndEveryCountingCandidate) {
