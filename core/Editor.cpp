@@ -131,10 +131,10 @@ void Editor::loadRomFile(const std::string& file) {
     return;
   }
 
-  form.Text8.setText(offsets.baseStats);
-  form.Text9.setText(offsets.evolutions);
-  form.Text17.setText(offsets.learnsetPointers);
-  form.Text54.setText(offsets.tmHm);
+  form.Text8.setText(offsets.bases.baseStats);
+  form.Text9.setText(offsets.bases.evolutions);
+  form.Text17.setText(offsets.bases.learnsetPointers);
+  form.Text54.setText(offsets.bases.tmHm);
   state_.romPath = file;
   state_.offsetsFileName = offsets.path.filename().string();
   state_.reads = {};

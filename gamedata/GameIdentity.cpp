@@ -98,20 +98,17 @@ OffsetsFor offsetsFor(const RomHeader& header, const std::filesystem::path& inis
                           : "\" is incomplete (a record needs four fields)");
     return result;
   }
-  result.baseStats = offsets.bases.baseStats;
-  result.evolutions = offsets.bases.evolutions;
-  result.learnsetPointers = offsets.bases.learnsetPointers;
-  result.tmHm = offsets.bases.tmHm;
+  result.bases = offsets.bases;
   return result;
 }
 
 TableStarts startsOf(const OffsetsFor& offsets) {
   TableStarts starts;
-  starts.baseStats = startOf(offsets.baseStats, offsetsFileSteps[0], "base-stats");
-  starts.evolutions = startOf(offsets.evolutions, offsetsFileSteps[1], "evolution");
+  starts.baseStats = startOf(offsets.bases.baseStats, offsetsFileSteps[0], "base-stats");
+  starts.evolutions = startOf(offsets.bases.evolutions, offsetsFileSteps[1], "evolution");
   starts.learnsetPointers =
-      startOf(offsets.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
-  starts.tmHm = startOf(offsets.tmHm, offsetsFileSteps[3], "TM/HM");
+      startOf(offsets.bases.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
+  starts.tmHm = startOf(offsets.bases.tmHm, offsetsFileSteps[3], "TM/HM");
   return starts;
 }
 

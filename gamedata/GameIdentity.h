@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamedata/GameOffsets.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/TablesFile.h"
 
@@ -53,8 +54,8 @@ inline constexpr std::int64_t offsetsFileSteps[4] = {27, 40, 4, 8};
 // The game offsets file that serves a ROM and its last record, or why none does.
 struct OffsetsFor {
   std::filesystem::path path;
-  std::string baseStats, evolutions, learnsetPointers, tmHm; // the record's four fields as text
-  std::string refusal;                                       // empty when the record was read
+  TableBases bases;    // the record's four fields as text
+  std::string refusal; // empty when the record was read
 };
 
 // Chooses and reads the offsets file for a ROM's game code and version byte, as Load ROM and
