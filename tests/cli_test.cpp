@@ -163,6 +163,9 @@ TEST_F(CliTest, InfoSaysWhereTheGameReadsEachTable) {
   const std::string clean = write(TablesImage::CleanWithCodeWords, "clean.gba");
   const std::string movedFile = write(TablesImage::BaseStatsMoved, "moved.gba");
   const std::string ambiguous = write(TablesImage::HeaderWordOnlyMoved, "ambiguous.gba");
+  const std::string names = write(TablesImage::SpeciesNamesMoved, "names.gba");
+  const std::string pastTheEnd = write(TablesImage::HeaderWordPastTheEnd, "past.gba");
+  const std::string noTable = write(TablesImage::CodeWordNamesNoTable, "notable.gba");
 
   const struct {
     std::string file;
@@ -184,6 +187,17 @@ TEST_F(CliTest, InfoSaysWhereTheGameReadsEachTable) {
         "names 0x60000, named by 1 word; the game's words name more than one start",
         "Warning:           the game's words name more than one start of the base stats table, "
         "0x10000 (1 word) and 0x60000 (1 word): no edit is written"}},
+      {names,
+       {"Species names:     0x60000 (the header word at 0x144), named by 2 words; the tables "
+        "file names 0x34000, which no word names; the species names table moved"}},
+      {pastTheEnd,
+       {"Base stats:        0x10000 (the offsets file), named by 1 word; the header word at "
+        "0x1BC names 0x1F00000, which does not count: the table at 0x1F00000 lies outside the "
+        "file\n"}},
+      {noTable,
+       {"Evolutions:        0x18000 (the offsets file), no word names it; the code word at "
+        "0x42F6C names 0x70000, which does not count: record 0: evolution 1 leads to species "
+        "65535, past 411\n"}},
   };
   for (const auto& row : rows) {
     const CliRun run = runCli({"info", row.file}, inis);
