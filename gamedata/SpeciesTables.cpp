@@ -83,6 +83,13 @@ const std::array<SpeciesTable, 8>& allTables() {
   return tables;
 }
 
+// The start of the offsets file's field `column`.
+std::int64_t* startInColumn(TableStarts& starts, int column) {
+  std::int64_t* const columns[] = {&starts.baseStats, &starts.evolutions, &starts.learnsetPointers,
+                                   &starts.tmHm};
+  return columns[column];
+}
+
 } // namespace
 
 std::span<const SpeciesTable> speciesTables() {
@@ -102,44 +109,19 @@ bool hasKnownCodeWords(const RomHeader& header) {
 }
 
 std::optional<std::int64_t> givenStart(const SpeciesTable& table, const Game& game) {
-  switch (table.key) {
-  case TableKey::BaseStats:
-    return game.starts.baseStats;
-  case TableKey::Evolutions:
-    return game.starts.evolutions;
-  case TableKey::LearnsetPointers:
-    return game.starts.learnsetPointers;
-  case TableKey::TmHm:
-    return game.starts.tmHm;
-  case TableKey::SpeciesNames:
-    return game.tables.speciesNames;
-  case TableKey::MoveNames:
-    return game.tables.moveNames;
-  case TableKey::AbilityNames:
-    return game.tables.abilityNames;
-  case TableKey::NationalDex:
-    return game.tables.nationalDex;
+  if (table.offsetsColumn >= 0) {
+    TableStarts starts = game.starts;
+    return *startInColumn(starts, table.offsetsColumn);
   }
-  return std::nullopt;
+  const std::optional<std::int64_t>* const start = game.tables.number(table.tablesKey);
+  return start != nullptr ? *start : std::nullopt;
 }
 
-void setStart(TableStarts& starts, TableKey key, std::int64_t start) {
-  switch (key) {
-  case TableKey::BaseStats:
-    starts.baseStats = start;
-    break;
-  case TableKey::Evolutions:
-    starts.evolutions = start;
-    break;
-  case TableKey::LearnsetPointers:
-    starts.learnsetPointers = start;
-    break;
-  case TableKey::TmHm:
-    starts.tmHm = start;
-    break;
-  default:
-    break;
-  }
+void setStart(Game& game, const SpeciesTable& table, std::int64_t start) {
+  if (table.offsetsColumn >= 0)
+    *startInColumn(game.starts, table.offsetsColumn) = start;
+  else if (std::optional<std::int64_t>* const field = game.tables.number(table.tablesKey))
+    *field = start;
 }
 
 } // namespace vendrel

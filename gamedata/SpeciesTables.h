@@ -69,7 +69,7 @@ bool hasKnownCodeWords(const RomHeader& header);
 // Where the offsets or tables file puts the table's record 0; nothing when it gives none.
 std::optional<std::int64_t> givenStart(const SpeciesTable& table, const Game& game);
 
-// The starts of a game's four offsets-file tables, with one of them replaced.
-void setStart(TableStarts& starts, TableKey key, std::int64_t start);
+// Puts the table's record 0 at start in place of what the data folder gives.
+void setStart(Game& game, const SpeciesTable& table, std::int64_t start);
 
 } // namespace vendrel

@@ -286,27 +286,9 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
 }
 
 Game withFoundStarts(Game game, const FoundTables& found) {
-  for (const FoundTable& table : found.tables) {
-    if (!table.start)
-      continue;
-    setStart(game.starts, table.table->key, *table.start);
-    switch (table.table->key) {
-    case TableKey::SpeciesNames:
-      game.tables.speciesNames = table.start;
-      break;
-    case TableKey::MoveNames:
-      game.tables.moveNames = table.start;
-      break;
-    case TableKey::AbilityNames:
-      game.tables.abilityNames = table.start;
-      break;
-    case TableKey::NationalDex:
-      game.tables.nationalDex = table.start;
-      break;
-    default:
-      break;
-    }
-  }
+  for (const FoundTable& table : found.tables)
+    if (table.start)
+      setStart(game, *table.table, *table.start);
   return game;
 }
 
