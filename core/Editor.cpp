@@ -1,7 +1,7 @@
 #include "core/Editor.h"
 
+#include "core/MovedTables.h"
 #include "gamedata/GameIdentity.h"
-#include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
@@ -12,6 +12,7 @@
 #include "records/Learnset.h"
 #include "records/TmHm.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <string_view>
@@ -100,8 +101,7 @@ void Editor::loadRomFile(const std::string& file) {
   try {
     RomFile rom(file, RomFile::Mode::Read);
     if (rom.size() < romHeaderSize) {
-      refuse("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-             " bytes; a header needs 192)");
+      refuse(tooShortForHeader(rom.size()));
       return;
     }
     for (std::size_t index = 0; index < bytes.size(); ++index)
@@ -111,28 +111,23 @@ void Editor::loadRomFile(const std::string& file) {
     return;
   }
   const RomHeader header = parseRomHeader(bytes);
-  const std::string& gameCode = header.gameCode;
-  const std::uint8_t version = header.version;
-  form.Label14.setCaption(decodeWindows1252(gameCode));
+  form.Label14.setCaption(decodeWindows1252(header.gameCode));
   form.Label13.setCaption(decodeWindows1252(header.title));
 
-  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder_, gameCode, version);
-  if (choice.outcome == OffsetsLookup::NoFile) {
-    refuse(unknownGameReason(header, inisFolder_));
+  const OffsetsFor offsets = offsetsFor(header, inisFolder_, "be edited");
+  if (!offsets.refusal.empty()) {
+    refuse(offsets.refusal);
     return;
   }
-  if (choice.outcome == OffsetsLookup::RevisionMissing) {
-    refuse("is revision " + std::to_string(unsigned{version}) + " of game \"" + gameCode +
-           "\", whose tables lie elsewhere than in other revisions, and \"" + choice.path.string() +
-           "\" is missing");
-    return;
-  }
-  const GameOffsets offsets = readGameOffsets(choice.path);
-  if (offsets.outcome != OffsetsRead::Complete) {
-    refuse("cannot be edited: its game offsets file \"" + choice.path.string() +
-           (offsets.outcome == OffsetsRead::CannotRead
-                ? "\" cannot be read"
-                : "\" is incomplete (a record needs four fields)"));
+  try {
+    const std::string moved = movedTablesReason(
+        file, header, offsets, static_cast<std::size_t>(std::max(form.Combo1.count(), 0)));
+    if (!moved.empty()) {
+      refuse(moved);
+      return;
+    }
+  } catch (const GameDataError&) {
+    refuse("cannot be opened or read");
     return;
   }
 
@@ -141,7 +136,7 @@ void Editor::loadRomFile(const std::string& file) {
   form.Text17.setText(offsets.bases.learnsetPointers);
   form.Text54.setText(offsets.bases.tmHm);
   state_.romPath = file;
-  state_.offsetsFileName = choice.path.filename().string();
+  state_.offsetsFileName = offsets.path.filename().string();
   state_.reads = {};
   state_.readBytes = {};
   state_.keptFirstType.reset();

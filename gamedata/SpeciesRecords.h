@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ inline constexpr int longestLearnset = 512; // words before an end marker must c
 // Reads one species. Never throws for a record outside the file: that record stays empty.
 SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id);
 
+// Reads the learnset behind species.learnsetPointer into species.learnset, or notes in
+// species.unreadable why it cannot be read.
+void readLearnset(RomSource& rom, SpeciesRecord& species);
+
 // The file offsets of a species' records.
 std::int64_t baseStatsOffset(const TableStarts& starts, int id);
 std::int64_t evolutionOffset(const TableStarts& starts, int id, int slot);
@@ -41,6 +46,10 @@ std::int64_t tmHmOffset(const TableStarts& starts, int id);
 // What makes a record look like no species data: a type at or past the type count, a growth
 // rate of 6 or more, an evolution target past the last species, an unreadable record.
 std::vector<std::string> speciesDataProblems(const SpeciesRecord& species, std::size_t typeCount);
+// The same checks on one base-stats record and one evolution block.
+std::vector<std::string> baseStatsProblems(std::span<const std::uint8_t> record,
+                                           std::size_t typeCount);
+std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block);
 
 // The decoded value of one field of a species' record.
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field);

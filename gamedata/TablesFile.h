@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace vendrel {
@@ -18,6 +19,11 @@ struct GameTables {
   std::optional<std::int64_t> items;        // items: 44-byte records from item 0, name first
   std::optional<std::int64_t> itemCount;    // item_count: records in the item table
   std::optional<std::pair<std::int64_t, std::int64_t>> freeSpace; // free_space=start,end
+
+  // The number of a key of the file ("species_names", "item_count", ...); nullptr for a key
+  // the file does not know.
+  std::optional<std::int64_t>* number(std::string_view key);
+  const std::optional<std::int64_t>* number(std::string_view key) const;
 };
 
 inline constexpr int speciesNameSize = 11;

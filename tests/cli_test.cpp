@@ -4,6 +4,7 @@
 #include "cli/CsvWriter.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
+#include "tests/fixture/SpeciesRomTables.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -139,41 +140,71 @@ TEST_F(CliTest, InfoShowsHeaderTablesChecksumAndCheck) {
   const CliRun run = runCli({"info", writeRom()}, inis);
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string line :
-       {"Game code:         TEST\n", "Version:           0\n", "Base stats:        0x10000\n",
-        "Evolutions:        0x18000\n", "Learnset pointers: 0x20000\n",
-        "TM/HM:             0x21000\n",
+       {"Game code:         TEST\n", "Version:           0\n",
+        "Base stats:        0x10000 (the offsets file), no word names it\n",
+        "Evolutions:        0x18000 (the offsets file), no word names it\n",
+        "Learnset pointers: 0x20000 (the offsets file), no word names it\n",
+        "TM/HM:             0x21000 (the offsets file), no word names it\n",
         "Species names:     list files (the game's tables file gives no table)\n",
         "CRC-32:            ", "(no published clean dump)\n",
         "Species data:      looks like species data (species 1 to 411)\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   EXPECT_NE(run.out.find("Header check:      0x"), std::string::npos);
-  EXPECT_EQ(run.out.find("Word at 0x1BC"), std::string::npos) << "only FireRed, LeafGreen, Emerald";
 }
 
-// FireRed's word at 0x1BC points to the base-stats table; a hack that moves the table changes
-// it, and info says where the table went.
-TEST_F(CliTest, InfoSaysWhenTheBaseStatsPointerWasMoved) {
-  TestTables tables;
-  SpeciesRom fireRed(tables, 0x40000, "BPRE");
-  writeCliInis(inis, tables, nullptr, "BPRE");
-  std::filesystem::remove(inis / "tables" / "BPRE.ini");
-  fireRed.image.setPointer(0x1BC, static_cast<std::uint32_t>(tables.baseStats));
-  const std::string clean = fireRed.image.writeTo(folder / "clean.gba").string();
-  fireRed.image.setPointer(0x1BC, 0x3A0000 - 0x38000);
-  const std::string moved = fireRed.image.writeTo(folder / "moved.gba").string();
+// Info lists where each table was found and how many words of the file name it: a clean
+// FireRed, one whose base stats moved with every word, one whose header word alone moved.
+TEST_F(CliTest, InfoSaysWhereTheGameReadsEachTable) {
+  const auto write = [&](TablesImage which, const char* name) {
+    const TablesCase made = tablesImage(which);
+    writeCliInis(inis, made.offsetsFile, &made.rom.names, "BPRE");
+    return made.rom.image.writeTo(folder / name).string();
+  };
+  const std::string clean = write(TablesImage::CleanWithCodeWords, "clean.gba");
+  const std::string movedFile = write(TablesImage::BaseStatsMoved, "moved.gba");
+  const std::string ambiguous = write(TablesImage::HeaderWordOnlyMoved, "ambiguous.gba");
+  const std::string names = write(TablesImage::SpeciesNamesMoved, "names.gba");
+  const std::string pastTheEnd = write(TablesImage::HeaderWordPastTheEnd, "past.gba");
+  const std::string noTable = write(TablesImage::CodeWordNamesNoTable, "notable.gba");
 
-  const CliRun cleanRun = runCli({"info", clean}, inis);
-  ASSERT_EQ(cleanRun.status, 0) << cleanRun.err;
-  EXPECT_NE(
-      cleanRun.out.find("Word at 0x1BC:     0x08010000 (the base-stats table of the offsets file)"),
-      std::string::npos)
-      << cleanRun.out;
-  const CliRun movedRun = runCli({"info", moved}, inis);
-  ASSERT_EQ(movedRun.status, 0) << movedRun.err;
-  EXPECT_NE(movedRun.out.find("0x08368000 (the tables were moved, as a hack does: base stats now "
-                              "at 0x368000, not 0x10000)"),
-            std::string::npos)
-      << movedRun.out;
+  const struct {
+    std::string file;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {clean,
+       {"Base stats:        0x10000 (the offsets file and the header word at 0x1BC), named by 2 "
+        "words\n",
+        "Learnset pointers: 0x20000 (the offsets file, the code word at 0x3EA7C and the code word "
+        "at 0x43E20), named by 2 words\n",
+        "Species names:     0x34000 (the tables file and the header word at 0x144), named by 2 "
+        "words\n"}},
+      {movedFile,
+       {"Base stats:        0x60000 (the header word at 0x1BC), named by 2 words; the offsets file "
+        "names 0x10000, which no word names; the base stats table moved: the game's words name "
+        "0x60000, not the data folder's 0x10000; it is read there\n"}},
+      {ambiguous,
+       {"Base stats:        0x10000 (the offsets file), named by 1 word; the header word at 0x1BC "
+        "names 0x60000, named by 1 word; the game's words name more than one start",
+        "Warning:           the game's words name more than one start of the base stats table, "
+        "0x10000 (1 word) and 0x60000 (1 word): no edit is written"}},
+      {names,
+       {"Species names:     0x60000 (the header word at 0x144), named by 2 words; the tables "
+        "file names 0x34000, which no word names; the species names table moved"}},
+      {pastTheEnd,
+       {"Base stats:        0x10000 (the offsets file), named by 1 word; the header word at "
+        "0x1BC names 0x1F00000, which does not count: the table at 0x1F00000 lies outside the "
+        "file\n"}},
+      {noTable,
+       {"Evolutions:        0x18000 (the offsets file), no word names it; the code word at "
+        "0x42F6C names 0x70000, which does not count: record 0: evolution 1 leads to species "
+        "65535, past 411\n"}},
+  };
+  for (const auto& row : rows) {
+    const CliRun run = runCli({"info", row.file}, inis);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : row.lines)
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
 }
 
 TEST_F(CliTest, JsonHoldsEveryFieldAsNumberAndName) {
