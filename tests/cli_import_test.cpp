@@ -83,7 +83,7 @@ TEST_F(ImportTest, AnUnchangedExportWritesNothing) {
         << inPlace.out;
     EXPECT_EQ(readFileBytes(romPath), original);
     EXPECT_FALSE(std::filesystem::exists(folder / "rom.gba.bak")) << "no backup of nothing";
-    const CliRun copy = import({input, "--out", (folder / "new.gba").string()});
+    const CliRun copy = import({input, "--out", (folder / "new.gba").string(), "--overwrite"});
     EXPECT_EQ(copy.status, 0) << copy.err;
     EXPECT_EQ(readFileBytes(folder / "new.gba"), original);
   }
@@ -313,8 +313,8 @@ TEST_F(ImportTest, ExactlyOneOfOutAndInPlace) {
   EXPECT_EQ(readFileBytes(romPath), original);
 }
 
-// --out replaces a file that is there, but neither a pipe nor a folder, and leaves no
-// temporary file when it refuses.
+// --out replaces a file that is there only with --overwrite, and then neither a pipe nor a
+// folder, and leaves no temporary file when it refuses.
 TEST_F(ImportTest, OutReplacesAFileButNothingElse) {
   writeTextFile(folder / "species.csv", "ID,Name,HP\r\n25,SPECIES25,36\r\n");
   const std::string file = (folder / "species.csv").string();
@@ -340,7 +340,14 @@ TEST_F(ImportTest, OutReplacesAFileButNothingElse) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   writeTextFile(folder / "old.gba", "old");
-  EXPECT_EQ(import({file, "--out", (folder / "old.gba").string()}).status, 0);
+  const CliRun refused = import({file, "--out", (folder / "old.gba").string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find((folder / "old.gba").string() +
+                             ": is there already; --overwrite replaces it"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(fileText(folder / "old.gba"), "old");
+  EXPECT_EQ(import({file, "--out", (folder / "old.gba").string(), "--overwrite"}).status, 0);
   EXPECT_EQ(readFileBytes(folder / "old.gba").size(), original.size());
 }
 
