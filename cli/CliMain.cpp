@@ -39,6 +39,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   exportCommand->add_flag("--all", exporting.all, "Include internal species 0");
   exportCommand->add_flag("--force", exporting.force,
                           "Export what reads when a table fails its check, marking the rest");
+  exportCommand->add_flag("--overwrite", exporting.overwrite,
+                          "json: replace the file --out names when it is there (never a ROM)");
 
   DiffOptions diff;
   CLI::App* const diffCommand =
@@ -65,6 +67,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::Option* const inPlaceOption = importCommand->add_flag(
       "--in-place", importing.inPlace, "Change the ROM itself, after a backup ROM.bak");
   outOption->excludes(inPlaceOption);
+  importCommand->add_flag("--overwrite", importing.overwrite,
+                          "With --out: replace the file when it is there");
   importCommand->add_flag("--no-backup", importing.noBackup, "With --in-place: no backup first");
   importCommand->add_flag("--dry-run", importing.dryRun,
                           "Print what would change, in the form of diff; write nothing");

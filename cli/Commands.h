@@ -20,6 +20,7 @@ struct ExportOptions {
   std::string names = "rom";   // rom or lists
   bool all = false;            // species 0 too
   bool force = false;          // export what reads when a check fails
+  bool overwrite = false;      // json: replace a file that is there
 };
 
 struct DiffOptions {
@@ -34,6 +35,7 @@ struct ImportOptions {
   std::filesystem::path rom;
   std::vector<std::filesystem::path> files; // the JSON document, CSV files or folders of them
   std::filesystem::path out;                // --out: the new file
+  bool overwrite = false;                   // --out may replace a file that is there
   bool inPlace = false;
   bool noBackup = false;
   bool dryRun = false;
@@ -46,6 +48,9 @@ struct ImportOptions {
 int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out);
 int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
               std::ostream& err);
+// The same through the given file access, which tests replace with a failing one.
+int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+              std::ostream& err, FileOpener& opener);
 int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
 int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,

@@ -7,11 +7,13 @@
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
+#include "cli/OutputGuard.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vendrel::cli {
@@ -88,6 +90,39 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
   }
 }
 
+// The files the import reads, which --out must not name: the ROM, every FILE and the CSV
+// files of a folder, its game.csv too.
+std::vector<CommandInput> importInputs(const ImportOptions& options) {
+  std::vector<CommandInput> inputs = {
+      {options.rom, "the ROM itself", "use --in-place to change it"}};
+  const auto add = [&](const std::filesystem::path& file) {
+    inputs.push_back({file, "an input of the import", "write the new ROM to a file of its own"});
+  };
+  for (const std::filesystem::path& input : options.files) {
+    add(input);
+    std::error_code error;
+    if (!std::filesystem::is_directory(input, error))
+      continue;
+    for (const char* name : csvFileNames)
+      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
+        add(input / name);
+    if (std::filesystem::exists(std::filesystem::symlink_status(input / "game.csv", error)))
+      add(input / "game.csv");
+  }
+  return inputs;
+}
+
+// How many of the planned bytes lie in the ranges [first, end): what a diff of the result will
+// count there.
+std::int64_t plannedBytesIn(const std::vector<GuardedByte>& bytes,
+                            const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+  return std::count_if(bytes.begin(), bytes.end(), [&](const GuardedByte& byte) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+      return byte.offset >= range.first && byte.offset < range.second;
+    });
+  });
+}
+
 std::string plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -106,9 +141,16 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
     throw CliError(options.rom, "give exactly one of --out NEW.gba and --in-place");
   if (options.noBackup && !options.inPlace)
     throw CliError(options.rom, "--no-backup goes with --in-place only");
-  if (!options.out.empty())
-    checkNotTheRom(options.rom, options.out, "use --in-place to change it");
+  if (options.overwrite && options.out.empty())
+    throw CliError(options.rom, "--overwrite goes with --out only");
+  if (!options.out.empty()) {
+    checkNotAnInput(options.out, importInputs(options));
+    checkReplaceable(options.out);
+    checkNotThere(options.out, options.overwrite);
+  }
 
+  // The copy is made from the ROM as it is now, and only while it stays so.
+  const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
   const bool namesFromRom = options.names == "rom";
   const GameNames names = namesFor(opened, inis, namesFromRom);
@@ -151,7 +193,12 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   if (options.dryRun) {
     for (const int id : plan.changedSpecies) {
       const auto index = static_cast<std::size_t>(id);
-      out << changesText(diffSpecies(names, editor.original()[index], edited[index])) << "\n";
+      const SpeciesRecord& before = editor.original()[index];
+      SpeciesChanges changes = diffSpecies(names, before, edited[index]);
+      if (changes.pointer)
+        changes.pointer->listBytes =
+            plannedBytesIn(plan.bytes, learnsetListRanges(before, edited[index]));
+      out << changesText(changes) << "\n";
     }
   }
   for (const RepointedLearnset& moved : plan.repointed)
@@ -163,7 +210,8 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   if (options.dryRun) {
     done = "dry run, nothing written";
   } else if (!options.out.empty()) {
-    writeChangedCopy(opener, *opened.rom, options.rom, options.out, plan.bytes);
+    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, plan.bytes,
+                     options.overwrite);
     done = "written to " + options.out.string();
   } else if (plan.bytes.empty()) {
     done = "nothing to write";

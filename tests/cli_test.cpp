@@ -414,8 +414,10 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
 
   const CliRun text = runCli({"diff", before, after, "--names", "lists"}, inis);
   EXPECT_EQ(text.status, 1) << text.err;
+  // The fixture puts the changed list after the old one, which stays: its 8 bytes differ.
   EXPECT_EQ(text.out, "25 Pikachu: Speed 90 -> 110; Type 2 Electric -> Flying; TM26 1 -> 0; "
-                      "learnset -Lv 1 ThunderShock +Lv 36 Thunder\n"
+                      "learnset -Lv 1 ThunderShock +Lv 36 Thunder; learnset pointer 0x30002 -> "
+                      "0x3000A, 8 list bytes differ\n"
                       "4 other bytes differ outside the species tables, in 2 runs\n");
 
   const CliRun json = runCli({"diff", before, after, "--format", "json", "--names", "lists"}, inis);
@@ -429,6 +431,11 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
                                                        {"to", "110"}}));
   EXPECT_EQ(document["species"][0]["learnset"]["added"][0],
             (Json{{"level", 36}, {"move", "Thunder"}}));
+  EXPECT_EQ(document["species"][0]["learnset"]["pointer"], (Json{{"from", 0x08030002},
+                                                                 {"to", 0x0803000A},
+                                                                 {"fromOffset", 0x30002},
+                                                                 {"toOffset", 0x3000A},
+                                                                 {"differingListBytes", 8}}));
   EXPECT_EQ(document["otherBytes"], (Json{{"bytes", 4}, {"runs", 2}}));
 
   // With the ROMs' own names, a renamed species shows its new name; the name table lies
