@@ -6,6 +6,7 @@
 #include "cli/ImportPlan.h"
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
+#include "cli/Recovery.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
@@ -77,6 +78,8 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   if (!options.out.empty())
     checkNotTheRom(options.rom, options.out, "use --in-place to change it");
 
+  if (!options.dryRun)
+    recoverBeforeWriting(opener, options.rom, err);
   OpenedRom opened = openRom(options.rom, inis);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   SpeciesEditor editor(names, opened.game, readAllSpecies(opened, true));
@@ -131,11 +134,12 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   } else if (plan.bytes.empty()) {
     done = "nothing to write";
   } else {
-    std::filesystem::path backup;
-    if (!options.noBackup)
-      backup = writeBackup(opener, *opened.rom, options.rom);
-    writeInPlace(opener, options.rom, plan.bytes, err, backup);
-    done = "written in place" + (backup.empty() ? std::string() : ", backup " + backup.string());
+    const InPlaceWrite written =
+        writeInPlace(opener, *opened.rom, options.rom, inPlaceOrder(plan), !options.noBackup, err);
+    done = "written in place" +
+           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
+    if (!written.unprotected.empty())
+      done += "\n" + written.unprotected;
   }
   out << plural(editor.rows(), "row", "rows") << ", "
       << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
