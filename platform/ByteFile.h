@@ -88,7 +88,8 @@ public:
   std::unique_ptr<ByteFile> openForWriting(const std::string& path) override;
 };
 
-// The whole content of a file, at most limit bytes; nothing when it is not there (ENOENT).
+// The whole content of a file, not through a link, at most limit bytes; nothing when it is not
+// there (ENOENT).
 // Throws FileError, also when the file is longer than limit (step "read", error EFBIG).
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::size_t limit);
 

@@ -35,6 +35,7 @@ class InterruptingFiles : public FileOpener {
 public:
   InterruptingFiles(int step, int signal) : step_(step), signal_(signal) {}
   int steps = 0;
+  std::vector<std::int64_t> writtenOffsets; // of single-byte writes, the ROM's, in order
 
   std::unique_ptr<ByteFile> openForWriting(const std::string& path) override {
     return std::make_unique<File>(*this, system_.openForWriting(path));
@@ -68,6 +69,7 @@ private:
     std::uint8_t readByte(std::int64_t offset) override { return real_->readByte(offset); }
     void writeByte(std::int64_t offset, std::uint8_t value) override {
       real_->writeByte(offset, value);
+      owner_.writtenOffsets.push_back(offset);
       owner_.stepDone();
     }
     void writeBlock(std::int64_t offset, const std::uint8_t* bytes, std::size_t count) override {
@@ -215,6 +217,25 @@ TEST_P(KillAtEveryWrite, ASampleOfStepsOnASixteenMebibyteImage) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutRepoint, KillAtEveryWrite, ::testing::Bool());
 
+// --repoint writes the moved lists before the pointers that name them.
+TEST(RepointOrder, ListsBeforeTheirPointers) {
+  const ImportCase import(true);
+  InterruptingFiles recording(0, 0);
+  ASSERT_EQ(import.runImport(&recording), 0);
+  const std::int64_t pointers = import.rom.tables.learnsetPointers;
+  std::size_t lastList = 0;
+  std::size_t firstPointer = recording.writtenOffsets.size();
+  for (std::size_t k = 0; k < recording.writtenOffsets.size(); ++k) {
+    const std::int64_t offset = recording.writtenOffsets[k];
+    if (offset >= import.rom.names.freeStart && offset < import.rom.names.freeEnd)
+      lastList = k;
+    if (offset >= pointers && offset < pointers + 4 * 412)
+      firstPointer = std::min(firstPointer, k);
+  }
+  ASSERT_LT(firstPointer, recording.writtenOffsets.size());
+  EXPECT_LT(lastList, firstPointer);
+}
+
 // SIGINT and SIGTERM at any step wait for the write to end: the ROM holds the whole import.
 TEST(HeldSignals, ActOnlyAfterTheWriteHasFinished) {
   const ImportCase import(true);
@@ -284,6 +305,7 @@ TEST(KillAtEveryWrite, TheWindowsSaveThenLoadRom) {
   const Bytes after = readFileBytes(file);
   ASSERT_NE(after, before);
   int steps = 0;
+  int undone = 0;
   for (int step = 1; steps == 0 || step <= steps; ++step) {
     writeFileBytes(file, before);
     harness.load(file);
@@ -305,7 +327,28 @@ TEST(KillAtEveryWrite, TheWindowsSaveThenLoadRom) {
     const Bytes now = readFileBytes(file);
     EXPECT_TRUE(now == before || now == after) << "step " << step << " left a mix";
     EXPECT_FALSE(exists(file.string() + ".vendrel-journal")) << "step " << step;
+    for (const std::string& message : harness.notifier.messages)
+      undone += message.find("an interrupted save was undone") != std::string::npos;
   }
+  EXPECT_GT(undone, 0) << "Load ROM says when it undid a save";
+}
+
+// An import undoes an interrupted save before it reads the ROM, and says so.
+TEST(JournalPresent, ImportUndoesAnInterruptedSaveFirst) {
+  const ImportCase import(false);
+  const int status = inChild([&] {
+    InterruptingFiles killing(6, SIGKILL); // the journal's three steps and three ROM writes
+    return import.runImport(&killing);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NE(readFileBytes(import.romPath), import.before);
+  const CliRun run = runCli({"import", import.romPath.string(),
+                             (import.folder / "species.csv").string(), "--in-place", "--no-backup"},
+                            import.inis);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("an interrupted save was undone: 3 bytes restored"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFileBytes(import.romPath), import.after);
 }
 
 // A second writer while the first holds the ROM's lock is refused at once and writes nothing;
@@ -458,6 +501,19 @@ TEST(NoJournal, TheWriteGoesAheadAndSaysItWasNotProtected) {
     EXPECT_EQ(readFileBytes(import.romPath), import.after);
     EXPECT_FALSE(exists(import.journal()));
   }
+  // The window's save says so in its message's last line.
+  EditorHarness harness;
+  harness.loadAndChoose(7);
+  FaultyFiles files;
+  files.faults.journalError = EACCES;
+  harness.editor->setFileOpener(files);
+  harness.form().Text1.userEdit("77");
+  harness.form().save_rom.userClick();
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  EXPECT_NE(harness.notifier.messages[0].find(
+                "\nThe write was not protected against a crash: its journal"),
+            std::string::npos)
+      << harness.notifier.messages[0];
 }
 
 // A failed write whose put-back failed too: offsets as ranges, at most ten, and the backup.
