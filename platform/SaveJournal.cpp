@@ -197,13 +197,14 @@ SaveRecovery undoInterruptedSave(FileOpener& opener, const std::string& romPath)
   if (!found)
     return {};
   const std::string& path = *found;
+  // Held until the ROM is closed, so that they act on a finished file.
+  const HeldSignals held;
   std::unique_ptr<ByteFile> rom;
   try {
     rom = opener.openForWriting(romPath);
   } catch (const FileError& failure) {
     return left(path, "the ROM cannot be opened for writing (" + failure.reason() + ")");
   }
-  const HeldSignals held;
   try {
     if (!rom->isRegularFile())
       return left(path, "the ROM is not a regular file");
