@@ -2,6 +2,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "platform/ByteFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -83,6 +84,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "rom (default) or lists: the names the files were exported with")
       ->check(CLI::IsMember({"rom", "lists"}));
 
+  RecoverOptions recover;
+  CLI::App* const recoverCommand = app.add_subcommand(
+      "recover", "Undoes a save of the ROM that was interrupted (a kill, a crash, a power cut)");
+  recoverCommand->add_option("ROM", recover.rom, "The ROM image")->required();
+
+  // A write past the file-size limit is then an error the write restores, not the end.
+  ignoreFileSizeLimitSignal();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -105,6 +113,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runExport(exporting, inis, out, err);
     else if (*importCommand)
       status = runImport(importing, inis, out, err);
+    else if (*recoverCommand)
+      status = runRecover(recover, out);
     else
       status = runDiff(diff, inis, out);
     out.flush();

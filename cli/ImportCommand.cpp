@@ -8,6 +8,7 @@
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
 #include "cli/OutputGuard.h"
+#include "cli/Recovery.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
@@ -149,6 +150,8 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
     checkNotThere(options.out, options.overwrite);
   }
 
+  if (!options.dryRun)
+    recoverBeforeWriting(opener, options.rom, err);
   // The copy is made from the ROM as it is now, and only while it stays so.
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
@@ -216,11 +219,12 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   } else if (plan.bytes.empty()) {
     done = "nothing to write";
   } else {
-    std::filesystem::path backup;
-    if (!options.noBackup)
-      backup = writeBackup(opener, *opened.rom, options.rom);
-    writeInPlace(opener, options.rom, plan.bytes, err, backup);
-    done = "written in place" + (backup.empty() ? std::string() : ", backup " + backup.string());
+    const InPlaceWrite written =
+        writeInPlace(opener, *opened.rom, options.rom, inPlaceOrder(plan), !options.noBackup, err);
+    done = "written in place" +
+           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
+    if (!written.unprotected.empty())
+      done += "\n" + written.unprotected;
   }
   out << plural(editor.rows(), "row", "rows") << ", "
       << plural(plan.changedSpecies.size(), "species", "species") << " changed, "

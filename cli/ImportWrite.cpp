@@ -117,20 +117,27 @@ std::filesystem::path writeBackup(FileOpener& opener, RomSource& rom,
                               " backups beside it already; remove some, or use --no-backup");
 }
 
-void writeInPlace(FileOpener& opener, const std::filesystem::path& romPath,
-                  const std::vector<GuardedByte>& bytes, std::ostream& err,
-                  const std::filesystem::path& backup) {
+InPlaceWrite writeInPlace(FileOpener& opener, RomSource& rom, const std::filesystem::path& romPath,
+                          const std::vector<GuardedByte>& bytes, bool makeBackup,
+                          std::ostream& err) {
+  InPlaceWrite written;
   const GuardedWriteResult result =
-      writeGuarded(opener, romPath.string(), bytes, "run the import again to read it afresh");
-  if (result.outcome == GuardedWriteResult::Outcome::Refused) {
-    if (!backup.empty())
-      ::unlink(backup.c_str());
+      writeGuarded(opener, romPath.string(), bytes, "run the import again to read it afresh", [&] {
+        if (makeBackup)
+          written.backup = writeBackup(opener, rom, romPath);
+      });
+  if (result.outcome == GuardedWriteResult::Outcome::Refused)
     throw CliError(romPath, "was not changed: " + result.detail);
-  }
   if (result.outcome == GuardedWriteResult::Outcome::Failed)
-    throw CliError(romPath, "import failed: " + result.detail);
+    throw CliError(romPath,
+                   "import failed: " + result.detail +
+                       (written.backup.empty() ? std::string()
+                                               : "; the backup \"" + written.backup.string() +
+                                                     "\" holds the ROM as it was"));
   if (result.warned)
     err << "vendrel-cli: warning: " << romPath.string() << ": " << result.detail << "\n";
+  written.unprotected = result.unprotected;
+  return written;
 }
 
 } // namespace vendrel::cli

@@ -28,12 +28,17 @@ void writeChangedCopy(FileOpener& opener, RomSource& rom, const std::filesystem:
 std::filesystem::path writeBackup(FileOpener& opener, RomSource& rom,
                                   const std::filesystem::path& romPath);
 
-// Writes the bytes into the ROM itself as the window's Save ROM does: each compared with what
-// was read, a failure part-way puts back what was written, synced before success. Throws
-// CliError; a warning after the write goes to err. A backup made for this write (when not
-// empty) is removed again when the ROM refuses it, since nothing was written then.
-void writeInPlace(FileOpener& opener, const std::filesystem::path& romPath,
-                  const std::vector<GuardedByte>& bytes, std::ostream& err,
-                  const std::filesystem::path& backup);
+struct InPlaceWrite {
+  std::filesystem::path backup; // empty without one
+  std::string unprotected;      // why the write went ahead without a journal, if it did
+};
+
+// Writes the bytes into the ROM itself as the window's Save ROM does: under the ROM's write
+// lock, each compared with what was read, the backup (with makeBackup) copied, the journal
+// written, a failure part-way puts back what was written, synced before success. Throws
+// CliError naming the backup when there is one; a warning after the write goes to err.
+InPlaceWrite writeInPlace(FileOpener& opener, RomSource& rom, const std::filesystem::path& romPath,
+                          const std::vector<GuardedByte>& bytes, bool makeBackup,
+                          std::ostream& err);
 
 } // namespace vendrel::cli

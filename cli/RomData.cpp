@@ -1,12 +1,14 @@
 #include "cli/RomData.h"
 
 #include "cli/CliError.h"
+#include "cli/Recovery.h"
 
 namespace vendrel::cli {
 
 OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder) {
   OpenedRom opened;
   opened.path = path;
+  refuseWithJournal(path);
   try {
     opened.rom = std::make_unique<FileRomSource>(path);
     opened.game = identifyGame(*opened.rom, inisFolder);

@@ -6,6 +6,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
+#include "platform/SaveJournal.h"
 #include "platform/Windows1252.h"
 #include "records/BaseStats.h"
 #include "records/Evolution.h"
@@ -96,6 +97,15 @@ void Editor::loadRomFile(const std::string& file) {
   const auto refuse = [&](const std::string& reason) {
     notifier_.notify("Load ROM: \"" + file + "\" " + reason + "." + staysOpen);
   };
+
+  // A save of this ROM that a kill or a crash interrupted is undone before it is read.
+  const SaveRecovery recovery = undoInterruptedSave(*opener_, file);
+  if (recovery.outcome == SaveRecovery::Outcome::Left) {
+    refuse("cannot be loaded: " + recovery.message());
+    return;
+  }
+  if (recovery.outcome == SaveRecovery::Outcome::Undone)
+    notifier_.notify("Load ROM: \"" + file + "\": " + recovery.message() + ".");
 
   HeaderFieldBytes bytes{};
   try {

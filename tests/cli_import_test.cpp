@@ -566,7 +566,7 @@ TEST_F(ImportTest, ARefusedInPlaceImportLeavesNoBackup) {
   options.inPlace = true;
   FaultyFiles files;
   files.faults.openError = EACCES;
-  files.faults.failingOpen = 2; // the first open is the backup's, the second the ROM's
+  files.faults.failingOpen = 1; // the ROM's: the backup is copied only under its lock
   std::ostringstream out, err;
   try {
     cli::runImport(options, inis, out, err, files);
@@ -574,7 +574,7 @@ TEST_F(ImportTest, ARefusedInPlaceImportLeavesNoBackup) {
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what()).find("was not changed"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(files.opens, 2);
+  EXPECT_EQ(files.opens, 1);
   EXPECT_EQ(readFileBytes(romPath), original);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().find("rom.gba."), std::string::npos) << entry.path();
