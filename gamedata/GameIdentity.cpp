@@ -39,12 +39,12 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
-std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder) {
+std::string unknownGameReason(const RomHeader& header, const DataFolder& inisFolder) {
   const std::string& code = header.gameCode;
   return "has the game code \"" + printableHeaderText(code) +
          "\", for which the data folder holds no \"" +
          (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) + "\" (" +
-         inisFolder.string() + ")" +
+         inisFolder.description() + ")" +
          // The check refuses nothing; it only tells a file that is no ROM from one of an
          // unknown game.
          (header.complement == header.expectedComplement
@@ -70,7 +70,7 @@ std::int64_t startOf(const std::string& field, std::int64_t step, const char* ta
 
 } // namespace
 
-Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
+Game identifyGame(RomSource& rom, const DataFolder& inisFolder) {
   Game game;
   game.header = readRomHeader(rom);
   const std::string& code = game.header.gameCode;
@@ -95,7 +95,9 @@ Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
       startOf(offsets.bases.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
   game.starts.tmHm = startOf(offsets.bases.tmHm, offsetsFileSteps[3], "TM/HM");
 
-  const std::filesystem::path tables = tablesFileFor(choice.path);
+  // The tables file of the same name, from the user's folder or the shipped one.
+  const std::filesystem::path tables =
+      inisFolder.file(std::filesystem::path("tables") / choice.path.filename());
   std::error_code error;
   if (std::filesystem::exists(tables, error)) {
     try {

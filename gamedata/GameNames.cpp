@@ -42,8 +42,8 @@ const NameList* GameNames::forCoding(Coding coding) const {
 
 namespace {
 
-std::vector<std::string> readList(const std::filesystem::path& inisFolder, std::string_view name) {
-  const std::filesystem::path file = inisFolder / name;
+std::vector<std::string> readList(const DataFolder& inisFolder, std::string_view name) {
+  const std::filesystem::path file = inisFolder.file(name);
   try {
     return readListFile(file);
   } catch (const RoutineFailure& failure) {
@@ -154,7 +154,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
 
 } // namespace
 
-GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolder& inisFolder,
                         bool fromRom) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));
