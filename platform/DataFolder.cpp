@@ -54,7 +54,7 @@ bool DataFolder::anyFileNamed(const std::function<bool(const std::string&)>& pas
 std::string DataFolder::description() const {
   if (user_.empty() || !isFolder(user_))
     return shipped_.string();
-  return user_.string() + " over " + shipped_.string();
+  return shipped_.string() + " or the user's " + user_.string();
 }
 
 std::filesystem::path userDataFolderFrom(const char* xdgDataHome, const char* home) {

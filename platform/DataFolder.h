@@ -21,7 +21,8 @@ public:
   std::filesystem::path file(const std::filesystem::path& name) const;
   // Whether either folder holds a file whose name (without folder) passes the test.
   bool anyFileNamed(const std::function<bool(const std::string&)>& passes) const;
-  // For messages: the shipped folder, and the user's folder where it exists.
+  // For messages: the shipped folder, and the user's folder where it exists ("A or the
+  // user's B").
   std::string description() const;
 
   const std::filesystem::path& shipped() const { return shipped_; }

@@ -177,6 +177,15 @@ TEST_F(CliTest, TheUsersFolderOverridesFileByFile) {
   // A list file the user's folder does not hold comes from the shipped folder.
   EXPECT_NE(exported.out.find("\"Raichu\""), std::string::npos);
 
+  // A game neither folder knows: the message names both.
+  const std::string unknown = RomImage(0x40000, "ZZZZ").writeTo(folder / "zzzz.gba").string();
+  const CliRun refused = runCli({"info", unknown}, data);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("no \"ZZZZ.ini\" (" + inis.string() + " or the user's " +
+                             user.string() + ")"),
+            std::string::npos)
+      << refused.err;
+
   const CliRun alone = runCli({"--inis", inis.string(), "export", good, "--names", "lists"}, data);
   ASSERT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out.find("\"Pikapika\""), std::string::npos);
