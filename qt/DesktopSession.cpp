@@ -62,16 +62,19 @@ QStringList platformsToTry(const std::vector<std::string>& arguments) {
   return platforms;
 }
 
-std::optional<std::string> whyNoXDisplay(const std::vector<std::string>& arguments) {
+// Opens the X display; the connection stays open (in connection) when it works.
+std::optional<std::string> whyNoXDisplay(const std::vector<std::string>& arguments,
+                                         xcb_connection_t*& connection) {
   const std::optional<std::string> displayOption = optionValue(arguments, "display");
   const std::string display = displayOption.value_or(variable("DISPLAY"));
   if (display.empty())
     return std::string("DISPLAY is not set");
-  xcb_connection_t* const connection = xcb_connect(display.c_str(), nullptr);
-  const bool failed = xcb_connection_has_error(connection) != 0;
-  xcb_disconnect(connection);
-  if (failed)
+  xcb_connection_t* const opened = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(opened) != 0) {
+    xcb_disconnect(opened);
     return "the X display \"" + display + "\" cannot be opened";
+  }
+  connection = opened;
   return std::nullopt;
 }
 
@@ -142,23 +145,35 @@ std::vector<std::string> withoutCheckedQtOptions(const std::vector<std::string>&
   return rest;
 }
 
-std::optional<std::string> whyNoDesktopSession(const std::vector<std::string>& arguments) {
+DesktopSession::DesktopSession(const std::vector<std::string>& arguments) {
   const QStringList platforms = platformsToTry(arguments);
   if (platforms == QStringList{QStringLiteral("xcb")} && variable("DISPLAY").empty() &&
-      !isSet("WAYLAND_DISPLAY") && !optionValue(arguments, "display"))
-    return std::string("neither DISPLAY nor WAYLAND_DISPLAY is set");
+      !isSet("WAYLAND_DISPLAY") && !optionValue(arguments, "display")) {
+    problem_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return;
+  }
   std::string reasons;
   for (const QString& platform : platforms) {
     std::optional<std::string> reason;
     if (platform == u"xcb")
-      reason = whyNoXDisplay(arguments);
+      reason = whyNoXDisplay(arguments, connection_);
     else if (platform.startsWith(u"wayland"))
       reason = whyNoWayland(arguments);
     if (!reason)
-      return std::nullopt;
+      return;
     reasons += (reasons.empty() ? "" : ", and ") + *reason;
   }
-  return reasons.empty() ? "no Qt platform is named" : reasons;
+  problem_ = reasons.empty() ? "no Qt platform is named" : reasons;
+}
+
+DesktopSession::~DesktopSession() {
+  close();
+}
+
+void DesktopSession::close() {
+  if (connection_ != nullptr)
+    xcb_disconnect(connection_);
+  connection_ = nullptr;
 }
 
 } // namespace vendrel

@@ -135,7 +135,8 @@ int runEditorProgram(int argc, char* argv[]) {
     std::cout << *answer << std::flush;
     return std::cout ? 0 : startUpFailedStatus;
   }
-  if (const std::optional<std::string> reason = whyNoDesktopSession(given)) {
+  DesktopSession session(given);
+  if (const std::optional<std::string>& reason = session.problem()) {
     const bool usable = parseProgramArguments(withoutCheckedQtOptions(given)).has_value();
     std::cerr << (usable ? noDesktopMessage(*reason) : std::string(usageLine) + "\n");
     return usable ? startUpFailedStatus : usageStatus;
@@ -144,6 +145,7 @@ int runEditorProgram(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("vendrel"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
   QApplication application(argc, argv);
+  session.close();
   // QApplication has taken its own options out of argv; the file name stays in the file
   // system's bytes.
   const std::optional<ProgramArguments> arguments =
