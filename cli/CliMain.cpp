@@ -37,7 +37,7 @@ std::string commandNames(CLI::App& app) {
 } // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           const DataFolder& defaultInis) {
+           const DataFolders& defaultInis) {
   CLI::App app{"Reads and writes the species data of Generation 3 Game Boy Advance ROM images.",
                "vendrel-cli"};
   app.require_subcommand(1);
@@ -138,7 +138,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return 2;
   }
 
-  const DataFolder inis = *inisFlag ? DataFolder(inisOption) : defaultInis;
+  const DataFolders inis = *inisFlag ? DataFolders(inisOption) : defaultInis;
   try {
     if (inis.shipped().empty())
       throw CliError("the data folder", "is unknown, since the system does not say where "

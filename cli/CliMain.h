@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 
 #include <ostream>
 
@@ -11,6 +11,6 @@ namespace vendrel::cli {
 // defaultInis is the data folder (with the user's folder) unless --inis names another, which
 // is used alone; its shipped folder is empty when it is unknown.
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           const DataFolder& defaultInis);
+           const DataFolders& defaultInis);
 
 } // namespace vendrel::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ByteFile.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 
 namespace vendrel::cli {
 
@@ -43,15 +43,15 @@ struct ImportOptions {
 };
 
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
-int runInfo(const InfoOptions& options, const DataFolder& inis, std::ostream& out);
-int runExport(const ExportOptions& options, const DataFolder& inis, std::ostream& out,
+int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out);
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);
-int runDiff(const DiffOptions& options, const DataFolder& inis, std::ostream& out);
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
-int runImport(const ImportOptions& options, const DataFolder& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);
 // The same through the given file access, which tests replace with a failing one.
-int runImport(const ImportOptions& options, const DataFolder& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
 
 } // namespace vendrel::cli

@@ -49,7 +49,7 @@ void makeFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-int runExport(const ExportOptions& options, const DataFolder& inis, std::ostream& out,
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err) {
   if (options.format == "csv" && options.out.empty())
     throw CliError(options.rom, "CSV needs --out, the folder for its four files");

@@ -4,7 +4,7 @@
 
 namespace vendrel::cli {
 
-OpenedRom openRom(const std::filesystem::path& path, const DataFolder& inisFolder) {
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder) {
   OpenedRom opened;
   opened.path = path;
   try {
@@ -16,7 +16,7 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolder& inisFolde
   return opened;
 }
 
-GameNames namesFor(OpenedRom& opened, const DataFolder& inisFolder, bool fromRom) {
+GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom) {
   try {
     return loadGameNames(*opened.rom, opened.game, inisFolder, fromRom);
   } catch (const GameDataError& error) {

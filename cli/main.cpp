@@ -1,5 +1,5 @@
 #include "cli/CliMain.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RoutineFailure.h"
 
@@ -9,9 +9,9 @@ int main(int argc, char* argv[]) {
   std::ios::sync_with_stdio(false);
   // The data folder lies beside the program, under the user's own; where the system does not
   // say where the program is, only --inis can name it.
-  vendrel::DataFolder inis;
+  vendrel::DataFolders inis;
   try {
-    inis = vendrel::programDataFolder(vendrel::ownProgramFolder());
+    inis = vendrel::programDataFolders(vendrel::ownProgramFolder());
   } catch (const vendrel::RoutineFailure&) {
     // runCli then asks for --inis
   }

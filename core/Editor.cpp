@@ -51,7 +51,7 @@ const ListFileTargets startUpLists[] = {
 
 } // namespace
 
-Editor::Editor(DataFolder inisFolder, OpenDialog& dialog, Notifier& notifier)
+Editor::Editor(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier)
     : inisFolder_(std::move(inisFolder)), dialog_(dialog), notifier_(notifier) {}
 
 bool Editor::startUp() {

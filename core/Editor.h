@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ByteFile.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "records/EditorState.h"
 
 #include <filesystem>
@@ -29,7 +29,7 @@ public:
 class Editor {
 public:
   // The data folder gives the list files and the game offsets files, file by file.
-  Editor(DataFolder inisFolder, OpenDialog& dialog, Notifier& notifier);
+  Editor(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier);
 
   EditorState& state() { return state_; }
   Form1& form() { return state_.form; }
@@ -57,7 +57,7 @@ public:
   std::function<void()> onClose;
 
 private:
-  DataFolder inisFolder_;
+  DataFolders inisFolder_;
   OpenDialog& dialog_;
   Notifier& notifier_;
   EditorState state_;

@@ -39,7 +39,7 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
-std::string unknownGameReason(const RomHeader& header, const DataFolder& inisFolder) {
+std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder) {
   const std::string& code = header.gameCode;
   return "has the game code \"" + printableHeaderText(code) +
          "\", for which the data folder holds no \"" +
@@ -70,7 +70,7 @@ std::int64_t startOf(const std::string& field, std::int64_t step, const char* ta
 
 } // namespace
 
-Game identifyGame(RomSource& rom, const DataFolder& inisFolder) {
+Game identifyGame(RomSource& rom, const DataFolders& inisFolder) {
   Game game;
   game.header = readRomHeader(rom);
   const std::string& code = game.header.gameCode;

@@ -2,7 +2,7 @@
 
 #include "gamedata/RomSource.h"
 #include "gamedata/TablesFile.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,7 @@ std::string printableHeaderText(const std::string& bytes);
 
 // Why a ROM whose game code has no offsets file in the data folder is refused; a header whose
 // check byte does not match is said to look like no Game Boy Advance ROM either.
-std::string unknownGameReason(const RomHeader& header, const DataFolder& inisFolder);
+std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder);
 
 // File offsets of internal species 0 in the four tables the window edits.
 struct TableStarts {
@@ -59,6 +59,6 @@ struct Game {
 
 // Identifies the game as "Load ROM" does (game code, version byte, the revision files) and
 // reads its table starts and further tables. Throws GameDataError with the reason.
-Game identifyGame(RomSource& rom, const DataFolder& inisFolder);
+Game identifyGame(RomSource& rom, const DataFolders& inisFolder);
 
 } // namespace vendrel

@@ -42,7 +42,7 @@ const NameList* GameNames::forCoding(Coding coding) const {
 
 namespace {
 
-std::vector<std::string> readList(const DataFolder& inisFolder, std::string_view name) {
+std::vector<std::string> readList(const DataFolders& inisFolder, std::string_view name) {
   const std::filesystem::path file = inisFolder.file(name);
   try {
     return readListFile(file);
@@ -154,7 +154,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
 
 } // namespace
 
-GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolder& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));

@@ -41,7 +41,7 @@ struct GameNames {
 // Reads the list files from the data folder and, when fromRom is set and the game's tables
 // file gives a table that reads as names, the ROM's own names instead. Throws GameDataError
 // naming a list file that cannot be read.
-GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolder& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom);
 
 } // namespace vendrel

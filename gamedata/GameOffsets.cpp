@@ -27,7 +27,7 @@ bool isRegularFile(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-bool otherRevisionFilesExist(const DataFolder& inisFolder, const std::string& prefix) {
+bool otherRevisionFilesExist(const DataFolders& inisFolder, const std::string& prefix) {
   return inisFolder.anyFileNamed([&](const std::string& name) {
     return name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - 4, 4, ".ini") == 0;
@@ -36,7 +36,7 @@ bool otherRevisionFilesExist(const DataFolder& inisFolder, const std::string& pr
 
 } // namespace
 
-OffsetsFileChoice chooseOffsetsFile(const DataFolder& inisFolder, std::string_view gameCode,
+OffsetsFileChoice chooseOffsetsFile(const DataFolders& inisFolder, std::string_view gameCode,
                                     std::uint8_t versionByte) {
   const std::string code(gameCode);
   OffsetsFileChoice choice;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +36,7 @@ struct OffsetsFileChoice {
 // exists; when it does not but other "<code>_rev*.ini" files do, the revisions of that game lie
 // elsewhere and the choice is RevisionMissing; otherwise "<code>.ini". Each file and each
 // "<code>_rev*.ini" is looked for in the user's folder and the shipped one alike.
-OffsetsFileChoice chooseOffsetsFile(const DataFolder& inisFolder, std::string_view gameCode,
+OffsetsFileChoice chooseOffsetsFile(const DataFolders& inisFolder, std::string_view gameCode,
                                     std::uint8_t versionByte);
 
 enum class OffsetsRead {

@@ -2,7 +2,7 @@
 
 #include "events/EventTable.h"
 #include "platform/ByteFile.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramVersion.h"
 #include "platform/RoutineFailure.h"
@@ -84,7 +84,7 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
   return parsed;
 }
 
-EditorProgram::EditorProgram(DataFolder inisFolder, OpenDialog& dialog, Notifier& notifier)
+EditorProgram::EditorProgram(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier)
     : editor_(std::move(inisFolder), dialog, notifier) {
   editor_.state().diagnostics = &diagnostics_;
   bindEvents(editor_);
@@ -154,7 +154,7 @@ int runEditorProgram(int argc, char* argv[]) {
     std::cerr << usageLine << '\n';
     return usageStatus;
   }
-  const DataFolder inis = programDataFolder(programFolder());
+  const DataFolders inis = programDataFolders(programFolder());
 
   QtOpenDialog dialog;
   QtNotifier notifier;

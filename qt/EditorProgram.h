@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Editor.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "qt/MainWindow.h"
 #include "qt/QtDiagnostics.h"
 
@@ -50,7 +50,7 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
 // can run it with their own dialog and notifier.
 class EditorProgram {
 public:
-  EditorProgram(DataFolder inisFolder, OpenDialog& dialog, Notifier& notifier);
+  EditorProgram(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier);
   ~EditorProgram();
 
   // Fills the window from the list files, shows it and loads the command line's ROM exactly as

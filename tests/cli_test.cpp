@@ -163,7 +163,7 @@ TEST_F(CliTest, TheUsersFolderOverridesFileByFile) {
   species.replace(pikachu, 11, "\r\nPikapika\r\n");
   writeTextFile(user / "pokemon.ini", species);
   std::filesystem::copy_file(inis / "TEST.ini", user / "TEST.ini");
-  const DataFolder data(inis, user);
+  const DataFolders data(inis, user);
 
   const CliRun info = runCli({"info", good}, data);
   ASSERT_EQ(info.status, 0) << info.err;

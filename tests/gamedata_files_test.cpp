@@ -1,6 +1,6 @@
 #include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "platform/FieldReader.h"
 #include "platform/RoutineFailure.h"
 #include "platform/Windows1252.h"
@@ -168,7 +168,7 @@ TEST(GameOffsetsTest, TheUsersFolderOverTheShippedOneFileByFile) {
   for (const char* name : {"BPRE.ini", "BPRE_rev1.ini", "AXVE_rev2.ini"})
     writeTextFile(user / name, "5,6,7,8\r\n");
   std::filesystem::create_directory(user / "BPEE.ini"); // no file: the shipped one serves
-  const DataFolder data(shipped, user);
+  const DataFolders data(shipped, user);
   struct Case {
     const char* code;
     std::uint8_t version;
@@ -196,7 +196,7 @@ TEST(GameOffsetsTest, TheUsersFolderOverTheShippedOneFileByFile) {
   writeTextFile(user / "tables" / "BPRE.ini", "");
   EXPECT_EQ(data.file("tables/BPRE.ini"), user / "tables" / "BPRE.ini");
   // A folder of its own (--inis DIR) takes nothing from the user's folder.
-  EXPECT_EQ(chooseOffsetsFile(DataFolder(shipped), "BPRE", 1).path, shipped / "BPRE.ini");
+  EXPECT_EQ(chooseOffsetsFile(DataFolders(shipped), "BPRE", 1).path, shipped / "BPRE.ini");
 }
 
 // Where the user's folder lies: XDG_DATA_HOME when it is an absolute path, else under HOME.

@@ -1,7 +1,7 @@
 // The window program's start-up as main() runs it: the command line, a failed start-up's exit
 // status and message, and a ROM named on the command line loaded as "Load ROM" loads it.
 
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 #include "qt/EditorProgram.h"
 #include "tests/fixture/QtHarness.h"
 
@@ -179,7 +179,7 @@ TEST(ProgramStartTest, TheUsersFolderOverridesFileByFile) {
   ScriptedDialog dialog;
   CapturingNotifier notifier;
   application("qt_program_test");
-  EditorProgram program(DataFolder(shipped, user), dialog, notifier);
+  EditorProgram program(DataFolders(shipped, user), dialog, notifier);
   const std::filesystem::path rom = folder / "game.gba";
   testing::RomImage(0x40000, "TEST").writeTo(rom);
 

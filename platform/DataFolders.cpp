@@ -1,4 +1,4 @@
-#include "platform/DataFolder.h"
+#include "platform/DataFolders.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -32,12 +32,12 @@ bool folderHoldsFileNamed(const std::filesystem::path& folder,
 
 } // namespace
 
-DataFolder::DataFolder(std::filesystem::path shipped) : shipped_(std::move(shipped)) {}
+DataFolders::DataFolders(std::filesystem::path shipped) : shipped_(std::move(shipped)) {}
 
-DataFolder::DataFolder(std::filesystem::path shipped, std::filesystem::path user)
+DataFolders::DataFolders(std::filesystem::path shipped, std::filesystem::path user)
     : shipped_(std::move(shipped)), user_(std::move(user)) {}
 
-std::filesystem::path DataFolder::file(const std::filesystem::path& name) const {
+std::filesystem::path DataFolders::file(const std::filesystem::path& name) const {
   if (!user_.empty()) {
     std::filesystem::path own = user_ / name;
     if (isRegularFile(own))
@@ -46,12 +46,12 @@ std::filesystem::path DataFolder::file(const std::filesystem::path& name) const 
   return shipped_ / name;
 }
 
-bool DataFolder::anyFileNamed(const std::function<bool(const std::string&)>& passes) const {
+bool DataFolders::anyFileNamed(const std::function<bool(const std::string&)>& passes) const {
   return (!user_.empty() && folderHoldsFileNamed(user_, passes)) ||
          folderHoldsFileNamed(shipped_, passes);
 }
 
-std::string DataFolder::description() const {
+std::string DataFolders::description() const {
   if (user_.empty() || !isFolder(user_))
     return shipped_.string();
   return shipped_.string() + " or the user's " + user_.string();
@@ -70,8 +70,8 @@ std::filesystem::path userDataFolder() {
   return userDataFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
-DataFolder programDataFolder(const std::filesystem::path& programFolder) {
-  return DataFolder(programFolder / "inis", userDataFolder());
+DataFolders programDataFolders(const std::filesystem::path& programFolder) {
+  return DataFolders(programFolder / "inis", userDataFolder());
 }
 
 } // namespace vendrel

@@ -8,13 +8,13 @@ namespace vendrel {
 
 // The data folder the programs read: the shipped folder, and the user's own folder, whose files
 // take the place of the shipped files of the same name, one file at a time.
-class DataFolder {
+class DataFolders {
 public:
-  DataFolder() = default; // unknown: no folder at all
+  DataFolders() = default; // unknown: no folder at all
   // One folder alone (--inis DIR, tests): every file comes from it. Implicit, since a plain
   // folder is a data folder without a user's folder.
-  DataFolder(std::filesystem::path shipped); // NOLINT(google-explicit-constructor)
-  DataFolder(std::filesystem::path shipped, std::filesystem::path user);
+  DataFolders(std::filesystem::path shipped); // NOLINT(google-explicit-constructor)
+  DataFolders(std::filesystem::path shipped, std::filesystem::path user);
 
   // The file to read for a name inside the data folder ("pokemon.ini", "tables/BPRE.ini"): the
   // user's file when it is there, else the shipped one (which need not exist).
@@ -41,6 +41,6 @@ std::filesystem::path userDataFolder();
 std::filesystem::path userDataFolderFrom(const char* xdgDataHome, const char* home);
 
 // The data folder of an installed or built program: "inis" beside it, with the user's folder.
-DataFolder programDataFolder(const std::filesystem::path& programFolder);
+DataFolders programDataFolders(const std::filesystem::path& programFolder);
 
 } // namespace vendrel
