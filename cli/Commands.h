@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ByteFile.h"
+#include "platform/DataFolders.h"
 
 namespace vendrel::cli {
 
@@ -49,20 +50,20 @@ struct RecoverOptions {
 };
 
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
-int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out);
-int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out);
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);
 // The same through the given file access, which tests replace with a failing one.
-int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
-int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out);
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);
 // Undoes an interrupted save of the ROM through its journal, and nothing else.
 int runRecover(const RecoverOptions& options, std::ostream& out);
 // The same through the given file access, which tests replace with a failing one.
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
 
 } // namespace vendrel::cli

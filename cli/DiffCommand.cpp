@@ -8,7 +8,7 @@
 
 namespace vendrel::cli {
 
-int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out) {
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
   if (a.game.header.gameCode != b.game.header.gameCode ||

@@ -88,7 +88,7 @@ std::vector<WholeFile> exportTargets(const ExportOptions& options, const CsvFile
 
 } // namespace
 
-int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err) {
   PosixFileOpener opener;
   return runExport(options, inis, out, err, opener);

@@ -130,13 +130,13 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 } // namespace
 
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err) {
   PosixFileOpener opener;
   return runImport(options, inis, out, err, opener);
 }
 
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener) {
   if (options.inPlace == !options.out.empty())
     throw CliError(options.rom, "give exactly one of --out NEW.gba and --in-place");

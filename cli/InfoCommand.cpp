@@ -33,7 +33,7 @@ void line(std::ostream& out, const char* label, const std::string& value) {
 
 } // namespace
 
-int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out) {
+int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out) {
   OpenedRom opened = openRom(options.rom, inis);
   const Game game = opened.game;
   const RomHeader& header = game.header;

@@ -5,7 +5,7 @@
 
 namespace vendrel::cli {
 
-OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder) {
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder) {
   OpenedRom opened;
   opened.path = path;
   refuseWithJournal(path);
@@ -18,7 +18,7 @@ OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path
   return opened;
 }
 
-GameNames namesFor(OpenedRom& opened, const std::filesystem::path& inisFolder, bool fromRom) {
+GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom) {
   try {
     return loadGameNames(*opened.rom, opened.game, inisFolder, fromRom);
   } catch (const GameDataError& error) {

@@ -53,13 +53,13 @@ const ListFileTargets startUpLists[] = {
 
 } // namespace
 
-Editor::Editor(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier)
+Editor::Editor(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier)
     : inisFolder_(std::move(inisFolder)), dialog_(dialog), notifier_(notifier) {}
 
 bool Editor::startUp() {
   Form1& form = state_.form;
   for (const ListFileTargets& list : startUpLists) {
-    const std::filesystem::path path = inisFolder_ / list.listFile;
+    const std::filesystem::path path = inisFolder_.file(list.listFile);
     std::vector<std::string> names;
     try {
       names = readListFile(path);

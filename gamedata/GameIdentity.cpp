@@ -43,12 +43,12 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
-std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder) {
+std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder) {
   const std::string& code = header.gameCode;
   return "has the game code \"" + printableHeaderText(code) +
          "\", for which the data folder holds no \"" +
          (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) + "\" (" +
-         inisFolder.string() + ")" +
+         inisFolder.description() + ")" +
          // The check refuses nothing; it only tells a file that is no ROM from one of an
          // unknown game.
          (header.complement == header.expectedComplement
@@ -74,7 +74,7 @@ std::int64_t startOf(const std::string& field, std::int64_t step, const char* ta
 
 } // namespace
 
-OffsetsFor offsetsFor(const RomHeader& header, const std::filesystem::path& inisFolder,
+OffsetsFor offsetsFor(const RomHeader& header, const DataFolders& inisFolder,
                       const std::string& purpose) {
   OffsetsFor result;
   const std::string& code = header.gameCode;
@@ -112,7 +112,7 @@ TableStarts startsOf(const OffsetsFor& offsets) {
   return starts;
 }
 
-Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
+Game identifyGame(RomSource& rom, const DataFolders& inisFolder) {
   Game game;
   game.header = readRomHeader(rom);
   const OffsetsFor offsets = offsetsFor(game.header, inisFolder, "be read as a game");
@@ -121,7 +121,9 @@ Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
   game.offsetsFile = offsets.path;
   game.starts = startsOf(offsets);
 
-  const std::filesystem::path tables = tablesFileFor(offsets.path);
+  // The tables file of the same name, from the user's folder or the shipped one.
+  const std::filesystem::path tables =
+      inisFolder.file(std::filesystem::path("tables") / offsets.path.filename());
   std::error_code error;
   if (std::filesystem::exists(tables, error)) {
     try {

@@ -3,6 +3,7 @@
 #include "gamedata/GameOffsets.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/TablesFile.h"
+#include "platform/DataFolders.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ std::string printableHeaderText(const std::string& bytes);
 
 // Why a ROM whose game code has no offsets file in the data folder is refused; a header whose
 // check byte does not match is said to look like no Game Boy Advance ROM either.
-std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder);
+std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder);
 
 // File offsets of internal species 0 in the four tables the window edits.
 struct TableStarts {
@@ -60,7 +61,7 @@ struct OffsetsFor {
 
 // Chooses and reads the offsets file for a ROM's game code and version byte, as Load ROM and
 // every command do; `purpose` completes the refusal "cannot <purpose>: its game offsets file".
-OffsetsFor offsetsFor(const RomHeader& header, const std::filesystem::path& inisFolder,
+OffsetsFor offsetsFor(const RomHeader& header, const DataFolders& inisFolder,
                       const std::string& purpose);
 // The table starts of an offsets record. Throws GameDataError naming a field that is no
 // number or lies before the start of the file.
@@ -76,6 +77,6 @@ struct Game {
 
 // Identifies the game as "Load ROM" does (game code, version byte, the revision files) and
 // reads its table starts and further tables. Throws GameDataError with the reason.
-Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder);
+Game identifyGame(RomSource& rom, const DataFolders& inisFolder);
 
 } // namespace vendrel

@@ -43,8 +43,8 @@ const NameList* GameNames::forCoding(Coding coding) const {
 
 namespace {
 
-std::vector<std::string> readList(const std::filesystem::path& inisFolder, std::string_view name) {
-  const std::filesystem::path file = inisFolder / name;
+std::vector<std::string> readList(const DataFolders& inisFolder, std::string_view name) {
+  const std::filesystem::path file = inisFolder.file(name);
   try {
     return readListFile(file);
   } catch (const RoutineFailure& failure) {
@@ -151,7 +151,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
   return numbers;
 }
 
-GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));

@@ -66,7 +66,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
 // Reads the list files from the data folder and, when fromRom is set and the game's tables
 // file gives a table that reads as names, the ROM's own names instead. Throws GameDataError
 // naming a list file that cannot be read.
-GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom);
 
 } // namespace vendrel

@@ -33,6 +33,18 @@ FullSpecies pikachu() {
   return species;
 }
 
+// Runs a shell command; its exit status (-1 when it did not exit) and what it printed.
+int runShellCommand(const std::string& command, std::string& output) {
+  FILE* const pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return -1;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    output += buffer;
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class CliTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -70,7 +82,15 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
     std::string err; // part of the one line on standard error; empty: none
   };
   const std::vector<Row> rows = {
-      {"no command", {}, 2, "vendrel-cli: A subcommand is required"},
+      {"no command", {}, 2, "vendrel-cli: a command is needed: info, export, diff, import"},
+      {"unknown command",
+       {"bogus", good},
+       2,
+       "vendrel-cli: \"bogus\" is no command; the commands are info, export, diff, import"},
+      {"unknown command after --inis",
+       {"--inis", inis.string(), "bogus"},
+       2,
+       "\"bogus\" is no command"},
       {"unknown option", {"info", good, "--fast"}, 2, "vendrel-cli: The following argument"},
       {"unknown format", {"export", good, "--format", "xml"}, 2, "vendrel-cli: --format"},
       {"help", {"--help"}, 0, ""},
@@ -114,6 +134,63 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   }
   EXPECT_EQ(readFileBytes(good), rom.image.bytes) << "no command writes the ROM";
   EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "nothing replaced the pipe";
+}
+
+// --version prints the build's version on standard output; each command's help names the
+// options every command takes.
+TEST_F(CliTest, VersionAndTheHelpOfEachCommand) {
+  const CliRun version = runCli({"--version"}, inis);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("vendrel-cli ") + VENDREL_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+  for (const char* command : {"info", "export", "diff", "import"}) {
+    const CliRun help = runCli({command, "--help"}, inis);
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.out.find(std::string("Usage: vendrel-cli ") + command), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("--inis DIR"), std::string::npos) << help.out;
+  }
+}
+
+// The files of the user's folder take the place of the shipped files of the same name; --inis
+// DIR uses DIR alone.
+TEST_F(CliTest, TheUsersFolderOverridesFileByFile) {
+  const std::string good = writeRom();
+  const std::filesystem::path user = folder / "user";
+  std::filesystem::create_directories(user);
+  std::string species = fileText(inis / "pokemon.ini");
+  const std::size_t pikachu = species.find("\r\nPikachu\r\n");
+  ASSERT_NE(pikachu, std::string::npos);
+  species.replace(pikachu, 11, "\r\nPikapika\r\n");
+  writeTextFile(user / "pokemon.ini", species);
+  std::filesystem::copy_file(inis / "TEST.ini", user / "TEST.ini");
+  const DataFolders data(inis, user);
+
+  const CliRun info = runCli({"info", good}, data);
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Offsets file:      " + (user / "TEST.ini").string() + "\n"),
+            std::string::npos)
+      << info.out;
+  const CliRun exported = runCli({"export", good, "--names", "lists"}, data);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\"Pikapika\""), std::string::npos);
+  EXPECT_EQ(exported.out.find("\"Pikachu\""), std::string::npos);
+  // A list file the user's folder does not hold comes from the shipped folder.
+  EXPECT_NE(exported.out.find("\"Raichu\""), std::string::npos);
+
+  // A game neither folder knows: the message names both.
+  const std::string unknown = RomImage(0x40000, "ZZZZ").writeTo(folder / "zzzz.gba").string();
+  const CliRun refused = runCli({"info", unknown}, data);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("no \"ZZZZ.ini\" (" + inis.string() + " or the user's " +
+                             user.string() + ")"),
+            std::string::npos)
+      << refused.err;
+
+  const CliRun alone = runCli({"--inis", inis.string(), "export", good, "--names", "lists"}, data);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out.find("\"Pikapika\""), std::string::npos);
+  EXPECT_NE(alone.out.find("\"Pikachu\""), std::string::npos);
 }
 
 // --inis names the data folder, before or after the command; without it and without a known
@@ -456,15 +533,8 @@ TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
   RomImage fireRed(0x1000, "BPRE");
   const std::string file = fireRed.writeTo(folder / "short.gba").string();
   const std::string command = std::string(VENDREL_CLI_PROGRAM) + " info '" + file + "' 2>&1";
-  FILE* const pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    output += buffer;
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_EQ(runShellCommand(command, output), 0) << output;
   // The shipped BPRE.ini was found; its tables lie past the end of this short file.
   EXPECT_NE(output.find("Offsets file:"), std::string::npos) << output;
   EXPECT_NE(output.find("/inis/BPRE.ini"), std::string::npos) << output;
@@ -473,6 +543,23 @@ TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
                         "outside the file"),
             std::string::npos)
       << output;
+}
+
+// The program takes the user's folder from XDG_DATA_HOME: its BPRE.ini wins over the shipped one.
+TEST_F(CliTest, TheProgramReadsTheUsersFolderFromXdgDataHome) {
+  RomImage fireRed(0x1000, "BPRE");
+  const std::string file = fireRed.writeTo(folder / "short.gba").string();
+  const std::filesystem::path data = folder / "data";
+  std::filesystem::create_directories(data / "vendrel" / "inis");
+  writeTextFile(data / "vendrel" / "inis" / "BPRE.ini", "&H11B,&H128,&H104,&H108\r\n");
+  const std::string command = "XDG_DATA_HOME='" + data.string() + "' " +
+                              std::string(VENDREL_CLI_PROGRAM) + " info '" + file + "' 2>&1";
+  std::string output;
+  EXPECT_EQ(runShellCommand(command, output), 0) << output;
+  EXPECT_NE(output.find("Offsets file:      " + (data / "vendrel/inis/BPRE.ini").string()),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Base stats:        0x100\n"), std::string::npos) << output;
 }
 
 } // namespace
