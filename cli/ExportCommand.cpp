@@ -94,7 +94,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   return runExport(options, inis, out, err, opener);
 }
 
-int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener) {
   if (options.format == "csv" && options.out.empty())
     throw CliError(options.rom, "CSV needs --out, the folder for its four files");
