@@ -240,7 +240,7 @@ TEST(StartsWithRomHeader, BinaryBytesWithAMatchingCheckByte) {
 TEST_F(OutputTest, CsvExportReplacesNothingUntilEverySheetIsOnTheDisk) {
   const fs::path sheets = folder / "sheets";
   fs::create_directories(sheets);
-  const char* names[] = {"species.csv", "evolutions.csv", "learnsets.csv", "tmhm.csv"};
+  const char* names[] = {"species.csv", "evolutions.csv", "learnsets.csv", "tmhm.csv", "game.csv"};
   for (const char* name : names)
     writeTextFile(sheets / name, "old");
   cli::ExportOptions options;
@@ -253,11 +253,11 @@ TEST_F(OutputTest, CsvExportReplacesNothingUntilEverySheetIsOnTheDisk) {
     std::string message;
   };
   Faults lastSync, write, open;
-  lastSync.failingSync = 4;
+  lastSync.failingSync = 5;
   write.failingWrite = 100;
   open.openError = EACCES;
   open.failingOpen = 3;
-  for (const Row& row : {Row{"the last sync", lastSync, "tmhm.csv: cannot be written (fsync"},
+  for (const Row& row : {Row{"the last sync", lastSync, "game.csv: cannot be written (fsync"},
                          Row{"a write", write, "species.csv: cannot be written (write"},
                          Row{"an open", open, "learnsets.csv: cannot be written (open"}}) {
     SCOPED_TRACE(row.name);
@@ -278,9 +278,10 @@ TEST_F(OutputTest, CsvExportReplacesNothingUntilEverySheetIsOnTheDisk) {
   FaultyFiles working;
   std::ostringstream out, err;
   EXPECT_EQ(cli::runExport(options, inis, out, err, working), 0);
-  EXPECT_EQ(working.syncs, 4);
+  EXPECT_EQ(working.syncs, 5);
   for (const char* name : names)
-    EXPECT_EQ(fileText(sheets / name).substr(0, 3), "ID,") << name;
+    EXPECT_EQ(fileText(sheets / name).substr(0, 3), std::string(name) == "game.csv" ? "Cod" : "ID,")
+        << name;
 }
 
 // The copy goes to ".<name>.vendrel-tmp-XXXXXX" beside the target. A killed run's files of

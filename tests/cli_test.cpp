@@ -559,7 +559,8 @@ TEST_F(CliTest, TheProgramReadsTheUsersFolderFromXdgDataHome) {
   EXPECT_NE(output.find("Offsets file:      " + (data / "vendrel/inis/BPRE.ini").string()),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find("Base stats:        0x100\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Base stats:        0x100 (the offsets file)"), std::string::npos)
+      << output;
 }
 
 } // namespace
