@@ -2,6 +2,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/Progress.h"
 
 #include <CLI/CLI.hpp>
 
@@ -76,6 +77,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "rom (default) or lists: the names the files were exported with")
       ->check(CLI::IsMember({"rom", "lists"}));
 
+  SpritesOptions sprites;
+  CLI::App* const spritesCommand = app.add_subcommand(
+      "sprites", "Each species' front and back pictures, plain and shiny, as PNG files");
+  spritesCommand->add_option("ROM", sprites.rom, "The ROM image")->required();
+  spritesCommand->add_option("--out", sprites.out, "The folder for the files (made if missing)")
+      ->required();
+  spritesCommand->add_option("--species", sprites.species,
+                             "Only these: internal numbers (0-439) or names; repeatable");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -98,7 +108,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runExport(exporting, inis, out, err);
     else if (*importCommand)
       status = runImport(importing, inis, out, err);
-    else
+    else if (*spritesCommand) {
+      sprites.progressOnTerminal = isTerminalErr(err);
+      status = runSprites(sprites, inis, err);
+    } else
       status = runDiff(diff, inis, out);
     out.flush();
     if (!out)
