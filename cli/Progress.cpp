@@ -5,9 +5,9 @@
 
 namespace vendrel::cli {
 
-Progress::Progress(std::ostream& err, bool toTerminal, std::string what, int total)
+Progress::Progress(std::ostream& err, bool toTerminal, std::string what, int total, Clock clock)
     : err_(err), enabled_(toTerminal), what_(std::move(what)), total_(total),
-      start_(std::chrono::steady_clock::now()), last_(start_) {}
+      clock_(std::move(clock)), start_(clock_()), last_(start_) {}
 
 Progress::~Progress() {
   if (shown_)
@@ -18,7 +18,7 @@ void Progress::done(int count) {
   if (!enabled_)
     return;
   using namespace std::chrono_literals;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   if (now - start_ < 1s || (shown_ && now - last_ < 100ms && count < total_))
     return;
   last_ = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -11,7 +12,9 @@ namespace vendrel::cli {
 // at most ten times a second, and ended with a line break.
 class Progress {
 public:
-  Progress(std::ostream& err, bool toTerminal, std::string what, int total);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  Progress(std::ostream& err, bool toTerminal, std::string what, int total,
+           Clock clock = std::chrono::steady_clock::now);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -23,6 +26,7 @@ private:
   bool enabled_;
   std::string what_;
   int total_;
+  Clock clock_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_, last_;
 };

@@ -2,6 +2,7 @@
 // pixels, palette and transparency, read back through libpng, are the fixture's; names and
 // refusals as the user sees them.
 
+#include "cli/Progress.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
@@ -351,6 +352,34 @@ TEST_F(SpritesTest, UnknownSpeciesAndMissingTablesAreRefusedBeforeAnythingIsWrit
             std::string::npos)
       << noTables.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Progress shows from the first second on, at most ten times a second and always at the end,
+// and only when asked to (standard error a terminal).
+TEST(Progress, ShowsAfterASecondThrottledAndEndsTheLine) {
+  using namespace std::chrono_literals;
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    std::ostringstream err;
+    std::chrono::steady_clock::time_point now{};
+    {
+      cli::Progress progress(err, terminal, "sprites", 4, [&now] { return now; });
+      now += 900ms;
+      progress.done(1);
+      now += 200ms;
+      progress.done(2);
+      now += 50ms;
+      progress.done(3);
+      progress.done(4);
+    }
+    EXPECT_EQ(err.str(), terminal ? "\rsprites: 2 / 4\rsprites: 4 / 4\n" : "");
+  }
+  std::ostringstream quick;
+  {
+    cli::Progress progress(quick, true, "sprites", 1);
+    progress.done(1);
+  }
+  EXPECT_EQ(quick.str(), "") << "a run shorter than a second shows nothing";
 }
 
 } // namespace
