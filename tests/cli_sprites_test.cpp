@@ -3,6 +3,7 @@
 // refusals as the user sees them.
 
 #include "cli/Progress.h"
+#include "cli/SpriteNames.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
@@ -352,6 +353,29 @@ TEST_F(SpritesTest, UnknownSpeciesAndMissingTablesAreRefusedBeforeAnythingIsWrit
             std::string::npos)
       << noTables.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(SpriteNames, NamesBecomeFileNameWords) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"NIDORAN♀", "nidoran-f"},
+      {"NIDORAN♂", "nidoran-m"},
+      {"MR. MIME", "mr-mime"},
+      {"HO-OH", "ho-oh"},
+      {"PORYGON2", "porygon2"},
+      {"FARFETCH’D", "farfetch-d"},
+      {"♂X♀", "m-x-f"},
+      {"..ÉCLAIR..", "clair"},
+      {"AB\\x0AC", "ab-c"}, // an unknown byte as the decoder writes it
+      {"?", ""},
+      {"", ""},
+  };
+  for (const auto& [name, word] : rows)
+    EXPECT_EQ(cli::fileNameWord(name), word) << name;
+  EXPECT_EQ(cli::spriteFileStem(7, "squirtle"), "007-squirtle");
+  EXPECT_EQ(cli::spriteFileStem(252, ""), "252");
+  EXPECT_EQ(cli::extraPictureName(411), "");
+  EXPECT_EQ(cli::extraPictureName(412), "egg");
+  EXPECT_EQ(cli::extraPictureName(440), "");
 }
 
 // Progress shows from the first second on, at most ten times a second and always at the end,
