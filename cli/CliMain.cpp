@@ -2,8 +2,8 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/Progress.h"
 #include "platform/ByteFile.h"
-
 #include "platform/ProgramVersion.h"
 
 #include <CLI/CLI.hpp>
@@ -133,6 +133,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   for (CLI::App* command : app.get_subcommands({}))
     command->footer(everyCommand);
 
+  SpritesOptions sprites;
+  CLI::App* const spritesCommand = app.add_subcommand(
+      "sprites", "Each species' front and back pictures, plain and shiny, as PNG files");
+  spritesCommand->add_option("ROM", sprites.rom, "The ROM image")->required();
+  spritesCommand->add_option("--out", sprites.out, "The folder for the files (made if missing)")
+      ->required();
+  spritesCommand->add_option("--species", sprites.species,
+                             "Only these: internal numbers (0-439) or names; repeatable");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -169,7 +178,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runImport(importing, inis, out, err);
     else if (*recoverCommand)
       status = runRecover(recover, out);
-    else
+    else if (*spritesCommand) {
+      sprites.progressOnTerminal = isTerminalErr(err);
+      status = runSprites(sprites, inis, err);
+    } else
       status = runDiff(diff, inis, out);
     out.flush();
     if (!out)

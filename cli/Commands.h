@@ -49,6 +49,13 @@ struct RecoverOptions {
   std::filesystem::path rom;
 };
 
+struct SpritesOptions {
+  std::filesystem::path rom;
+  std::filesystem::path out;        // the folder for the PNG files (made if missing)
+  std::vector<std::string> species; // numbers or names; every species when empty
+  bool progressOnTerminal = false;  // standard error is a terminal: show progress there
+};
+
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
 int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out);
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
@@ -57,6 +64,9 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
+// Four PNG files per species; a species whose data cannot be read is named on err and the
+// others are written, then CliError says how many failed.
+int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);

@@ -51,6 +51,21 @@ void store(GameTables& tables, const std::string& key, const std::string& value)
     *field = number(value);
     return;
   }
+  std::optional<TableSpan>* const spans[] = {
+      &tables.frontPics, &tables.backPics,   &tables.palettes,           &tables.shinyPalettes,
+      &tables.eggMoves,  &tables.tutorMoves, &tables.tutorCompatibility, &tables.pokedexEntries};
+  const char* const spanKeys[] = {"front_pics",          "back_pics",      "palettes",
+                                  "shiny_palettes",      "egg_moves",      "tutor_moves",
+                                  "tutor_compatibility", "pokedex_entries"};
+  for (std::size_t i = 0; i < std::size(spanKeys); ++i) {
+    if (key == spanKeys[i]) {
+      const auto comma = value.find(',');
+      if (comma == std::string::npos)
+        throw GameDataError(key + " needs two numbers, start,size");
+      *spans[i] = TableSpan{number(value.substr(0, comma)), number(value.substr(comma + 1))};
+      return;
+    }
+  }
   if (key == "free_space") {
     const auto comma = value.find(',');
     if (comma == std::string::npos)
