@@ -46,7 +46,12 @@ std::string pngBytes(const IndexedImage& image, const std::filesystem::path& fil
 }
 
 void writePngFile(const std::filesystem::path& file, const IndexedImage& image) {
-  writeFileAtomically(file, pngBytes(image, file));
+  // A picture of an earlier run under its own name is replaced; anything else a rename would
+  // replace that is no regular file is refused.
+  checkReplaceable(file);
+  const std::string bytes = pngBytes(image, file);
+  PosixFileOpener opener;
+  writeFilesAtomically(opener, {WholeFile{file, bytes, true}});
 }
 
 } // namespace vendrel::cli
