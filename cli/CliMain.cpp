@@ -18,7 +18,7 @@ namespace {
 // the word the user meant as the command. Empty when there is none.
 std::string unknownCommandIn(int argc, const char* const* argv) {
   for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
+    std::string argument = argv[index];
     if (argument == "--inis") {
       ++index; // its value
       continue;

@@ -17,9 +17,9 @@ Progress::~Progress() {
 void Progress::done(int count) {
   if (!enabled_)
     return;
-  using namespace std::chrono_literals;
   const auto now = clock_();
-  if (now - start_ < 1s || (shown_ && now - last_ < 100ms && count < total_))
+  if (now - start_ < std::chrono::seconds{1} ||
+      (shown_ && now - last_ < std::chrono::milliseconds{100} && count < total_))
     return;
   last_ = now;
   shown_ = true;

@@ -128,7 +128,7 @@ std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block) 
   for (int slot = 0; slot < evolutionSlots; ++slot) {
     const std::uint32_t target = decodeField(
         evolutionFields[2],
-        block.subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize));
+        block.subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize));
     if (target > lastSpecies)
       problems.push_back("evolution " + std::to_string(slot + 1) + " leads to species " +
                          std::to_string(target) + ", past " + std::to_string(lastSpecies));

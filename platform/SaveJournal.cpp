@@ -15,7 +15,7 @@ namespace vendrel {
 namespace {
 
 constexpr char magic[8] = {'V', 'D', 'R', 'L', 'J', 'N', 'L', '1'};
-constexpr std::size_t headerSize = sizeof magic + 4 * 8; // size, device, inode, count
+constexpr std::size_t headerSize = sizeof magic + std::size_t{4} * 8; // size, device, inode, count
 constexpr std::size_t entrySize = 8 + 1 + 1;
 constexpr std::size_t checksumSize = 8;
 
@@ -141,7 +141,7 @@ JournalVerdict judgeJournal(std::span<const std::uint8_t> bytes, ByteFile& rom,
       return JournalVerdict::Mismatch;
     }
     if (now.count(entry.offset) == 0)
-      now[entry.offset] = rom.readByte(entry.offset);
+      now.try_emplace(entry.offset, rom.readByte(entry.offset));
   }
   // Every value the journal names for an offset, old or new, is one it may hold.
   std::map<std::int64_t, std::vector<std::uint8_t>> allowed;
