@@ -35,6 +35,8 @@ std::optional<std::array<std::uint8_t, N>> readRecord(RomSource& rom, std::int64
   return bytes;
 }
 
+} // namespace
+
 void readLearnset(RomSource& rom, SpeciesRecord& species) {
   const std::uint32_t pointer = *species.learnsetPointer;
   if (pointer < cartridgeAddress || pointer > lastCartridgeAddress) {
@@ -73,8 +75,6 @@ void readLearnset(RomSource& rom, SpeciesRecord& species) {
   species.unreadable.push_back("learnset at " + hexText(start) + " has no end marker within " +
                                std::to_string(longestLearnset) + " words");
 }
-
-} // namespace
 
 SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id) {
   SpeciesRecord species;

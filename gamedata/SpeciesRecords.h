@@ -32,6 +32,10 @@ inline constexpr int longestLearnset = 512; // words before an end marker must c
 // Reads one species. Never throws for a record outside the file: that record stays empty.
 SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id);
 
+// Reads the learnset behind species.learnsetPointer into species.learnset, or notes in
+// species.unreadable why it cannot be read.
+void readLearnset(RomSource& rom, SpeciesRecord& species);
+
 // The file offsets of a species' records.
 std::int64_t baseStatsOffset(const TableStarts& starts, int id);
 std::int64_t evolutionOffset(const TableStarts& starts, int id, int slot);

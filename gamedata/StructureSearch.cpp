@@ -1,0 +1,384 @@
+#include "gamedata/StructureSearch.h"
+
+#include "gamedata/GameNames.h"
+#include "gamedata/HexText.h"
+#include "gamedata/SpeciesRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace vendrel {
+
+namespace {
+
+// The image in memory as a RomSource, so that the readers info uses decode the candidates.
+class ImageSource : public RomSource {
+public:
+  explicit ImageSource(std::span<const std::uint8_t> image) : image_(image) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(image_.size()); }
+  void read(std::int64_t offset, std::span<std::uint8_t> out) override {
+    if (!holds(offset, static_cast<std::int64_t>(out.size())))
+      throw GameDataError("offset " + hexText(offset) + " lies outside the file");
+    std::memcpy(out.data(), image_.data() + offset, out.size());
+  }
+
+private:
+  std::span<const std::uint8_t> image_;
+};
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Every offset where pattern begins, in file order.
+std::vector<std::int64_t> occurrences(Bytes image, Bytes pattern) {
+  std::vector<std::int64_t> found;
+  const std::uint8_t* const begin = image.data();
+  const std::uint8_t* at = begin;
+  const std::uint8_t* const end = begin + image.size();
+  while (at < end) {
+    const void* const hit =
+        ::memmem(at, static_cast<std::size_t>(end - at), pattern.data(), pattern.size());
+    if (hit == nullptr)
+      break;
+    at = static_cast<const std::uint8_t*>(hit);
+    found.push_back(at - begin);
+    ++at;
+  }
+  return found;
+}
+
+bool bytesAt(Bytes image, std::int64_t offset, Bytes expected) {
+  return offset >= 0 &&
+         offset + static_cast<std::int64_t>(expected.size()) <=
+             static_cast<std::int64_t>(image.size()) &&
+         std::equal(expected.begin(), expected.end(), image.begin() + offset);
+}
+
+std::uint16_t wordAt(Bytes image, std::int64_t offset) {
+  return static_cast<std::uint16_t>(image[static_cast<std::size_t>(offset)] |
+                                    image[static_cast<std::size_t>(offset) + 1] << 8);
+}
+
+std::uint32_t dwordAt(Bytes image, std::int64_t offset) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, image.data() + offset, sizeof value);
+  return value; // the games and this program run little-endian
+}
+
+// Decides one candidate: the reason it is rejected, or empty.
+using Decoder = std::function<std::string(std::int64_t start)>;
+
+void addCandidate(TableSearch& search, std::int64_t start, Bytes image, const Decoder& decode,
+                  std::int64_t recordSize) {
+  if (start < 0)
+    return;
+  if (start + recordSize * search.records > static_cast<std::int64_t>(image.size())) {
+    search.rejected.push_back(
+        {start, "its " + std::to_string(search.records) + " records run past the end of the file"});
+    return;
+  }
+  std::string reason = decode(start);
+  if (reason.empty())
+    search.starts.push_back(start);
+  else
+    search.rejected.push_back({start, std::move(reason)});
+}
+
+std::string firstProblem(const std::vector<std::string>& problems, int id) {
+  return problems.empty() ? std::string()
+                          : "species " + std::to_string(id) + ": " + problems.front();
+}
+
+// Species 1 to 3 from HP to Sp. Defense, then types Grass (12) and Poison (3): the numbers of
+// every release, whatever its language.
+constexpr std::array<std::array<std::uint8_t, 8>, 3> firstBaseStats = {{
+    {45, 49, 49, 45, 65, 65, 12, 3},
+    {60, 62, 63, 60, 80, 80, 12, 3},
+    {80, 82, 83, 80, 100, 100, 12, 3},
+}};
+
+void findBaseStats(TableSearch& search, Bytes image, std::size_t typeCount) {
+  const Decoder decode = [&](std::int64_t start) {
+    for (int id = 0; id < speciesCount; ++id) {
+      SpeciesRecord species;
+      species.id = id;
+      std::array<std::uint8_t, baseStatsSize> record{};
+      std::memcpy(record.data(), image.data() + start + std::int64_t{baseStatsSize} * id,
+                  record.size());
+      species.baseStats = record;
+      if (std::string problem = firstProblem(speciesDataProblems(species, typeCount), id);
+          !problem.empty())
+        return problem;
+    }
+    return std::string();
+  };
+  for (const std::int64_t hit : occurrences(image, firstBaseStats[0])) {
+    if (bytesAt(image, hit + baseStatsSize, firstBaseStats[1]) &&
+        bytesAt(image, hit + 2 * baseStatsSize, firstBaseStats[2]))
+      addCandidate(search, hit - baseStatsSize, image, decode, baseStatsSize);
+  }
+}
+
+constexpr std::uint16_t levelMethod = 4;
+
+// The first evolution entry of the block at offset: a level evolution to target.
+bool levelEvolutionAt(Bytes image, std::int64_t offset, int target) {
+  return offset + evolutionEntrySize <= static_cast<std::int64_t>(image.size()) &&
+         wordAt(image, offset) == levelMethod && wordAt(image, offset + 4) == target;
+}
+
+void findEvolutions(TableSearch& search, Bytes image) {
+  const Decoder decode = [&](std::int64_t start) {
+    for (int id = 0; id < speciesCount; ++id) {
+      SpeciesRecord species;
+      species.id = id;
+      std::array<std::uint8_t, evolutionBlockSize> block{};
+      std::memcpy(block.data(), image.data() + start + std::int64_t{evolutionBlockSize} * id,
+                  block.size());
+      species.evolutions = block;
+      if (std::string problem = firstProblem(speciesDataProblems(species, 0), id); !problem.empty())
+        return problem;
+    }
+    return std::string();
+  };
+  // Species 1 evolves at level 16 into species 2; species 2 and 4 evolve by level into the
+  // species after them.
+  constexpr std::array<std::uint8_t, 6> firstEntry = {levelMethod, 0, 16, 0, 2, 0};
+  for (const std::int64_t hit : occurrences(image, firstEntry)) {
+    if (levelEvolutionAt(image, hit + evolutionBlockSize, 3) &&
+        levelEvolutionAt(image, hit + 3 * evolutionBlockSize, 5))
+      addCandidate(search, hit - evolutionBlockSize, image, decode, evolutionBlockSize);
+  }
+}
+
+// Bits 58-63 of a TM/HM row, which no machine uses.
+constexpr std::uint64_t unusedMachineBits = std::uint64_t{0x3F} << 58;
+
+std::uint64_t rowAt(Bytes image, std::int64_t offset) {
+  std::uint64_t row = 0;
+  std::memcpy(&row, image.data() + offset, sizeof row);
+  return row;
+}
+
+void findTmHm(TableSearch& search, Bytes image) {
+  const Decoder decode = [&](std::int64_t start) {
+    for (int id = 0; id < speciesCount; ++id) {
+      if ((rowAt(image, start + std::int64_t{tmHmSize} * id) & unusedMachineBits) != 0)
+        return "species " + std::to_string(id) + ": bits 58-63 are not zero";
+    }
+    return std::string();
+  };
+  // Rows 1 to 3 of FireRed, which Ruby and Sapphire share.
+  constexpr std::array<std::uint64_t, 3> firstRows = {0x00E41E0884350720, 0x00E41E0884350720,
+                                                      0x00E41E0886354730};
+  std::array<std::uint8_t, 4 * tmHmSize> pattern{}; // row 0 is zero
+  std::memcpy(pattern.data() + tmHmSize, firstRows.data(), sizeof firstRows);
+  for (const std::int64_t hit : occurrences(image, pattern))
+    addCandidate(search, hit, image, decode, tmHmSize);
+  if (!search.starts.empty() || !search.rejected.empty())
+    return;
+  // A game whose first species learn other machines: any aligned table whose row 0 is zero and
+  // whose next rows hold machines.
+  const std::int64_t last = static_cast<std::int64_t>(image.size()) - 4 * tmHmSize;
+  for (std::int64_t at = 0; at <= last; at += 4) {
+    if (rowAt(image, at) != 0)
+      continue;
+    bool rows = true;
+    for (int id = 1; id <= 3 && rows; ++id) {
+      const std::uint64_t row = rowAt(image, at + std::int64_t{tmHmSize} * id);
+      rows = row != 0 && (row & unusedMachineBits) == 0;
+    }
+    if (rows)
+      addCandidate(search, at, image, decode, tmHmSize);
+  }
+}
+
+// Level 1 Tackle: the first word of the learnsets of species 1 and 2.
+constexpr std::uint16_t levelOneTackle = 0x0221;
+
+void findLearnsetPointers(TableSearch& search, Bytes image) {
+  ImageSource rom(image);
+  const Decoder decode = [&](std::int64_t start) {
+    for (int id = 0; id < speciesCount; ++id) {
+      SpeciesRecord species;
+      species.id = id;
+      species.learnsetPointer = dwordAt(image, start + std::int64_t{learnsetPointerSize} * id);
+      readLearnset(rom, species);
+      if (std::string problem = firstProblem(species.unreadable, id); !problem.empty())
+        return problem;
+    }
+    return std::string();
+  };
+  const auto size = static_cast<std::int64_t>(image.size());
+  const auto listsWithTackle = [&](std::uint32_t pointer) {
+    const std::int64_t offset = std::int64_t{pointer} - cartridgeAddress;
+    return offset >= 0 && offset + learnsetWordSize <= size &&
+           wordAt(image, offset) == levelOneTackle;
+  };
+  // One pass over the aligned words: entry 1 and entry 2 of the array each name such a list.
+  for (std::int64_t at = 0; at + 2 * learnsetPointerSize <= size; at += learnsetPointerSize) {
+    const std::uint32_t pointer = dwordAt(image, at);
+    if ((pointer >> 25) != (cartridgeAddress >> 25) || !listsWithTackle(pointer))
+      continue;
+    if (listsWithTackle(dwordAt(image, at + learnsetPointerSize)))
+      addCandidate(search, at - learnsetPointerSize, image, decode, learnsetPointerSize);
+  }
+}
+
+// The name tables and the national dex decode as info reads them from the game.
+struct NameCheck {
+  TableSearch* search;
+  std::optional<std::int64_t> GameTables::*key;
+  std::size_t origin; // its entry in GameNames::origins
+};
+
+void decodeNameTables(std::span<const NameCheck> checks, Bytes image,
+                      const std::filesystem::path& inisFolder) {
+  ImageSource rom(image);
+  std::vector<std::vector<std::int64_t>> proposed;
+  std::size_t rounds = 0;
+  for (const NameCheck& check : checks) {
+    proposed.push_back(std::move(check.search->starts));
+    check.search->starts.clear();
+    rounds = std::max(rounds, proposed.back().size());
+  }
+  // One round checks one candidate of each table at once.
+  for (std::size_t round = 0; round < rounds; ++round) {
+    Game game;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+      if (round < proposed[i].size())
+        game.tables.*checks[i].key = proposed[i][round];
+    }
+    const GameNames names = loadGameNames(rom, game, inisFolder, true);
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+      if (round >= proposed[i].size())
+        continue;
+      const NamesOrigin& origin = names.origins.at(checks[i].origin);
+      if (origin.fromRom)
+        checks[i].search->starts.push_back(proposed[i][round]);
+      else
+        checks[i].search->rejected.push_back({proposed[i][round], origin.note});
+    }
+  }
+}
+
+void proposeNames(TableSearch& search, Bytes image, Bytes recordZero) {
+  search.starts = occurrences(image, recordZero);
+}
+
+void proposeNationalDex(TableSearch& search, Bytes image) {
+  // Species 1 to 251 keep their numbers in the national dex.
+  constexpr int sameNumbers = 251;
+  std::array<std::uint8_t, 2 * 6> firstNumbers{};
+  for (int id = 1; id <= 6; ++id)
+    firstNumbers[static_cast<std::size_t>(2 * (id - 1))] = static_cast<std::uint8_t>(id);
+  for (const std::int64_t hit : occurrences(image, firstNumbers)) {
+    if (hit % 2 != 0)
+      continue;
+    // A table cut by the end of the file is proposed, and refused when decoded.
+    bool same = true;
+    const auto size = static_cast<std::int64_t>(image.size());
+    for (int id = 7; id <= sameNumbers && same && hit + 2 * id <= size; ++id)
+      same = wordAt(image, hit + 2 * (id - 1)) == id;
+    if (same)
+      search.starts.push_back(hit);
+  }
+}
+
+void setNotFound(TableSearch& search, std::string_view pattern) {
+  if (!search.starts.empty())
+    return;
+  search.notFound = search.rejected.empty() ? "no " + std::string(pattern) + " in the file"
+                                            : "no start whose every record decodes (" +
+                                                  hexText(search.rejected[0].start) + ": " +
+                                                  search.rejected[0].reason + ")";
+}
+
+} // namespace
+
+std::vector<std::uint8_t> readWholeImage(RomSource& rom) {
+  if (rom.size() > largestImage)
+    throw GameDataError("is larger than a cartridge of 32 MiB");
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(rom.size()));
+  constexpr std::int64_t block = std::int64_t{4} << 20;
+  for (std::int64_t at = 0; at < rom.size(); at += block)
+    rom.read(at,
+             std::span(image).subspan(static_cast<std::size_t>(at),
+                                      static_cast<std::size_t>(std::min(block, rom.size() - at))));
+  return image;
+}
+
+StructureSearch searchStructures(std::span<const std::uint8_t> image,
+                                 const std::filesystem::path& inisFolder) {
+  StructureSearch result;
+  const auto entry = [&](SearchedTable table, std::string_view name, std::string_view tablesKey,
+                         int records) -> TableSearch& {
+    TableSearch& search = result.tables[static_cast<std::size_t>(table)];
+    search.table = table;
+    search.name = name;
+    search.tablesKey = tablesKey;
+    search.records = records;
+    return search;
+  };
+  TableSearch& baseStats = entry(SearchedTable::BaseStats, "base stats", "", speciesCount);
+  TableSearch& evolutions = entry(SearchedTable::Evolutions, "evolutions", "", speciesCount);
+  TableSearch& learnsets =
+      entry(SearchedTable::LearnsetPointers, "learnset pointers", "", speciesCount);
+  TableSearch& tmHm = entry(SearchedTable::TmHm, "TM/HM", "", speciesCount);
+  TableSearch& speciesNames =
+      entry(SearchedTable::SpeciesNames, "species names", "species_names", speciesCount);
+  TableSearch& moveNames = entry(SearchedTable::MoveNames, "move names", "move_names", moveCount);
+  TableSearch& abilityNames =
+      entry(SearchedTable::AbilityNames, "ability names", "ability_names", abilityCount);
+  TableSearch& nationalDex =
+      entry(SearchedTable::NationalDex, "national dex", "national_dex", lastSpecies);
+
+  // "??????????", "-" padded with end bytes, "-------": record 0 of each name table.
+  constexpr std::array<std::uint8_t, 11> noSpecies = {0xAC, 0xAC, 0xAC, 0xAC, 0xAC, 0xAC,
+                                                      0xAC, 0xAC, 0xAC, 0xAC, 0xFF};
+  constexpr std::array<std::uint8_t, 8> noMove = {0xAE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  constexpr std::array<std::uint8_t, 8> noAbility = {0xAE, 0xAE, 0xAE, 0xAE,
+                                                     0xAE, 0xAE, 0xAE, 0xFF};
+  proposeNames(speciesNames, image, noSpecies);
+  proposeNames(moveNames, image, noMove);
+  proposeNames(abilityNames, image, noAbility);
+  proposeNationalDex(nationalDex, image);
+  const NameCheck checks[] = {{&speciesNames, &GameTables::speciesNames, 0},
+                              {&moveNames, &GameTables::moveNames, 1},
+                              {&abilityNames, &GameTables::abilityNames, 2},
+                              {&nationalDex, &GameTables::nationalDex, 4}};
+  decodeNameTables(checks, image, inisFolder);
+
+  // The type count of the data folder, as info checks base stats with it.
+  ImageSource rom(image);
+  const std::size_t typeCount = loadGameNames(rom, Game{}, inisFolder, false).types.size();
+  findBaseStats(baseStats, image, typeCount);
+  findEvolutions(evolutions, image);
+  findTmHm(tmHm, image);
+  findLearnsetPointers(learnsets, image);
+
+  setNotFound(baseStats, "record of species 1 to 3 at a 28-byte stride");
+  setNotFound(evolutions, "evolution block of species 1 at a 40-byte stride");
+  setNotFound(tmHm, "table of 8-byte machine rows");
+  setNotFound(learnsets, "array of pointers whose entries 1 and 2 lead to level 1 Tackle");
+  setNotFound(speciesNames, "11-byte name record of ten 0xAC and an 0xFF (the Japanese "
+                            "releases use 6-byte names, which are not searched)");
+  setNotFound(moveNames, "13-byte name record of 0xAE and seven 0xFF");
+  setNotFound(abilityNames, "13-byte name record of seven 0xAE and an 0xFF");
+  setNotFound(nationalDex, "table of 16-bit numbers mapping species 1 to 251 to themselves");
+  return result;
+}
+
+std::string offsetsFileLine(const TableStarts& starts) {
+  const std::int64_t values[] = {starts.baseStats, starts.evolutions, starts.learnsetPointers,
+                                 starts.tmHm};
+  std::string line;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    if (i != 0)
+      line += ',';
+    line += dataFileNumber(values[i] + offsetsFileSteps[i]);
+  }
+  return line;
+}
+
+} // namespace vendrel
