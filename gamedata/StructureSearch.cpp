@@ -2,6 +2,7 @@
 
 #include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
+#include "gamedata/PatternScan.h"
 #include "gamedata/SpeciesRecords.h"
 
 #include <algorithm>
@@ -29,23 +30,9 @@ private:
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Every offset where pattern begins, in file order.
-std::vector<std::int64_t> occurrences(Bytes image, Bytes pattern) {
-  std::vector<std::int64_t> found;
-  const std::uint8_t* const begin = image.data();
-  const std::uint8_t* at = begin;
-  const std::uint8_t* const end = begin + image.size();
-  while (at < end) {
-    const void* const hit =
-        ::memmem(at, static_cast<std::size_t>(end - at), pattern.data(), pattern.size());
-    if (hit == nullptr)
-      break;
-    at = static_cast<const std::uint8_t*>(hit);
-    found.push_back(at - begin);
-    ++at;
-  }
-  return found;
-}
+// Starts decoded at most for one table: an image that repeats a table's first records
+// thousands of times is no game, and decoding each would take long.
+constexpr std::size_t mostStarts = 32;
 
 bool bytesAt(Bytes image, std::int64_t offset, Bytes expected) {
   return offset >= 0 &&
@@ -72,6 +59,10 @@ void addCandidate(TableSearch& search, std::int64_t start, Bytes image, const De
                   std::int64_t recordSize) {
   if (start < 0)
     return;
+  if (search.starts.size() + search.rejected.size() >= mostStarts) {
+    search.moreStarts = true;
+    return;
+  }
   if (start + recordSize * search.records > static_cast<std::int64_t>(image.size())) {
     search.rejected.push_back(
         {start, "its " + std::to_string(search.records) + " records run past the end of the file"});
@@ -97,7 +88,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 3> firstBaseStats = {{
     {80, 82, 83, 80, 100, 100, 12, 3},
 }};
 
-void findBaseStats(TableSearch& search, Bytes image, std::size_t typeCount) {
+void findBaseStats(TableSearch& search, Bytes image, const PatternHits& hits,
+                   std::size_t typeCount) {
   const Decoder decode = [&](std::int64_t start) {
     for (int id = 0; id < speciesCount; ++id) {
       SpeciesRecord species;
@@ -112,7 +104,7 @@ void findBaseStats(TableSearch& search, Bytes image, std::size_t typeCount) {
     }
     return std::string();
   };
-  for (const std::int64_t hit : occurrences(image, firstBaseStats[0])) {
+  for (const std::int64_t hit : hits.starts) {
     if (bytesAt(image, hit + baseStatsSize, firstBaseStats[1]) &&
         bytesAt(image, hit + 2 * baseStatsSize, firstBaseStats[2]))
       addCandidate(search, hit - baseStatsSize, image, decode, baseStatsSize);
@@ -127,7 +119,7 @@ bool levelEvolutionAt(Bytes image, std::int64_t offset, int target) {
          wordAt(image, offset) == levelMethod && wordAt(image, offset + 4) == target;
 }
 
-void findEvolutions(TableSearch& search, Bytes image) {
+void findEvolutions(TableSearch& search, Bytes image, const PatternHits& hits) {
   const Decoder decode = [&](std::int64_t start) {
     for (int id = 0; id < speciesCount; ++id) {
       SpeciesRecord species;
@@ -141,10 +133,8 @@ void findEvolutions(TableSearch& search, Bytes image) {
     }
     return std::string();
   };
-  // Species 1 evolves at level 16 into species 2; species 2 and 4 evolve by level into the
-  // species after them.
-  constexpr std::array<std::uint8_t, 6> firstEntry = {levelMethod, 0, 16, 0, 2, 0};
-  for (const std::int64_t hit : occurrences(image, firstEntry)) {
+  // Species 2 and 4 evolve by level into the species after them.
+  for (const std::int64_t hit : hits.starts) {
     if (levelEvolutionAt(image, hit + evolutionBlockSize, 3) &&
         levelEvolutionAt(image, hit + 3 * evolutionBlockSize, 5))
       addCandidate(search, hit - evolutionBlockSize, image, decode, evolutionBlockSize);
@@ -160,7 +150,7 @@ std::uint64_t rowAt(Bytes image, std::int64_t offset) {
   return row;
 }
 
-void findTmHm(TableSearch& search, Bytes image) {
+void findTmHm(TableSearch& search, Bytes image, const PatternHits& hits) {
   const Decoder decode = [&](std::int64_t start) {
     for (int id = 0; id < speciesCount; ++id) {
       if ((rowAt(image, start + std::int64_t{tmHmSize} * id) & unusedMachineBits) != 0)
@@ -168,12 +158,7 @@ void findTmHm(TableSearch& search, Bytes image) {
     }
     return std::string();
   };
-  // Rows 1 to 3 of FireRed, which Ruby and Sapphire share.
-  constexpr std::array<std::uint64_t, 3> firstRows = {0x00E41E0884350720, 0x00E41E0884350720,
-                                                      0x00E41E0886354730};
-  std::array<std::uint8_t, 4 * tmHmSize> pattern{}; // row 0 is zero
-  std::memcpy(pattern.data() + tmHmSize, firstRows.data(), sizeof firstRows);
-  for (const std::int64_t hit : occurrences(image, pattern))
+  for (const std::int64_t hit : hits.starts)
     addCandidate(search, hit, image, decode, tmHmSize);
   if (!search.starts.empty() || !search.rejected.empty())
     return;
@@ -196,7 +181,30 @@ void findTmHm(TableSearch& search, Bytes image) {
 // Level 1 Tackle: the first word of the learnsets of species 1 and 2.
 constexpr std::uint16_t levelOneTackle = 0x0221;
 
-void findLearnsetPointers(TableSearch& search, Bytes image) {
+// Marks the halfwords of the image where a list starting with level 1 Tackle may begin, in
+// 65536 bits that stay in the processor's nearest cache: the pointer pass then reads the image
+// only behind the few pointers that may lead to such a list.
+class TackleFilter {
+public:
+  explicit TackleFilter(const PatternHits& tackles) : bits_(bitCount / 64, 0) {
+    if (tackles.more)
+      std::fill(bits_.begin(), bits_.end(), ~std::uint64_t{0});
+    for (const std::int64_t start : tackles.starts)
+      bits_[slot(start) / 64] |= std::uint64_t{1} << (slot(start) % 64);
+  }
+  bool mayStartAt(std::int64_t offset) const {
+    return (bits_[slot(offset) / 64] >> (slot(offset) % 64) & 1) != 0;
+  }
+
+private:
+  static constexpr std::size_t bitCount = std::size_t{1} << 16;
+  static std::size_t slot(std::int64_t offset) {
+    return static_cast<std::size_t>(offset >> 1) % bitCount;
+  }
+  std::vector<std::uint64_t> bits_;
+};
+
+void findLearnsetPointers(TableSearch& search, Bytes image, const PatternHits& tackles) {
   ImageSource rom(image);
   const Decoder decode = [&](std::int64_t start) {
     for (int id = 0; id < speciesCount; ++id) {
@@ -209,10 +217,11 @@ void findLearnsetPointers(TableSearch& search, Bytes image) {
     }
     return std::string();
   };
+  const TackleFilter filter(tackles);
   const auto size = static_cast<std::int64_t>(image.size());
   const auto listsWithTackle = [&](std::uint32_t pointer) {
     const std::int64_t offset = std::int64_t{pointer} - cartridgeAddress;
-    return offset >= 0 && offset + learnsetWordSize <= size &&
+    return offset >= 0 && offset + learnsetWordSize <= size && filter.mayStartAt(offset) &&
            wordAt(image, offset) == levelOneTackle;
   };
   // One pass over the aligned words: entry 1 and entry 2 of the array each name such a list.
@@ -262,19 +271,10 @@ void decodeNameTables(std::span<const NameCheck> checks, Bytes image,
   }
 }
 
-void proposeNames(TableSearch& search, Bytes image, Bytes recordZero) {
-  search.starts = occurrences(image, recordZero);
-}
-
-void proposeNationalDex(TableSearch& search, Bytes image) {
+void proposeNationalDex(TableSearch& search, Bytes image, const PatternHits& hits) {
   // Species 1 to 251 keep their numbers in the national dex.
   constexpr int sameNumbers = 251;
-  std::array<std::uint8_t, 2 * 6> firstNumbers{};
-  for (int id = 1; id <= 6; ++id)
-    firstNumbers[static_cast<std::size_t>(2 * (id - 1))] = static_cast<std::uint8_t>(id);
-  for (const std::int64_t hit : occurrences(image, firstNumbers)) {
-    if (hit % 2 != 0)
-      continue;
+  for (const std::int64_t hit : hits.starts) {
     // A table cut by the end of the file is proposed, and refused when decoded.
     bool same = true;
     const auto size = static_cast<std::int64_t>(image.size());
@@ -333,16 +333,41 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image,
   TableSearch& nationalDex =
       entry(SearchedTable::NationalDex, "national dex", "national_dex", lastSpecies);
 
+  // The first records of each table, as every release holds them.
+  // Species 1 evolves at level 16 into species 2.
+  constexpr std::array<std::uint8_t, 6> firstEvolution = {levelMethod, 0, 16, 0, 2, 0};
+  // Row 0 is zero; rows 1 to 3 are FireRed's, which Ruby and Sapphire share.
+  std::array<std::uint8_t, 4 * tmHmSize> firstRows{};
+  constexpr std::uint64_t rows[] = {0x00E41E0884350720, 0x00E41E0884350720, 0x00E41E0886354730};
+  std::memcpy(firstRows.data() + tmHmSize, rows, sizeof rows);
   // "??????????", "-" padded with end bytes, "-------": record 0 of each name table.
   constexpr std::array<std::uint8_t, 11> noSpecies = {0xAC, 0xAC, 0xAC, 0xAC, 0xAC, 0xAC,
                                                       0xAC, 0xAC, 0xAC, 0xAC, 0xFF};
   constexpr std::array<std::uint8_t, 8> noMove = {0xAE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   constexpr std::array<std::uint8_t, 8> noAbility = {0xAE, 0xAE, 0xAE, 0xAE,
                                                      0xAE, 0xAE, 0xAE, 0xFF};
-  proposeNames(speciesNames, image, noSpecies);
-  proposeNames(moveNames, image, noMove);
-  proposeNames(abilityNames, image, noAbility);
-  proposeNationalDex(nationalDex, image);
+  constexpr std::array<std::uint8_t, 12> firstDexNumbers = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+  constexpr std::array<std::uint8_t, 2> tackle = {levelOneTackle & 0xFF, levelOneTackle >> 8};
+  const BytePattern patterns[] = {
+      {firstBaseStats[0], 0, 1, mostStarts},
+      {firstEvolution, 2, 2, mostStarts},
+      {firstRows, tmHmSize, 4, mostStarts},
+      {noSpecies, 0, 1, mostStarts},
+      {noMove, 0, 1, mostStarts},
+      {noAbility, 0, 1, mostStarts},
+      {firstDexNumbers, 2, 2, mostStarts},
+      {tackle, 0, 2, std::size_t{1} << 16},
+  };
+  const std::vector<PatternHits> hits = findPatterns(image, patterns);
+  TableSearch* const searches[] = {&baseStats, &evolutions,   &tmHm,       &speciesNames,
+                                   &moveNames, &abilityNames, &nationalDex};
+  for (std::size_t k = 0; k < std::size(searches); ++k)
+    searches[k]->moreStarts = hits[k].more;
+
+  speciesNames.starts = hits[3].starts;
+  moveNames.starts = hits[4].starts;
+  abilityNames.starts = hits[5].starts;
+  proposeNationalDex(nationalDex, image, hits[6]);
   const NameCheck checks[] = {{&speciesNames, &GameTables::speciesNames, 0},
                               {&moveNames, &GameTables::moveNames, 1},
                               {&abilityNames, &GameTables::abilityNames, 2},
@@ -352,10 +377,10 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image,
   // The type count of the data folder, as info checks base stats with it.
   ImageSource rom(image);
   const std::size_t typeCount = loadGameNames(rom, Game{}, inisFolder, false).types.size();
-  findBaseStats(baseStats, image, typeCount);
-  findEvolutions(evolutions, image);
-  findTmHm(tmHm, image);
-  findLearnsetPointers(learnsets, image);
+  findBaseStats(baseStats, image, hits[0], typeCount);
+  findEvolutions(evolutions, image, hits[1]);
+  findTmHm(tmHm, image, hits[2]);
+  findLearnsetPointers(learnsets, image, hits[7]);
 
   setNotFound(baseStats, "record of species 1 to 3 at a 28-byte stride");
   setNotFound(evolutions, "evolution block of species 1 at a 40-byte stride");

@@ -41,7 +41,8 @@ struct TableSearch {
   int records = 0;                  // records decoded at each start
   std::vector<std::int64_t> starts; // record 0 of each candidate, in file order
   std::vector<RejectedStart> rejected;
-  std::string notFound; // why no start was found; empty when starts is not empty
+  bool moreStarts = false; // more starts had the first records than were decoded
+  std::string notFound;    // why no start was found; empty when starts is not empty
 };
 
 struct StructureSearch {

@@ -1,4 +1,5 @@
 #include "gamedata/GameOffsets.h"
+#include "gamedata/PatternScan.h"
 #include "gamedata/StructureSearch.h"
 #include "gamedata/TablesFile.h"
 #include "numtext/NumberText.h"
@@ -143,6 +144,19 @@ std::uint32_t dwordAt(const RomImage& image, std::int64_t offset) {
          static_cast<std::uint32_t>(image.bytes[at + 3]) << 24;
 }
 
+TEST(StructureSearch, FindsATmHmTableWhoseFirstRowsAHackChanged) {
+  const ReleaseLayout layout = shippedLayout("BPRE");
+  RomImage image = testing::releaseImage(layout);
+  image.set(layout.tables.tmHm + 8, {0x01, 0, 0, 0, 0, 0, 0, 0}); // species 1 learns TM01 only
+  // The shape alone also fits tables of small numbers nearby (the dex tables): of the starts
+  // found, only the table's own is named by the game's words.
+  const std::vector<std::int64_t> starts = search(image)[SearchedTable::TmHm].starts;
+  std::vector<std::int64_t> named;
+  std::copy_if(starts.begin(), starts.end(), std::back_inserter(named),
+               [&](std::int64_t start) { return testing::namingWords(image, start) > 0; });
+  EXPECT_EQ(named, std::vector<std::int64_t>{layout.tables.tmHm});
+}
+
 TEST(StructureSearch, KeepsAStaleCopyBesideTheLiveTableForTheWordsToDecide) {
   const ReleaseLayout layout = shippedLayout("BPRE");
   RomImage image = testing::releaseImage(layout);
@@ -221,6 +235,29 @@ TEST(StructureSearch, RejectsTablesCutByTheEndOfTheFile) {
                             [&](const RejectedStart& r) { return r.start == start; }));
     EXPECT_FALSE(table.notFound.empty());
   }
+}
+
+TEST(PatternScan, FindsPatternsAtEveryPlaceOfTheImageAndKeepsTheAskedNumber) {
+  // Starts around the sixteen-byte steps of the scan and at the very end of the image.
+  const std::vector<std::uint8_t> pattern = {0x21, 0x02, 0x2D, 0x31};
+  for (const std::size_t size :
+       {std::size_t{4}, std::size_t{17}, std::size_t{40}, std::size_t{67}}) {
+    for (std::size_t start = 0; start + pattern.size() <= size; ++start) {
+      std::vector<std::uint8_t> image(size, 0x21);
+      std::copy(pattern.begin(), pattern.end(), image.begin() + static_cast<std::ptrdiff_t>(start));
+      const BytePattern patterns[] = {{pattern, 2, 1, 8}, {pattern, 0, 2, 8}};
+      const std::vector<PatternHits> hits = findPatterns(image, patterns);
+      EXPECT_EQ(hits[0].starts, std::vector<std::int64_t>{static_cast<std::int64_t>(start)})
+          << size << " " << start;
+      EXPECT_EQ(hits[1].starts.size(), start % 2 == 0 ? 1u : 0u) << size << " " << start;
+    }
+  }
+  const std::vector<std::uint8_t> repeated(100, 0xAC);
+  const std::uint8_t twoMarks[] = {0xAC, 0xAC};
+  const BytePattern patterns[] = {{twoMarks, 0, 1, 5}};
+  const PatternHits hits = findPatterns(repeated, patterns)[0];
+  EXPECT_EQ(hits.starts, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(hits.more);
 }
 
 TEST(StructureSearch, WritesNumbersAsTheDataFilesDo) {
