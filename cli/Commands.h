@@ -41,11 +41,18 @@ struct ImportOptions {
   std::string names = "rom";
 };
 
+struct LocateOptions {
+  std::filesystem::path rom;
+};
+
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
 int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out);
 int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
               std::ostream& err);
 int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out);
+// Finds the species tables by their structure and prints where, how sure, and the lines of the
+// offsets and tables files; CliError when any of the offsets file's four is not resolved.
+int runLocate(const LocateOptions& options, const std::filesystem::path& inis, std::ostream& out);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
 int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
               std::ostream& err);

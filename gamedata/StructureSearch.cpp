@@ -285,13 +285,14 @@ void proposeNationalDex(TableSearch& search, Bytes image, const PatternHits& hit
   }
 }
 
-void setNotFound(TableSearch& search, std::string_view pattern) {
+void setNotFound(TableSearch& search, std::string_view pattern, std::string_view remark = {}) {
   if (!search.starts.empty())
     return;
-  search.notFound = search.rejected.empty() ? "no " + std::string(pattern) + " in the file"
-                                            : "no start whose every record decodes (" +
-                                                  hexText(search.rejected[0].start) + ": " +
-                                                  search.rejected[0].reason + ")";
+  if (search.rejected.empty())
+    search.notFound = "no " + std::string(pattern) + " in the file" + std::string(remark);
+  else
+    search.notFound = "no start whose every record decodes (" + hexText(search.rejected[0].start) +
+                      ": " + search.rejected[0].reason + ")";
 }
 
 } // namespace
@@ -386,8 +387,8 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image,
   setNotFound(evolutions, "evolution block of species 1 at a 40-byte stride");
   setNotFound(tmHm, "table of 8-byte machine rows");
   setNotFound(learnsets, "array of pointers whose entries 1 and 2 lead to level 1 Tackle");
-  setNotFound(speciesNames, "11-byte name record of ten 0xAC and an 0xFF (the Japanese "
-                            "releases use 6-byte names, which are not searched)");
+  setNotFound(speciesNames, "11-byte name record of ten 0xAC and an 0xFF",
+              "; the Japanese releases use 6-byte names, which are not searched");
   setNotFound(moveNames, "13-byte name record of 0xAE and seven 0xFF");
   setNotFound(abilityNames, "13-byte name record of seven 0xAE and an 0xFF");
   setNotFound(nationalDex, "table of 16-bit numbers mapping species 1 to 251 to themselves");

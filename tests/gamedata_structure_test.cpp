@@ -186,16 +186,19 @@ TEST(StructureSearch, KeepsAStaleCopyBesideTheLiveTableForTheWordsToDecide) {
 }
 
 TEST(StructureSearch, FindsNothingInRandomData) {
-  RomImage image(0x100000);
-  std::mt19937 random(25);
-  for (std::uint8_t& byte : image.bytes)
-    byte = static_cast<std::uint8_t>(random());
-  const StructureSearch found = search(image);
-  for (const TableSearch& table : found.tables) {
-    SCOPED_TRACE(table.name);
-    EXPECT_TRUE(table.starts.empty());
-    EXPECT_TRUE(table.rejected.empty());
-    EXPECT_FALSE(table.notFound.empty());
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{33}, std::size_t{0x100000}}) {
+    RomImage image(size);
+    std::mt19937 random(25);
+    for (std::uint8_t& byte : image.bytes)
+      byte = static_cast<std::uint8_t>(random());
+    const StructureSearch found = search(image);
+    for (const TableSearch& table : found.tables) {
+      SCOPED_TRACE(std::string(table.name) + " in " + std::to_string(size) + " bytes");
+      EXPECT_TRUE(table.starts.empty());
+      EXPECT_TRUE(table.rejected.empty());
+      EXPECT_FALSE(table.notFound.empty());
+    }
   }
 }
 
