@@ -1,6 +1,6 @@
 // The structural search of a whole 32 MiB image against one plain read of the file.
 //
-//   build/bin/vendrel_bench --benchmark_filter='BM_(Locate|ReadWholeFile)'
+//   build/bin/vendrel_bench --benchmark_filter='BM_(Locate|LocateInMemory|ReadWholeFile)$'
 #include "gamedata/StructureSearch.h"
 #include "tests/fixture/SpeciesRomRelease.h"
 #include "tests/fixture/TempFolder.h"
@@ -43,6 +43,15 @@ void BM_Locate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
+
+// The search alone, over the image already in memory.
+void BM_LocateInMemory(benchmark::State& state) {
+  FileRomSource rom(locateImage());
+  const std::vector<std::uint8_t> image = readWholeImage(rom);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(searchStructures(image, VENDREL_SHIPPED_INIS));
+}
+BENCHMARK(BM_LocateInMemory)->Unit(benchmark::kMillisecond);
 
 // The floor: the whole file read into memory once, with nothing looked at.
 void BM_ReadWholeFile(benchmark::State& state) {
