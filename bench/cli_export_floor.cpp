@@ -1,7 +1,8 @@
 // The floor of the vendrel-cli CSV export: reads the same table bytes of a FireRed image (the
 // header, the four species tables, every learnset, the name and national dex tables) with
-// plain block reads and writes the same number of cells into the same four files, each through
-// a temporary file, fsync and rename, with no layouts, names, checks or quoting.
+// plain block reads, reads the whole file once more in 64 KiB blocks for its CRC-32 (zlib), and
+// writes the same number of cells into the same five files, each through a temporary file,
+// fsync and rename, with no layouts, names, checks or quoting.
 //
 //   cli_export_floor IMAGE.gba OUT-FOLDER
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -121,12 +123,26 @@ int main(int argc, char* argv[]) {
         machines.cell(flags[id * 8 + bit / 8] >> (bit % 8) & 1);
       machines.row();
     }
+    std::vector<std::uint8_t> block(1 << 16);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+      throw 1;
+    for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), file)) != 0;)
+      crc = crc32(crc, block.data(), static_cast<uInt>(count));
+    Csv game;
+    for (int cell = 0; cell < 4; ++cell)
+      game.cell(0);
+    game.row();
+    for (const unsigned cell : {0u, 0u, 0u, static_cast<unsigned>(crc)})
+      game.cell(cell);
+    game.row();
     std::fclose(file);
     ::mkdir(argv[2], 0777);
     writeFile(argv[2], "species.csv", species.text);
     writeFile(argv[2], "evolutions.csv", evolutionRows.text);
     writeFile(argv[2], "learnsets.csv", learnsets.text);
     writeFile(argv[2], "tmhm.csv", machines.text);
+    writeFile(argv[2], "game.csv", game.text);
   } catch (int) {
     return 2;
   }

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -147,28 +149,57 @@ void cycleFloor(int species) {
   readRuns(rom, &tmHm, 1);
 }
 
-// Save ROM's one open, 25 single-byte writes in the editor's order, and close.
-void saveFloor(int species) {
+// Save ROM's one open, its write lock, 25 single-byte reads, the rollback journal of the one
+// changed byte (made, written, synced with its folder), 25 single-byte writes in the editor's
+// order, the sync, the journal removed with its folder synced, and close. edited: the HP byte
+// is one more than the record's.
+void saveFloor(int species, bool edited) {
   const testing::TestTables& tables = setting().fixture.tables;
   const testing::SpeciesRecords records = recordsOf(species);
   const std::int64_t word = setting().fixture.learnsetStart(species);
   const std::int64_t entry = tables.evolutionEntry(species, 0);
+  const std::string journal = setting().rom + ".vendrel-journal";
+  const std::string folder = setting().rom.substr(0, setting().rom.find_last_of('/'));
   const int descriptor = ::open(setting().rom.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0)
     throw std::runtime_error("cannot open");
   struct stat info {};
   ::fstat(descriptor, &info);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0)
+    throw std::runtime_error("cannot lock");
+  std::array<std::uint8_t, 10> baseStats{};
+  std::copy_n(records.baseStats.begin(), baseStats.size(), baseStats.begin());
+  baseStats[0] = static_cast<std::uint8_t>(baseStats[0] ^ (edited ? 1 : 0));
   const std::uint8_t learnsetWord[] = {static_cast<std::uint8_t>(records.learnset[0] & 0xFF),
                                        static_cast<std::uint8_t>(records.learnset[0] >> 8)};
   const std::pair<std::int64_t, const std::uint8_t*> runs[] = {
-      {tables.baseStatsRecord(species), records.baseStats.data()},
+      {tables.baseStatsRecord(species), baseStats.data()},
       {tables.tmHmBlock(species), records.tmHm.data()},
       {word, learnsetWord},
       {entry, records.evolutions[0].data()},
       {entry + 2, records.evolutions[0].data() + 2}};
   const int counts[] = {10, 8, 2, 1, 4};
-  // As the save does: every byte read back first, then written, then synced to the device.
+  const auto syncFolder = [&] {
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folderDescriptor);
+    ::close(folderDescriptor);
+  };
+  // As the save does: every byte read back first, the journal, the writes, the sync.
   for (const bool writing : {false, true}) {
+    if (writing) {
+      const std::uint8_t journalBytes[58] = {};
+      const int journalDescriptor =
+          ::open(journal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (journalDescriptor < 0 ||
+          ::pwrite(journalDescriptor, journalBytes, sizeof journalBytes, 0) != 58)
+        throw std::runtime_error("cannot write the journal");
+      ::fsync(journalDescriptor);
+      ::close(journalDescriptor);
+      syncFolder();
+    }
     for (std::size_t run = 0; run < 5; ++run) {
       for (int i = 0; i < counts[run]; ++i) {
         std::uint8_t byte = runs[run].second[i];
@@ -181,6 +212,8 @@ void saveFloor(int species) {
   }
   ::fsync(descriptor);
   ::fstat(descriptor, &info);
+  ::unlink(journal.c_str());
+  syncFolder();
   ::close(descriptor);
 }
 
@@ -252,15 +285,27 @@ void BM_SaveRom(benchmark::State& state) {
     state.SkipWithError(loaded.notifier.messages.front().c_str());
     return;
   }
+  // Each save changes the HP byte, one up and back, so that each writes its journal.
+  const int hp = recordsOf(species).baseStats[0];
+  const std::string hpTexts[] = {std::to_string(hp ^ 1), std::to_string(hp)};
+  std::int64_t saves = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state)
+  for (auto _ : state) {
+    form.Text1.userEdit(hpTexts[saves++ % 2]);
     form.save_rom.userClick();
+  }
   const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
   if (!loaded.notifier.messages.empty())
     state.SkipWithError(loaded.notifier.messages.front().c_str());
+  // The ROM as the floor starts from: the record's HP.
+  if (saves % 2 == 1) {
+    form.Text1.userEdit(hpTexts[1]);
+    form.save_rom.userClick();
+  }
   const double editorNanos = elapsed.count() / static_cast<double>(state.iterations());
-  reportAgainstFloor(state, editorNanos,
-                     nanosPerIteration(state, [](std::int64_t) { saveFloor(species); }));
+  reportAgainstFloor(state, editorNanos, nanosPerIteration(state, [](std::int64_t i) {
+                       saveFloor(species, i % 2 == 0);
+                     }));
 }
 BENCHMARK(BM_SaveRom)->Unit(benchmark::kMicrosecond);
 

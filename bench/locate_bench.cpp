@@ -1,6 +1,7 @@
 // The structural search of a whole 32 MiB image against one plain read of the file.
 //
 //   build/bin/vendrel_bench --benchmark_filter='BM_(Locate|LocateInMemory|ReadWholeFile)$'
+#include "gamedata/ListFiles.h"
 #include "gamedata/StructureSearch.h"
 #include "tests/fixture/SpeciesRomRelease.h"
 #include "tests/fixture/TempFolder.h"
@@ -31,12 +32,18 @@ const std::filesystem::path& locateImage() {
   return file;
 }
 
+// The type count of the shipped list, read once each run as the command does.
+std::size_t shippedTypeCount() {
+  return readListFile(std::filesystem::path(VENDREL_SHIPPED_INIS) / "types.ini").size();
+}
+
 void BM_Locate(benchmark::State& state) {
   const std::filesystem::path& file = locateImage();
   for (auto _ : state) {
+    const std::size_t typeCount = shippedTypeCount();
     FileRomSource rom(file);
     const std::vector<std::uint8_t> image = readWholeImage(rom);
-    const StructureSearch found = searchStructures(image, VENDREL_SHIPPED_INIS);
+    const StructureSearch found = searchStructures(image, typeCount);
     if (found[SearchedTable::BaseStats].starts.size() != 1)
       state.SkipWithError("the base stats were not found");
     benchmark::DoNotOptimize(found);
@@ -48,8 +55,9 @@ BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
 void BM_LocateInMemory(benchmark::State& state) {
   FileRomSource rom(locateImage());
   const std::vector<std::uint8_t> image = readWholeImage(rom);
+  const std::size_t typeCount = shippedTypeCount();
   for (auto _ : state)
-    benchmark::DoNotOptimize(searchStructures(image, VENDREL_SHIPPED_INIS));
+    benchmark::DoNotOptimize(searchStructures(image, typeCount));
 }
 BENCHMARK(BM_LocateInMemory)->Unit(benchmark::kMillisecond);
 

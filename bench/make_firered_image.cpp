@@ -2,9 +2,12 @@
 // hold plausible records at the game's table starts, learnsets of 4 to 23 moves in free space,
 // name tables at the starts of the shipped tables file, names taken from the shipped lists, and
 // 0xFF bytes over the free range 0x800000-0xCFFFFF.
-// The vendrel-cli benchmark and the README's examples read it.
+// The image holds the words that name its tables: the header words and the code words of
+// FireRed 1.0. With --moved the base-stats table is copied to 0xC00000 and every word that named
+// it points there, as a hack's tool moves it; the old table stays as a stale copy.
+// The vendrel-cli benchmarks and the README's examples read it.
 //
-//   make_firered_image OUT.gba [INIS]     (INIS defaults to the shipped data folder)
+//   make_firered_image OUT.gba [INIS] [--moved]     (INIS defaults to the shipped data folder)
 #include "gamedata/GameIdentity.h"
 #include "gamedata/ListFiles.h"
 #include "tests/fixture/SpeciesRom.h"
@@ -13,6 +16,8 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,17 +132,22 @@ void placeKnownSpecies(SpeciesRom& rom) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make_firered_image OUT.gba [INIS]\n");
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto movedFlag = std::find(arguments.begin(), arguments.end(), "--moved");
+  const bool moved = movedFlag != arguments.end();
+  if (moved)
+    arguments.erase(movedFlag);
+  if (arguments.empty() || arguments.size() > 2) {
+    std::fprintf(stderr, "usage: make_firered_image OUT.gba [INIS] [--moved]\n");
     return 2;
   }
   try {
-    const std::filesystem::path inis = argc > 2 ? argv[2] : VENDREL_SHIPPED_INIS;
+    const std::filesystem::path inis =
+        arguments.size() > 1 ? arguments[1] : std::string(VENDREL_SHIPPED_INIS);
     SpeciesRom rom(fireRedTables(), 16 << 20, "BPRE");
     const char title[] = "POKEMON FIRE";
     for (int i = 0; i < 12; ++i)
       rom.image.bytes[0xA0 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(title[i]);
-    rom.image.setPointer(0x1BC, static_cast<std::uint32_t>(rom.tables.baseStats));
     // The game's free range as a clean dump has it: 0xFF bytes, where import --repoint puts
     // learnsets that grow.
     std::fill(rom.image.bytes.begin() + 0x800000, rom.image.bytes.begin() + 0xD00000, 0xFF);
@@ -145,11 +155,17 @@ int main(int argc, char* argv[]) {
       rom.place(id, speciesOf(id));
     placeKnownSpecies(rom);
     writeNames(rom, inis);
+    rom.names.speciesNames = 0x245EE0;
+    rom.names.moveNames = 0x247094;
+    rom.names.abilityNames = 0x24FC40;
+    rom.writeTableWords(true);
+    if (moved)
+      rom.moveTable(rom.tables.baseStats, 0xC00000, 412 * 28);
     vendrel::HeaderFieldBytes header{};
     std::copy_n(rom.image.bytes.begin() + vendrel::headerFieldsOffset, header.size(),
                 header.begin());
     rom.image.bytes[0xBD] = vendrel::parseRomHeader(header).expectedComplement;
-    rom.image.writeTo(argv[1]);
+    rom.image.writeTo(arguments[0]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make_firered_image: %s\n", error.what());
     return 2;

@@ -2,20 +2,56 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/Progress.h"
+#include "platform/ByteFile.h"
+#include "platform/ProgramVersion.h"
 
 #include <CLI/CLI.hpp>
 
+#include <string>
+
 namespace vendrel::cli {
 
+namespace {
+
+// The first argument that names no option nor an option's value, when no command was taken:
+// the word the user meant as the command. Empty when there is none.
+std::string unknownCommandIn(int argc, const char* const* argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--inis") {
+      ++index; // its value
+      continue;
+    }
+    if (argument.empty() || argument[0] != '-')
+      return argument;
+  }
+  return {};
+}
+
+std::string commandNames(CLI::App& app) {
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  return names;
+}
+
+} // namespace
+
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           const std::filesystem::path& defaultInis) {
+           const DataFolders& defaultInis) {
   CLI::App app{"Reads and writes the species data of Generation 3 Game Boy Advance ROM images.",
                "vendrel-cli"};
   app.require_subcommand(1);
   app.fallthrough(); // --inis may follow the command too
-  std::string inis = defaultInis.string();
-  app.add_option("--inis", inis, "The data folder (default: inis beside the program)")
-      ->check(CLI::ExistingDirectory);
+  app.set_version_flag("--version", std::string("vendrel-cli ") + programVersion(),
+                       "Print the version and exit");
+  std::string inisOption;
+  CLI::Option* const inisFlag =
+      app.add_option("--inis", inisOption,
+                     "The data folder to use alone (default: inis beside the program, with "
+                     "the files of $XDG_DATA_HOME/vendrel/inis in place of their namesakes)")
+          ->check(CLI::ExistingDirectory);
 
   InfoOptions info;
   CLI::App* const infoCommand =
@@ -39,6 +75,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   exportCommand->add_flag("--all", exporting.all, "Include internal species 0");
   exportCommand->add_flag("--force", exporting.force,
                           "Export what reads when a table fails its check, marking the rest");
+  exportCommand->add_flag("--overwrite", exporting.overwrite,
+                          "json: replace the file --out names when it is there (never a ROM)");
 
   DiffOptions diff;
   CLI::App* const diffCommand =
@@ -65,12 +103,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::Option* const inPlaceOption = importCommand->add_flag(
       "--in-place", importing.inPlace, "Change the ROM itself, after a backup ROM.bak");
   outOption->excludes(inPlaceOption);
+  importCommand->add_flag("--overwrite", importing.overwrite,
+                          "With --out: replace the file when it is there");
   importCommand->add_flag("--no-backup", importing.noBackup, "With --in-place: no backup first");
   importCommand->add_flag("--dry-run", importing.dryRun,
                           "Print what would change, in the form of diff; write nothing");
   importCommand->add_flag("--repoint", importing.repoint,
                           "Move a learnset that grows, or one shared with another species, into "
                           "the game's free space");
+  importCommand->add_flag("--other-game", importing.otherGame,
+                          "Read a document or CSV folder exported from another game (game code) "
+                          "or version as this ROM's");
   importCommand
       ->add_option("--names", importing.names,
                    "rom (default) or lists: the names the files were exported with")
@@ -81,19 +124,54 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
   locateCommand->add_option("ROM", locate.rom, "The ROM image")->required();
 
+  RecoverOptions recover;
+  CLI::App* const recoverCommand = app.add_subcommand(
+      "recover", "Undoes a save of the ROM that was interrupted (a kill, a crash, a power cut)");
+  recoverCommand->add_option("ROM", recover.rom, "The ROM image")->required();
+
+  // A write past the file-size limit is then an error the write restores, not the end.
+  ignoreFileSizeLimitSignal();
+
+  // Each command's help names the options that every command takes.
+  const std::string everyCommand =
+      "\nOptions of every command:\n  --inis DIR    " + inisFlag->get_description() + "\n";
+  for (CLI::App* command : app.get_subcommands({}))
+    command->footer(everyCommand);
+
+  SpritesOptions sprites;
+  CLI::App* const spritesCommand = app.add_subcommand(
+      "sprites", "Each species' front and back pictures, plain and shiny, as PNG files");
+  spritesCommand->add_option("ROM", sprites.rom, "The ROM image")->required();
+  spritesCommand->add_option("--out", sprites.out, "The folder for the files (made if missing)")
+      ->required();
+  spritesCommand->add_option("--species", sprites.species,
+                             "Only these: internal numbers (0-439) or names; repeatable");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help, out, err);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help, out, err);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version, out, err);
   } catch (const CLI::ParseError& error) {
-    err << "vendrel-cli: " << error.what() << " (see vendrel-cli --help)\n";
+    const std::string unknown = unknownCommandIn(argc, argv);
+    const bool noCommand = app.get_subcommands().empty();
+    if (noCommand && !unknown.empty())
+      err << "vendrel-cli: \"" << unknown << "\" is no command; the commands are "
+          << commandNames(app) << " (see vendrel-cli --help)\n";
+    else if (noCommand && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
+      err << "vendrel-cli: a command is needed: " << commandNames(app)
+          << " (see vendrel-cli --help)\n";
+    else
+      err << "vendrel-cli: " << error.what() << " (see vendrel-cli --help)\n";
     return 2;
   }
 
+  const DataFolders inis = *inisFlag ? DataFolders(inisOption) : defaultInis;
   try {
-    if (inis.empty())
+    if (inis.shipped().empty())
       throw CliError("the data folder", "is unknown, since the system does not say where "
                                         "vendrel-cli lies; name it with --inis DIR");
     int status = 0;
@@ -105,7 +183,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runImport(importing, inis, out, err);
     else if (*locateCommand)
       status = runLocate(locate, inis, out);
-    else
+    else if (*recoverCommand)
+      status = runRecover(recover, out);
+    else if (*spritesCommand) {
+      sprites.progressOnTerminal = isTerminalErr(err);
+      status = runSprites(sprites, inis, err);
+    } else
       status = runDiff(diff, inis, out);
     out.flush();
     if (!out)

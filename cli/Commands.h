@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ByteFile.h"
+#include "platform/DataFolders.h"
 
 namespace vendrel::cli {
 
@@ -20,6 +21,7 @@ struct ExportOptions {
   std::string names = "rom";   // rom or lists
   bool all = false;            // species 0 too
   bool force = false;          // export what reads when a check fails
+  bool overwrite = false;      // json: replace a file that is there
 };
 
 struct DiffOptions {
@@ -34,10 +36,12 @@ struct ImportOptions {
   std::filesystem::path rom;
   std::vector<std::filesystem::path> files; // the JSON document, CSV files or folders of them
   std::filesystem::path out;                // --out: the new file
+  bool overwrite = false;                   // --out may replace a file that is there
   bool inPlace = false;
   bool noBackup = false;
   bool dryRun = false;
   bool repoint = false;
+  bool otherGame = false; // files of another game are read as this one's
   std::string names = "rom";
 };
 
@@ -45,19 +49,38 @@ struct LocateOptions {
   std::filesystem::path rom;
 };
 
+struct RecoverOptions {
+  std::filesystem::path rom;
+};
+
+struct SpritesOptions {
+  std::filesystem::path rom;
+  std::filesystem::path out;        // the folder for the PNG files (made if missing)
+  std::vector<std::string> species; // numbers or names; every species when empty
+  bool progressOnTerminal = false;  // standard error is a terminal: show progress there
+};
+
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
-int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out);
-int runExport(const ExportOptions& options, const std::filesystem::path& inis, std::ostream& out,
-              std::ostream& err);
-int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out);
-// Finds the species tables by their structure and prints where, how sure, and the lines of the
-// offsets and tables files; CliError when any of the offsets file's four is not resolved.
-int runLocate(const LocateOptions& options, const std::filesystem::path& inis, std::ostream& out);
-// Status 2 with every problem of the files listed on err (up to 50) and nothing written.
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out);
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);
 // The same through the given file access, which tests replace with a failing one.
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
+              std::ostream& err, FileOpener& opener);
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
+// Four PNG files per species; a species whose data cannot be read is named on err and the
+// others are written, then CliError says how many failed.
+int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err);
+// Status 2 with every problem of the files listed on err (up to 50) and nothing written.
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
+              std::ostream& err);
+// Undoes an interrupted save of the ROM through its journal, and nothing else.
+int runRecover(const RecoverOptions& options, std::ostream& out);
+// Finds the species tables by their structure and prints where, how sure, and the lines of the
+// offsets and tables files; CliError when any of the offsets file's four is not resolved.
+int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out);
+// The same through the given file access, which tests replace with a failing one.
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
 
 } // namespace vendrel::cli

@@ -2,26 +2,23 @@
 
 #include "cli/CliError.h"
 #include "cli/InputFile.h"
+#include "cli/ShownText.h"
 
+#include <algorithm>
 #include <csv.h>
 
 namespace vendrel::cli {
 
 namespace {
 
-struct Collector {
-  CsvTable table;
-  std::vector<std::string> row;
-};
+constexpr const char* saveAsUtf8 = "; save the sheet as CSV UTF-8, comma-separated";
 
 void endCell(void* cell, std::size_t size, void* data) {
-  static_cast<Collector*>(data)->row.emplace_back(static_cast<const char*>(cell), size);
+  static_cast<CsvTable*>(data)->addCell({static_cast<const char*>(cell), size});
 }
 
 void endRow(int, void* data) {
-  auto* const collector = static_cast<Collector*>(data);
-  collector->table.rows.push_back(std::move(collector->row));
-  collector->row.clear();
+  static_cast<CsvTable*>(data)->endRow();
 }
 
 // A cell keeps its spaces: a name may end in one, and the export writes cells as they are.
@@ -45,30 +42,69 @@ private:
   csv_parser parser_{};
 };
 
+std::size_t lineOf(std::string_view text, std::size_t at) {
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// Refuses the forms spreadsheets write when asked for "CSV" in some places, which would else
+// read as one odd column or an open quote.
+void checkEncoding(const std::filesystem::path& file, std::string_view text) {
+  const bool utf16Mark = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+  if (utf16Mark || text.substr(0, 4096).find('\0') != std::string_view::npos)
+    throw CliError(file, std::string("is UTF-16 text, not UTF-8") + saveAsUtf8);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8SequenceLength(text, at);
+    if (length == 0)
+      throw CliError(file, "row " + std::to_string(lineOf(text, at)) +
+                               ": is not UTF-8 text (Windows-1252 or another code page?)" +
+                               saveAsUtf8);
+    at += length;
+  }
+  const std::string_view header = text.substr(0, text.find('\n'));
+  if (header.find(';') != std::string_view::npos && header.find(',') == std::string_view::npos)
+    throw CliError(file, std::string("row 1: is separated by semicolons") + saveAsUtf8);
+}
+
 } // namespace
+
+std::string_view CsvRow::operator[](std::size_t cell) const {
+  return table_->cell(first_ + static_cast<std::uint32_t>(cell));
+}
+
+std::string_view CsvTable::cell(std::uint32_t index) const {
+  const std::uint32_t start = index == 0 ? 0 : cellEnds_[index - 1];
+  return std::string_view(cells_).substr(start, cellEnds_[index] - start);
+}
+
+void CsvTable::addCell(std::string_view cell) {
+  cells_.append(cell);
+  cellEnds_.push_back(static_cast<std::uint32_t>(cells_.size()));
+}
 
 CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
     text.remove_prefix(byteOrderMark.size());
+  // The table counts its cells' bytes in 32 bits; input files are far smaller.
+  if (text.size() > largestInputFile)
+    throw CliError(file, "is larger than 64 MiB, far more than an export of every species");
+  checkEncoding(file, text);
   Parser parser;
-  Collector collector;
+  CsvTable table;
   const std::size_t parsed =
-      csv_parse(parser.get(), text.data(), text.size(), endCell, endRow, &collector);
-  const bool failed =
-      parsed != text.size() || csv_fini(parser.get(), endCell, endRow, &collector) != 0;
+      csv_parse(parser.get(), text.data(), text.size(), endCell, endRow, &table);
+  const bool failed = parsed != text.size() || csv_fini(parser.get(), endCell, endRow, &table) != 0;
   if (failed) {
     const int error = csv_error(parser.get());
     if (error == CSV_ENOMEM)
       throw std::bad_alloc();
-    throw CliError(file, "row " + std::to_string(collector.table.rows.size() + 1) +
-                             ": is no CSV (" +
+    throw CliError(file, "row " + std::to_string(table.rowCount() + 1) + ": is no CSV (" +
                              (error == CSV_EPARSE ? std::string("a double quote is left open or "
                                                                 "stands inside an unquoted cell")
                                                   : std::string(csv_strerror(error))) +
                              ")");
   }
-  return std::move(collector.table);
+  return table;
 }
 
 CsvTable readCsvFile(const std::filesystem::path& file) {

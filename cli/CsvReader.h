@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,15 +8,44 @@
 
 namespace vendrel::cli {
 
+class CsvTable;
+
+// One row of a CsvTable, its cells read in place.
+class CsvRow {
+public:
+  CsvRow(const CsvTable& table, std::uint32_t first, std::uint32_t end)
+      : table_(&table), first_(first), end_(end) {}
+  std::size_t size() const { return end_ - first_; }
+  std::string_view operator[](std::size_t cell) const;
+
+private:
+  const CsvTable* table_;
+  std::uint32_t first_, end_; // the row's cells in the table
+};
+
 // A CSV file as rows of cells, the header first. Blank lines are skipped; cells keep their
-// spaces.
-struct CsvTable {
-  std::vector<std::vector<std::string>> rows;
+// spaces. The cells lie end to end in one text, so a large file costs little beyond its bytes.
+class CsvTable {
+public:
+  std::size_t rowCount() const { return rowEnds_.size(); }
+  CsvRow row(std::size_t index) const {
+    return {*this, index == 0 ? 0 : rowEnds_[index - 1], rowEnds_[index]};
+  }
+  std::string_view cell(std::uint32_t index) const;
+
+  void addCell(std::string_view cell);
+  void endRow() { rowEnds_.push_back(static_cast<std::uint32_t>(cellEnds_.size())); }
+
+private:
+  std::string cells_;
+  std::vector<std::uint32_t> cellEnds_; // the end of each cell in cells_
+  std::vector<std::uint32_t> rowEnds_;  // the end of each row in cellEnds_
 };
 
 // Parses RFC 4180 text (comma, double quotes, CR LF or LF line ends, a UTF-8 byte-order mark
 // in front) with libcsv. Throws CliError naming the file and the row when a quote is left
-// open or stands inside an unquoted cell.
+// open or stands inside an unquoted cell, and naming what the file is when it is UTF-16, not
+// UTF-8, or separated by semicolons, as spreadsheets save "CSV" in some places.
 CsvTable parseCsv(const std::filesystem::path& file, std::string_view text);
 
 // Reads the whole file and parses it; throws CliError when it cannot be read.

@@ -8,7 +8,7 @@
 
 namespace vendrel::cli {
 
-int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::ostream& out) {
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
   if (a.game.header.gameCode != b.game.header.gameCode ||
@@ -24,16 +24,20 @@ int runDiff(const DiffOptions& options, const std::filesystem::path& inis, std::
   const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
   std::vector<SpeciesChanges> changes;
-  for (std::size_t i = 0; i < speciesA.size(); ++i) {
-    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
-    const std::string nameB = speciesName(namesB, speciesA[i].id);
-    if (nameB != changed.name)
-      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
-    if (!changed.empty())
-      changes.push_back(std::move(changed));
-  }
   OtherBytes other;
   try {
+    for (std::size_t i = 0; i < speciesA.size(); ++i) {
+      SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
+      const std::string nameB = speciesName(namesB, speciesA[i].id);
+      if (nameB != changed.name)
+        changed.fields.insert(changed.fields.begin(),
+                              {"names", "name", "Name", changed.name, nameB});
+      if (changed.pointer)
+        changed.pointer->listBytes =
+            differingBytes(*a.rom, *b.rom, learnsetListRanges(speciesA[i], speciesB[i]));
+      if (!changed.empty())
+        changes.push_back(std::move(changed));
+    }
     other = diffOtherBytes(*a.rom, *b.rom, speciesTableRanges(a.game.starts, speciesA, speciesB));
   } catch (const GameDataError& error) {
     throw CliError(options.a, error.what());

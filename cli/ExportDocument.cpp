@@ -108,6 +108,21 @@ Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& nam
   return document;
 }
 
+std::string gameCsv(const OpenedRom& opened, std::uint32_t crc) {
+  const RomHeader& header = opened.game.header;
+  CsvWriter game;
+  for (const char* caption : {"Code", "Version", "Title", "CRC-32"})
+    game.cell(caption);
+  game.endRow();
+  game.cell(decodeWindows1252(header.gameCode));
+  game.cell(header.version);
+  // The title is padded with zero bytes, which no sheet keeps.
+  game.cell(decodeWindows1252(header.title.substr(0, header.title.find('\0'))));
+  game.cell(crcText(crc));
+  game.endRow();
+  return game.text();
+}
+
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species) {
   CsvWriter stats, evolutions, learnsets, tmHm;
   for (const char* header : {"ID", "National dex", "Name"})

@@ -24,6 +24,9 @@ nlohmann::ordered_json exportJson(const OpenedRom& opened, std::uint32_t crc,
 // The four tables for spreadsheets: coded values as names where the name is unique.
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species);
 
+// game.csv, beside the four: the game the sheets are of (Code,Version,Title,CRC-32).
+std::string gameCsv(const OpenedRom& opened, std::uint32_t crc);
+
 // The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
 std::string machineCaption(const GameNames& names, int machine);
 

@@ -6,10 +6,16 @@
 #include "cli/ImportPlan.h"
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
+#include "cli/JsonInput.h"
+#include "cli/OutputGuard.h"
+#include "cli/Recovery.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
+
+#include <algorithm>
+#include <set>
 
 namespace vendrel::cli {
 
@@ -25,8 +31,36 @@ bool looksLikeJson(const std::filesystem::path& file, std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
+// A folder as one name however it was given ("sheets", "sheets/", "./sheets").
+std::filesystem::path folderKey(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::weakly_canonical(folder, error);
+  if (error)
+    key = std::filesystem::absolute(folder, error).lexically_normal();
+  return key.filename().empty() ? key.parent_path() : key;
+}
+
+// The export's game.csv in folder is checked against the ROM; without one, which game the
+// sheets came from is unknown, and the user is told so once for the folder.
+void readGameOfFolder(const std::filesystem::path& folder, const std::filesystem::path& sheet,
+                      SpeciesEditor& editor, std::set<std::filesystem::path>& folders,
+                      std::ostream& err) {
+  if (!folders.insert(folderKey(folder)).second)
+    return;
+  const std::filesystem::path game = folder / "game.csv";
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(game, error))) {
+    editor.readGameCsv(game, readCsvFile(game));
+    return;
+  }
+  err << "vendrel-cli: warning: " << sheet.string()
+      << ": no game.csv beside it says which game the sheet is of; read as this ROM's\n";
+}
+
 // Reads one FILE argument into the editor: a folder's CSV files, a CSV file or the document.
-void readInput(const std::filesystem::path& input, SpeciesEditor& editor) {
+// folders: those whose game.csv was read already.
+void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
+               std::set<std::filesystem::path>& folders, std::ostream& err) {
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
     bool any = false;
@@ -40,20 +74,54 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor) {
     if (!any)
       throw CliError(input, "is a folder without species.csv, evolutions.csv, learnsets.csv or "
                             "tmhm.csv");
+    readGameOfFolder(input, input, editor, folders, err);
     return;
   }
   const std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    nlohmann::json document;
-    try {
-      document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& failure) {
-      throw CliError(input, "is no JSON document (at byte " + std::to_string(failure.byte) + ")");
-    }
-    editor.readJson(input, document);
+    editor.readJson(input, parseJsonInput(input, text));
+  } else if (input.filename() == "game.csv") {
+    editor.readGameCsv(input, parseCsv(input, text));
+    folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
   } else {
-    editor.readCsv(input, parseCsv(input, text));
+    const CsvTable table = parseCsv(input, text);
+    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
+                     err);
+    editor.readCsv(input, table);
   }
+}
+
+// The files the import reads, which --out must not name: the ROM, every FILE and the CSV
+// files of a folder, its game.csv too.
+std::vector<CommandInput> importInputs(const ImportOptions& options) {
+  std::vector<CommandInput> inputs = {
+      {options.rom, "the ROM itself", "use --in-place to change it"}};
+  const auto add = [&](const std::filesystem::path& file) {
+    inputs.push_back({file, "an input of the import", "write the new ROM to a file of its own"});
+  };
+  for (const std::filesystem::path& input : options.files) {
+    add(input);
+    std::error_code error;
+    if (!std::filesystem::is_directory(input, error))
+      continue;
+    for (const char* name : csvFileNames)
+      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
+        add(input / name);
+    if (std::filesystem::exists(std::filesystem::symlink_status(input / "game.csv", error)))
+      add(input / "game.csv");
+  }
+  return inputs;
+}
+
+// How many of the planned bytes lie in the ranges [first, end): what a diff of the result will
+// count there.
+std::int64_t plannedBytesIn(const std::vector<GuardedByte>& bytes,
+                            const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+  return std::count_if(bytes.begin(), bytes.end(), [&](const GuardedByte& byte) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+      return byte.offset >= range.first && byte.offset < range.second;
+    });
+  });
 }
 
 std::string plural(std::size_t count, const char* one, const char* many) {
@@ -62,26 +130,40 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 } // namespace
 
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err) {
   PosixFileOpener opener;
   return runImport(options, inis, out, err, opener);
 }
 
-int runImport(const ImportOptions& options, const std::filesystem::path& inis, std::ostream& out,
+int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener) {
   if (options.inPlace == !options.out.empty())
     throw CliError(options.rom, "give exactly one of --out NEW.gba and --in-place");
   if (options.noBackup && !options.inPlace)
     throw CliError(options.rom, "--no-backup goes with --in-place only");
-  if (!options.out.empty())
-    checkNotTheRom(options.rom, options.out, "use --in-place to change it");
+  if (options.overwrite && options.out.empty())
+    throw CliError(options.rom, "--overwrite goes with --out only");
+  if (!options.out.empty()) {
+    checkNotAnInput(options.out, importInputs(options));
+    checkReplaceable(options.out);
+    checkNotThere(options.out, options.overwrite);
+  }
 
+  if (!options.dryRun)
+    recoverBeforeWriting(opener, options.rom, err);
+  // The copy is made from the ROM as it is now, and only while it stays so.
+  const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
-  const GameNames names = namesFor(opened, inis, options.names == "rom");
-  SpeciesEditor editor(names, opened.game, readAllSpecies(opened, true));
+  const bool namesFromRom = options.names == "rom";
+  const GameNames names = namesFor(opened, inis, namesFromRom);
+  const GameNames otherNames = namesFor(opened, inis, !namesFromRom);
+  SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
+  if (options.otherGame)
+    editor.allowOtherGame();
+  std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)
-    readInput(input, editor);
+    readInput(input, editor, folders, err);
 
   std::vector<SpeciesRecord> edited = editor.edited();
   ImportPlan plan;
@@ -114,7 +196,12 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   if (options.dryRun) {
     for (const int id : plan.changedSpecies) {
       const auto index = static_cast<std::size_t>(id);
-      out << changesText(diffSpecies(names, editor.original()[index], edited[index])) << "\n";
+      const SpeciesRecord& before = editor.original()[index];
+      SpeciesChanges changes = diffSpecies(names, before, edited[index]);
+      if (changes.pointer)
+        changes.pointer->listBytes =
+            plannedBytesIn(plan.bytes, learnsetListRanges(before, edited[index]));
+      out << changesText(changes) << "\n";
     }
   }
   for (const RepointedLearnset& moved : plan.repointed)
@@ -126,16 +213,18 @@ int runImport(const ImportOptions& options, const std::filesystem::path& inis, s
   if (options.dryRun) {
     done = "dry run, nothing written";
   } else if (!options.out.empty()) {
-    writeChangedCopy(opener, *opened.rom, options.rom, options.out, plan.bytes);
+    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, plan.bytes,
+                     options.overwrite);
     done = "written to " + options.out.string();
   } else if (plan.bytes.empty()) {
     done = "nothing to write";
   } else {
-    std::filesystem::path backup;
-    if (!options.noBackup)
-      backup = writeBackup(opener, *opened.rom, options.rom);
-    writeInPlace(opener, options.rom, plan.bytes, err, backup);
-    done = "written in place" + (backup.empty() ? std::string() : ", backup " + backup.string());
+    const InPlaceWrite written =
+        writeInPlace(opener, *opened.rom, options.rom, inPlaceOrder(plan), !options.noBackup, err);
+    done = "written in place" +
+           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
+    if (!written.unprotected.empty())
+      done += "\n" + written.unprotected;
   }
   out << plural(editor.rows(), "row", "rows") << ", "
       << plural(plan.changedSpecies.size(), "species", "species") << " changed, "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CsvReader.h"
+#include "cli/NameMatch.h"
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
@@ -8,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vendrel::cli {
@@ -35,11 +39,19 @@ private:
 // every problem is kept with the place it came from; nothing is written here.
 class SpeciesEditor {
 public:
-  // species: internal species 0 to 411 as the ROM holds them.
-  SpeciesEditor(const GameNames& names, const Game& game, std::vector<SpeciesRecord> species);
+  // species: internal species 0 to 411 as the ROM holds them. names: those the files were
+  // exported with; otherNames: the other kind (list files or the ROM's tables), whose type,
+  // item, move and ability names are taken too. namesFromRom: names are the ROM's.
+  SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
+                const Game& game, std::vector<SpeciesRecord> species);
+
+  // With --other-game: files of another game are read as this game's.
+  void allowOtherGame() { otherGame_ = true; }
 
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
   void readJson(const std::filesystem::path& file, const nlohmann::json& document);
+  // game.csv of an export: its game code and version against the ROM's.
+  void readGameCsv(const std::filesystem::path& file, const CsvTable& table);
 
   const std::vector<SpeciesRecord>& original() const { return original_; }
   const std::vector<SpeciesRecord>& edited() const { return edited_; }
@@ -51,6 +63,7 @@ public:
   static constexpr std::size_t problemsListed = 50;
 
 private:
+  static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
   enum class CsvKind { Species, Evolutions, Learnsets, TmHm };
   // One move of a learnset as a file gives it; an empty level or move keeps the ROM's.
   struct LearnsetRow {
@@ -66,9 +79,9 @@ private:
                                      std::uint32_t current, std::uint32_t method,
                                      const Where& where);
   std::optional<std::uint32_t> number(std::string_view text, const NameList* list,
-                                      std::uint32_t lowest, std::uint32_t highest,
-                                      std::uint32_t current, std::string_view what,
-                                      const Where& where);
+                                      const NameList* otherList, std::uint32_t lowest,
+                                      std::uint32_t highest, std::uint32_t current,
+                                      std::string_view what, const Where& where);
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where);
@@ -82,9 +95,29 @@ private:
   void applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows, const Where& where);
   void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
                        const std::string& pointer);
+  void checkGame(const std::string& place, bool sameGame);
+  std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
+                                           const NameList* otherList, std::uint32_t current,
+                                           std::string_view what, const Where& where);
+  const NameIndex& indexOf(const NameList& list);
+  // Records that a file's row (or, with row 0, a JSON Pointer's text) gives a row key
+  // (CsvKind, species, slot or position); false, with a problem naming both places, when
+  // another place gave it already.
+  bool claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+             std::size_t row = 0);
 
   const GameNames& names_;
+  const GameNames& otherNames_;
+  bool namesFromRom_;
   const Game& game_;
+  bool otherGame_ = false;
+  std::map<const NameList*, std::unique_ptr<NameIndex>> indexes_;
+  struct Claim {
+    std::size_t place; // in claimPlaces_
+    std::size_t row;
+  };
+  std::unordered_map<std::uint64_t, Claim> claims_;
+  std::vector<std::string> claimPlaces_;
   std::vector<SpeciesRecord> original_, edited_;
   std::vector<bool> learnsetGiven_;
   std::vector<std::string> problems_;

@@ -184,9 +184,12 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
       const std::uint32_t old = *original[static_cast<std::size_t>(id)].learnsetPointer;
       const std::int64_t pointerAt = learnsetPointerOffset(starts, id);
       for (int i = 0; i < learnsetPointerSize; ++i)
-        if (static_cast<std::uint8_t>(pointer >> 8 * i) != static_cast<std::uint8_t>(old >> 8 * i))
+        if (static_cast<std::uint8_t>(pointer >> 8 * i) !=
+            static_cast<std::uint8_t>(old >> 8 * i)) {
           plan.bytes.push_back({pointerAt + i, static_cast<std::uint8_t>(old >> 8 * i),
                                 static_cast<std::uint8_t>(pointer >> 8 * i)});
+          plan.pointerBytes.push_back(pointerAt + i);
+        }
       after.learnsetPointer = pointer;
       plan.repointed.push_back({id, place, after.learnset.size()});
       plan.changedSpecies.push_back(id);
@@ -205,6 +208,15 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
   plan.changedSpecies.erase(std::unique(plan.changedSpecies.begin(), plan.changedSpecies.end()),
                             plan.changedSpecies.end());
   return plan;
+}
+
+std::vector<GuardedByte> inPlaceOrder(const ImportPlan& plan) {
+  std::vector<GuardedByte> ordered = plan.bytes;
+  std::stable_partition(ordered.begin(), ordered.end(), [&](const GuardedByte& byte) {
+    return std::find(plan.pointerBytes.begin(), plan.pointerBytes.end(), byte.offset) ==
+           plan.pointerBytes.end();
+  });
+  return ordered;
 }
 
 } // namespace vendrel::cli

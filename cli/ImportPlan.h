@@ -22,8 +22,13 @@ struct ImportPlan {
   std::vector<GuardedByte> bytes;
   std::vector<RepointedLearnset> repointed;
   std::vector<int> changedSpecies;
-  std::vector<std::string> problems; // why the import cannot be written as asked
+  std::vector<std::string> problems;      // why the import cannot be written as asked
+  std::vector<std::int64_t> pointerBytes; // bytes of learnset pointers set to a moved list
 };
+
+// The plan's bytes in the order an in-place write goes: the moved lists before the pointers
+// that name them, so a write cut short never leaves a pointer to a list not yet there.
+std::vector<GuardedByte> inPlaceOrder(const ImportPlan& plan);
 
 // Compares the edited species with the ROM's and lays out the bytes that change. A learnset
 // that keeps its length or gets shorter stays where it is, unless another species' list shares

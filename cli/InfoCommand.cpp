@@ -3,6 +3,7 @@
 #include "cli/RomData.h"
 #include "gamedata/FileChecksum.h"
 #include "gamedata/HexText.h"
+#include "gamedata/TableFinder.h"
 #include "platform/Windows1252.h"
 
 #include <cstdio>
@@ -10,13 +11,6 @@
 namespace vendrel::cli {
 
 namespace {
-
-// Games whose word at 0x1BC points to the base-stats table.
-bool pointsToBaseStats(const std::string& gameCode) {
-  return gameCode == "BPRE" || gameCode == "BPGE" || gameCode == "BPEE";
-}
-
-constexpr std::int64_t baseStatsPointerOffset = 0x1BC;
 
 std::string printable(const std::string& bytes) {
   std::string shown;
@@ -39,9 +33,9 @@ void line(std::ostream& out, const char* label, const std::string& value) {
 
 } // namespace
 
-int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::ostream& out) {
+int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out) {
   OpenedRom opened = openRom(options.rom, inis);
-  const Game& game = opened.game;
+  const Game game = opened.game;
   const RomHeader& header = game.header;
   try {
     line(out,
@@ -58,20 +52,32 @@ int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::
     line(out, "Tables file:",
          game.tablesFile.empty() ? "(none: names come from the list files)"
                                  : game.tablesFile.string());
-    line(out, "Base stats:", hexText(game.starts.baseStats));
-    line(out, "Evolutions:", hexText(game.starts.evolutions));
-    line(out, "Learnset pointers:", hexText(game.starts.learnsetPointers));
-    line(out, "TM/HM:", hexText(game.starts.tmHm));
+    // One pass over the file counts the words naming each table and gives the checksum.
+    std::uint32_t crc = 0;
+    FinderOptions finding;
+    finding.typeCount = namesFor(opened, inis, false).types.size();
+    finding.alwaysCount = true;
+    finding.onBlock = [&crc](std::span<const std::uint8_t> block) { crc = crc32Of(crc, block); };
+    const FoundTables found = findTables(*opened.rom, opened.game, finding);
+    opened.game = withFoundStarts(opened.game, found);
 
     const GameNames names = namesFor(opened, inis, true);
-    for (const NamesOrigin& origin : names.origins) {
-      std::string label = origin.kind + ":";
+    for (const FoundTable& table : found.tables) {
+      std::string label = std::string(table.table->name) + ":";
       label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-      line(out, label.c_str(),
-           origin.fromRom ? hexText(origin.start) : "list files (" + origin.note + ")");
+      std::string value = foundText(table);
+      for (const NamesOrigin& origin : names.origins)
+        if (origin.kind == table.table->name && !origin.fromRom)
+          value = "list files (" + origin.note + ")" + (table.start ? "; the table " + value : "");
+      line(out, label.c_str(), value);
     }
+    for (const NamesOrigin& origin : names.origins)
+      if (origin.kind == "item names")
+        line(out, "Item names:",
+             origin.fromRom ? hexText(origin.start) : "list files (" + origin.note + ")");
+    for (const std::string& refusal : found.refusals())
+      line(out, "Warning:", refusal);
 
-    const std::uint32_t crc = fileCrc32(*opened.rom);
     const std::optional<std::string> dump = publishedDump(crc);
     line(out, "CRC-32:",
          crcText(crc) + (dump ? " (a clean dump of " + *dump + ")" : " (no published clean dump)"));
@@ -89,16 +95,6 @@ int runInfo(const InfoOptions& options, const std::filesystem::path& inis, std::
          problemCount == 0 ? "looks like species data (species 1 to 411)"
                            : std::to_string(problemCount) + " problems, the first " + firstProblem);
 
-    if (pointsToBaseStats(header.gameCode) && opened.rom->holds(baseStatsPointerOffset, 4)) {
-      const std::uint32_t pointer = opened.rom->readDword(baseStatsPointerOffset);
-      const std::int64_t target = std::int64_t{pointer} - cartridgeAddress;
-      line(out, "Word at 0x1BC:",
-           hexText(pointer, 8) +
-               (target == game.starts.baseStats
-                    ? " (the base-stats table of the offsets file)"
-                    : " (the tables were moved, as a hack does: base stats now at " +
-                          hexText(target) + ", not " + hexText(game.starts.baseStats) + ")"));
-    }
   } catch (const GameDataError& error) {
     throw CliError(opened.path, error.what());
   }

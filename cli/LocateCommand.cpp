@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/StructureSearch.h"
@@ -61,13 +62,15 @@ std::string padded(std::string_view name) {
 
 } // namespace
 
-int runLocate(const LocateOptions& options, const std::filesystem::path& inis, std::ostream& out) {
+int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out) {
   std::vector<std::uint8_t> image;
   StructureSearch found;
   try {
     FileRomSource rom(options.rom);
+    // Base stats decode with the types of the data folder's list, as info checks them.
+    const std::size_t typeCount = loadGameNames(rom, Game{}, inis, false).types.size();
     image = readWholeImage(rom);
-    found = searchStructures(image, inis);
+    found = searchStructures(image, typeCount);
   } catch (const GameDataError& error) {
     throw CliError(options.rom, error.what());
   }

@@ -1,12 +1,14 @@
 #include "cli/RomData.h"
 
 #include "cli/CliError.h"
+#include "cli/Recovery.h"
 
 namespace vendrel::cli {
 
-OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder) {
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder) {
   OpenedRom opened;
   opened.path = path;
+  refuseWithJournal(path);
   try {
     opened.rom = std::make_unique<FileRomSource>(path);
     opened.game = identifyGame(*opened.rom, inisFolder);
@@ -16,7 +18,7 @@ OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path
   return opened;
 }
 
-GameNames namesFor(OpenedRom& opened, const std::filesystem::path& inisFolder, bool fromRom) {
+GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom) {
   try {
     return loadGameNames(*opened.rom, opened.game, inisFolder, fromRom);
   } catch (const GameDataError& error) {

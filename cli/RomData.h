@@ -4,6 +4,7 @@
 #include "gamedata/GameNames.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/SpeciesRecords.h"
+#include "platform/DataFolders.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,10 +20,10 @@ struct OpenedRom {
 };
 
 // Throws CliError naming the file when it cannot be opened or identified.
-OpenedRom openRom(const std::filesystem::path& path, const std::filesystem::path& inisFolder);
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder);
 
 // The names for a ROM's values; throws CliError naming the list file that cannot be read.
-GameNames namesFor(OpenedRom& opened, const std::filesystem::path& inisFolder, bool fromRom);
+GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom);
 
 // Internal species 1 to 411, or 0 to 411 with `all`.
 std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all);

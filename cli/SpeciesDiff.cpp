@@ -1,6 +1,7 @@
 #include "cli/SpeciesDiff.h"
 
 #include "cli/ValueText.h"
+#include "gamedata/HexText.h"
 
 #include <algorithm>
 
@@ -48,6 +49,18 @@ void diffLearnsets(const GameNames& names, const std::vector<std::uint16_t>& a,
   }
 }
 
+// Where a learnset pointer leads: the file offset, or the pointer itself when it is no
+// cartridge address.
+std::string pointerPlace(std::uint32_t pointer) {
+  return pointer >= cartridgeAddress ? hexText(pointer - cartridgeAddress)
+                                     : hexText(pointer, 8) + " (outside the cartridge)";
+}
+
+nlohmann::ordered_json offsetJson(std::uint32_t pointer) {
+  return pointer >= cartridgeAddress ? nlohmann::ordered_json(pointer - cartridgeAddress)
+                                     : nlohmann::ordered_json();
+}
+
 } // namespace
 
 SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const SpeciesRecord& b) {
@@ -79,6 +92,9 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
     diffLearnsets(names, a.learnset, b.learnset, changes);
   else if (a.learnsetRead != b.learnsetRead)
     changes.unreadable.push_back("learnset");
+  // A list moved elsewhere may hold the same moves; the pointer still differs.
+  if (a.learnsetPointer && b.learnsetPointer && *a.learnsetPointer != *b.learnsetPointer)
+    changes.pointer = LearnsetPointerChange{*a.learnsetPointer, *b.learnsetPointer};
   if (a.tmHm && b.tmHm)
     compareFields(
         tmHmFields(), "tmhm",
@@ -107,6 +123,11 @@ std::string changesText(const SpeciesChanges& changes) {
       learnset += " +Lv " + std::to_string(move.level) + " " + move.move;
     parts.push_back(learnset);
   }
+  if (changes.pointer)
+    parts.push_back(
+        "learnset pointer " + pointerPlace(changes.pointer->from) + " -> " +
+        pointerPlace(changes.pointer->to) + ", " + std::to_string(changes.pointer->listBytes) +
+        (changes.pointer->listBytes == 1 ? " list byte differs" : " list bytes differ"));
   for (const std::string& record : changes.unreadable)
     parts.push_back(record + " reads in one ROM only");
   std::string text =
@@ -132,6 +153,12 @@ nlohmann::ordered_json changesJson(const SpeciesChanges& changes) {
     return array;
   };
   json["learnset"] = {{"removed", moves(changes.removed)}, {"added", moves(changes.added)}};
+  if (changes.pointer)
+    json["learnset"]["pointer"] = {{"from", changes.pointer->from},
+                                   {"to", changes.pointer->to},
+                                   {"fromOffset", offsetJson(changes.pointer->from)},
+                                   {"toOffset", offsetJson(changes.pointer->to)},
+                                   {"differingListBytes", changes.pointer->listBytes}};
   if (!changes.unreadable.empty())
     json["readsInOneRomOnly"] = changes.unreadable;
   return json;
@@ -154,6 +181,45 @@ speciesTableRanges(const TableStarts& starts, const std::vector<SpeciesRecord>& 
                             record.learnsetOffset() + std::int64_t{learnsetWordSize} *
                                                           std::int64_t(record.learnset.size() + 1));
   return ranges;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> learnsetListRanges(const SpeciesRecord& a,
+                                                                      const SpeciesRecord& b) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  for (const SpeciesRecord* record : {&a, &b})
+    if (record->learnsetPointer && record->learnsetRead)
+      ranges.emplace_back(record->learnsetOffset(),
+                          record->learnsetOffset() +
+                              std::int64_t{learnsetWordSize} *
+                                  static_cast<std::int64_t>(record->learnset.size() + 1));
+  return ranges;
+}
+
+std::int64_t differingBytes(RomSource& a, RomSource& b,
+                            std::vector<std::pair<std::int64_t, std::int64_t>> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  const std::int64_t common = std::min(a.size(), b.size());
+  const std::int64_t longer = std::max(a.size(), b.size());
+  std::int64_t count = 0;
+  std::int64_t done = 0; // bytes before this are counted already
+  std::vector<std::uint8_t> blockA, blockB;
+  for (const auto& [first, end] : ranges) {
+    const std::int64_t start = std::max({first, done, std::int64_t{0}});
+    const std::int64_t stop = std::min(end, longer);
+    if (start >= stop)
+      continue;
+    done = stop;
+    const std::int64_t inBoth = std::max(start, std::min(stop, common));
+    count += stop - inBoth; // bytes that only the longer file holds
+    const auto size = static_cast<std::size_t>(inBoth - start);
+    blockA.resize(size);
+    blockB.resize(size);
+    a.read(start, blockA);
+    b.read(start, blockB);
+    for (std::size_t i = 0; i < size; ++i)
+      count += blockA[i] != blockB[i];
+  }
+  return count;
 }
 
 OtherBytes diffOtherBytes(RomSource& a, RomSource& b,

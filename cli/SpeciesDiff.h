@@ -6,6 +6,7 @@
 #include "gamedata/SpeciesRecords.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +26,41 @@ struct LearnsetMove {
   std::string move;
 };
 
+// A learnset pointer that differs: where each points, and how many bytes of the lists behind
+// the two pointers differ between the ROMs (at both places, each byte counted once).
+struct LearnsetPointerChange {
+  std::uint32_t from, to;
+  std::int64_t listBytes = 0;
+};
+
 struct SpeciesChanges {
   int id = 0;
   std::string name;
   std::vector<FieldChange> fields;
   std::vector<LearnsetMove> added, removed;
+  std::optional<LearnsetPointerChange> pointer;
   std::vector<std::string> unreadable; // records that read in one ROM only
   bool empty() const {
-    return fields.empty() && added.empty() && removed.empty() && unreadable.empty();
+    return fields.empty() && added.empty() && removed.empty() && !pointer && unreadable.empty();
   }
 };
 
+// The changes of one species; a learnset pointer that differs comes with listBytes 0, which
+// the caller counts with learnsetListRanges.
 SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const SpeciesRecord& b);
 
-// "25 PIKACHU: Speed 90 -> 110; learnset +Lv 36 THUNDER"
+// The bytes [first, end) of the lists behind both species' learnset pointers, with their end
+// markers: the lists that read.
+std::vector<std::pair<std::int64_t, std::int64_t>> learnsetListRanges(const SpeciesRecord& a,
+                                                                      const SpeciesRecord& b);
+
+// How many bytes differ between the two files inside the ranges (each counted once; a byte
+// that only one file holds differs).
+std::int64_t differingBytes(RomSource& a, RomSource& b,
+                            std::vector<std::pair<std::int64_t, std::int64_t>> ranges);
+
+// "25 PIKACHU: Speed 90 -> 110; learnset +Lv 36 THUNDER; learnset pointer 0x2F0 -> 0x800000,
+// 26 list bytes differ"
 std::string changesText(const SpeciesChanges& changes);
 nlohmann::ordered_json changesJson(const SpeciesChanges& changes);
 

@@ -1,17 +1,19 @@
 #include "core/Editor.h"
 
+#include "core/MovedTables.h"
 #include "gamedata/GameIdentity.h"
-#include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
 #include "platform/Diagnostics.h"
 #include "platform/RomFile.h"
 #include "platform/RoutineFailure.h"
+#include "platform/SaveJournal.h"
 #include "platform/Windows1252.h"
 #include "records/BaseStats.h"
 #include "records/Evolution.h"
 #include "records/Learnset.h"
 #include "records/TmHm.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <string_view>
@@ -51,13 +53,13 @@ const ListFileTargets startUpLists[] = {
 
 } // namespace
 
-Editor::Editor(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier)
+Editor::Editor(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier)
     : inisFolder_(std::move(inisFolder)), dialog_(dialog), notifier_(notifier) {}
 
 bool Editor::startUp() {
   Form1& form = state_.form;
   for (const ListFileTargets& list : startUpLists) {
-    const std::filesystem::path path = inisFolder_ / list.listFile;
+    const std::filesystem::path path = inisFolder_.file(list.listFile);
     std::vector<std::string> names;
     try {
       names = readListFile(path);
@@ -96,12 +98,20 @@ void Editor::loadRomFile(const std::string& file) {
     notifier_.notify("Load ROM: \"" + file + "\" " + reason + "." + staysOpen);
   };
 
+  // A save of this ROM that a kill or a crash interrupted is undone before it is read.
+  const SaveRecovery recovery = undoInterruptedSave(*opener_, file);
+  if (recovery.outcome == SaveRecovery::Outcome::Left) {
+    refuse("cannot be loaded: " + recovery.message());
+    return;
+  }
+  if (recovery.outcome == SaveRecovery::Outcome::Undone)
+    notifier_.notify("Load ROM: \"" + file + "\": " + recovery.message() + ".");
+
   HeaderFieldBytes bytes{};
   try {
     RomFile rom(file, RomFile::Mode::Read);
     if (rom.size() < romHeaderSize) {
-      refuse("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-             " bytes; a header needs 192)");
+      refuse(tooShortForHeader(rom.size()));
       return;
     }
     for (std::size_t index = 0; index < bytes.size(); ++index)
@@ -111,28 +121,23 @@ void Editor::loadRomFile(const std::string& file) {
     return;
   }
   const RomHeader header = parseRomHeader(bytes);
-  const std::string& gameCode = header.gameCode;
-  const std::uint8_t version = header.version;
-  form.Label14.setCaption(decodeWindows1252(gameCode));
+  form.Label14.setCaption(decodeWindows1252(header.gameCode));
   form.Label13.setCaption(decodeWindows1252(header.title));
 
-  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder_, gameCode, version);
-  if (choice.outcome == OffsetsLookup::NoFile) {
-    refuse(unknownGameReason(header, inisFolder_));
+  const OffsetsFor offsets = offsetsFor(header, inisFolder_, "be edited");
+  if (!offsets.refusal.empty()) {
+    refuse(offsets.refusal);
     return;
   }
-  if (choice.outcome == OffsetsLookup::RevisionMissing) {
-    refuse("is revision " + std::to_string(unsigned{version}) + " of game \"" + gameCode +
-           "\", whose tables lie elsewhere than in other revisions, and \"" + choice.path.string() +
-           "\" is missing");
-    return;
-  }
-  const GameOffsets offsets = readGameOffsets(choice.path);
-  if (offsets.outcome != OffsetsRead::Complete) {
-    refuse("cannot be edited: its game offsets file \"" + choice.path.string() +
-           (offsets.outcome == OffsetsRead::CannotRead
-                ? "\" cannot be read"
-                : "\" is incomplete (a record needs four fields)"));
+  try {
+    const std::string moved = movedTablesReason(
+        file, header, offsets, static_cast<std::size_t>(std::max(form.Combo1.count(), 0)));
+    if (!moved.empty()) {
+      refuse(moved);
+      return;
+    }
+  } catch (const GameDataError&) {
+    refuse("cannot be opened or read");
     return;
   }
 
@@ -141,7 +146,7 @@ void Editor::loadRomFile(const std::string& file) {
   form.Text17.setText(offsets.bases.learnsetPointers);
   form.Text54.setText(offsets.bases.tmHm);
   state_.romPath = file;
-  state_.offsetsFileName = choice.path.filename().string();
+  state_.offsetsFileName = offsets.path.filename().string();
   state_.reads = {};
   state_.readBytes = {};
   state_.keptFirstType.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ByteFile.h"
+#include "platform/DataFolders.h"
 #include "records/EditorState.h"
 
 #include <filesystem>
@@ -27,7 +28,8 @@ public:
 // The editor's commands on its state: start-up, Load ROM, the species cycle, Save ROM.
 class Editor {
 public:
-  Editor(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier);
+  // The data folder gives the list files and the game offsets files, file by file.
+  Editor(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier);
 
   EditorState& state() { return state_; }
   Form1& form() { return state_.form; }
@@ -55,7 +57,7 @@ public:
   std::function<void()> onClose;
 
 private:
-  std::filesystem::path inisFolder_;
+  DataFolders inisFolder_;
   OpenDialog& dialog_;
   Notifier& notifier_;
   EditorState state_;

@@ -6,6 +6,7 @@
 #include "records/Learnset.h"
 #include "records/TmHm.h"
 
+#include <cctype>
 #include <map>
 #include <vector>
 
@@ -55,6 +56,15 @@ public:
 private:
   std::vector<std::pair<std::string, std::vector<std::string>>> groups_;
 };
+
+// The line a message ends with when the write went ahead without a journal.
+std::string unprotectedLine(const GuardedWriteResult& result) {
+  if (result.unprotected.empty())
+    return "";
+  std::string line = result.unprotected;
+  line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  return "\n" + line + ".";
+}
 
 } // namespace
 
@@ -124,7 +134,8 @@ void Editor::writeRecords() {
       noteRoutineStop(state_.diagnostics, "WriteRecords",
                       "closing the file after the failed write failed (" + result.closeFailure +
                           ")");
-    notifier_.notify("Save ROM failed on \"" + file + "\": " + result.detail + ".");
+    notifier_.notify("Save ROM failed on \"" + file + "\": " + result.detail + "." +
+                     unprotectedLine(result));
     return;
   }
   // The file now holds what was written: a next save expects those bytes, so saving twice
@@ -136,7 +147,7 @@ void Editor::writeRecords() {
     for (const auto& [record, offset] : expectations)
       (*record)[offset] = last[offset];
   }
-  if (!result.warned && left.empty())
+  if (!result.warned && left.empty() && result.unprotected.empty())
     return;
   std::string message = "Save ROM wrote the record" + std::string(written.size() == 1 ? "" : "s") +
                         " of " + joined(written) + " to \"" + file + "\"";
@@ -144,7 +155,7 @@ void Editor::writeRecords() {
     message += ", but " + result.detail;
   if (!left.empty())
     message += (result.warned ? "; it left untouched " : " and left untouched ") + left.text();
-  notifier_.notify(message + ".");
+  notifier_.notify(message + "." + unprotectedLine(result));
 }
 
 } // namespace vendrel

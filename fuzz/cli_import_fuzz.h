@@ -2,11 +2,14 @@
 
 // Any bytes as an import's file into a fixture ROM: vendrel-cli import either succeeds or
 // exits 2 with every line on standard error starting "vendrel-cli: ", and a rejected import
-// leaves the ROM byte-identical. A successful one keeps the file's length; the ROM is put back
-// for the next input.
+// leaves the ROM byte-identical. A successful one keeps the file's length and changes bytes only
+// inside the four species tables, the learnsets already there and the free space; the ROM is put
+// back for the next input. The ROM is 64 KiB with every table packed after the header and 12 KiB
+// of free space, in a folder in memory, so that an input costs the import and not the copying.
 
 #include "cli/CliMain.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/MemoryFolder.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
 
@@ -21,8 +24,7 @@ using namespace vendrel::testing;
 class ImportFixture {
 public:
   ImportFixture() {
-    rom_.names.freeStart = 0x3C000;
-    rom_.names.freeEnd = 0x3F000;
+    rom_.names = packedNames();
     rom_.writeNameTables();
     FullSpecies pikachu;
     pikachu.baseStats = {35, 55, 30, 90, 50, 40, 13, 13, 190, 82};
@@ -31,7 +33,13 @@ public:
     rom_.place(25, pikachu);
     for (std::int64_t offset = rom_.names.freeStart; offset < rom_.names.freeEnd; ++offset)
       rom_.image.bytes[static_cast<std::size_t>(offset)] = 0xFF;
+    learnsetsEnd_ =
+        rom_.learnsetStart(25) + 2 * static_cast<std::int64_t>(pikachu.learnset.size() + 1);
     writeCliInis(folder_ / "inis", rom_.tables, &rom_.names);
+    // The ROM's names tables read, so these lists are never used; one name each keeps the
+    // parsing of four long lists out of every input.
+    for (const char* list : {"pokemon.ini", "attacken.ini", "abilities.ini", "items.ini"})
+      writeTextFile(folder_ / "inis" / list, "X\r\n");
     rom_.image.writeTo(romPath_);
   }
 
@@ -53,14 +61,53 @@ public:
       for (std::string line; std::getline(lines, line);)
         FUZZ_REQUIRE(line.rfind("vendrel-cli: ", 0) == 0);
     } else if (now != rom_.image.bytes) {
+      for (std::size_t offset = 0; offset < now.size(); ++offset)
+        if (now[offset] != rom_.image.bytes[offset])
+          FUZZ_REQUIRE(mayChange(static_cast<std::int64_t>(offset)));
       rom_.image.writeTo(romPath_);
     }
   }
 
 private:
-  TempFolder folder_;
-  SpeciesRom rom_;
+  // The four species tables and the learnset words, each after the one before.
+  static TestTables packedTables() {
+    TestTables tables;
+    tables.baseStats = 0x200;         // 412 records of 28 bytes
+    tables.evolutions = 0x3000;       // of 40 bytes
+    tables.learnsetPointers = 0x7100; // of 4 bytes
+    tables.tmHm = 0x7800;             // of 8 bytes
+    tables.learnsets = 0x8600;
+    return tables;
+  }
+  // The name tables after them, then the free space up to 0xE800.
+  static NameTables packedNames() {
+    NameTables names;
+    names.speciesNames = 0x8800; // 412 names of 11 bytes
+    names.moveNames = 0x9A00;    // 355 of 13
+    names.abilityNames = 0xAC80; // 78 of 13
+    names.nationalDex = 0xB100;  // 411 words
+    names.items = 0xB480;        // 20 of 44
+    names.freeStart = 0xB800;
+    names.freeEnd = 0xE800;
+    return names;
+  }
+
+  bool mayChange(std::int64_t offset) const {
+    const TestTables& t = rom_.tables;
+    const auto inside = [offset](std::int64_t start, std::int64_t end) {
+      return offset >= start && offset < end;
+    };
+    return inside(t.baseStats, t.baseStats + 28 * 412) ||
+           inside(t.evolutions, t.evolutions + 40 * 412) ||
+           inside(t.learnsetPointers, t.learnsetPointers + 4 * 412) ||
+           inside(t.tmHm, t.tmHm + 8 * 412) || inside(t.learnsets, learnsetsEnd_) ||
+           inside(rom_.names.freeStart, rom_.names.freeEnd);
+  }
+
+  MemoryFolder folder_;
+  SpeciesRom rom_{packedTables(), 0x10000};
   std::filesystem::path romPath_ = folder_ / "rom.gba";
+  std::int64_t learnsetsEnd_ = 0;
 };
 
 } // namespace vendrel::fuzzing

@@ -9,6 +9,7 @@
 #include "cli/ExportDocument.h"
 #include "cli/RomData.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/MemoryFolder.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
 
@@ -33,7 +34,7 @@ struct DataFolder {
         0x100;
     writeCliInis(folder / "inis", tables, &names);
   }
-  TempFolder folder;
+  fuzzing::MemoryFolder folder;
   const std::string rom = (folder / "rom.gba").string();
 };
 

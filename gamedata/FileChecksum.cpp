@@ -1,22 +1,26 @@
 #include "gamedata/FileChecksum.h"
 
 #include <array>
+#include <libdeflate.h>
 #include <vector>
-#include <zlib.h>
 
 namespace vendrel {
 
+std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
+}
+
 std::uint32_t fileCrc32(RomSource& rom) {
   std::vector<std::uint8_t> block(1 << 16);
-  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint32_t crc = 0;
   for (std::int64_t offset = 0; offset < rom.size();) {
     const auto count =
         static_cast<std::size_t>(std::min<std::int64_t>(rom.size() - offset, 1 << 16));
     rom.read(offset, std::span<std::uint8_t>(block.data(), count));
-    crc = crc32(crc, block.data(), static_cast<uInt>(count));
+    crc = crc32Of(crc, std::span<const std::uint8_t>(block.data(), count));
     offset += static_cast<std::int64_t>(count);
   }
-  return static_cast<std::uint32_t>(crc);
+  return crc;
 }
 
 std::optional<std::string> publishedDump(std::uint32_t crc) {

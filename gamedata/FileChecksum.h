@@ -4,9 +4,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vendrel {
+
+// The CRC-32 (as zip and PNG use it) of bytes that follow those of crc; 0 starts one.
+std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes);
 
 // The CRC-32 (as zip and PNG use it) of the whole file, read in blocks.
 std::uint32_t fileCrc32(RomSource& rom);

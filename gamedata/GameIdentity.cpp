@@ -23,10 +23,14 @@ RomHeader parseRomHeader(const HeaderFieldBytes& bytes) {
   return header;
 }
 
+std::string tooShortForHeader(std::int64_t size) {
+  return "is too short to hold a ROM header (" + std::to_string(size) +
+         " bytes; a header needs 192)";
+}
+
 RomHeader readRomHeader(RomSource& rom) {
   if (rom.size() < romHeaderSize)
-    throw GameDataError("is too short to hold a ROM header (" + std::to_string(rom.size()) +
-                        " bytes; a header needs 192)");
+    throw GameDataError(tooShortForHeader(rom.size()));
   HeaderFieldBytes bytes{};
   rom.read(headerFieldsOffset, bytes);
   return parseRomHeader(bytes);
@@ -39,12 +43,12 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
-std::string unknownGameReason(const RomHeader& header, const std::filesystem::path& inisFolder) {
+std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder) {
   const std::string& code = header.gameCode;
   return "has the game code \"" + printableHeaderText(code) +
          "\", for which the data folder holds no \"" +
          (isLettersAndDigits(code) ? code + ".ini" : std::string("<code>.ini")) + "\" (" +
-         inisFolder.string() + ")" +
+         inisFolder.description() + ")" +
          // The check refuses nothing; it only tells a file that is no ROM from one of an
          // unknown game.
          (header.complement == header.expectedComplement
@@ -70,32 +74,56 @@ std::int64_t startOf(const std::string& field, std::int64_t step, const char* ta
 
 } // namespace
 
-Game identifyGame(RomSource& rom, const std::filesystem::path& inisFolder) {
+OffsetsFor offsetsFor(const RomHeader& header, const DataFolders& inisFolder,
+                      const std::string& purpose) {
+  OffsetsFor result;
+  const std::string& code = header.gameCode;
+  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder, code, header.version);
+  result.path = choice.path;
+  if (choice.outcome == OffsetsLookup::NoFile) {
+    result.refusal = unknownGameReason(header, inisFolder);
+    return result;
+  }
+  if (choice.outcome == OffsetsLookup::RevisionMissing) {
+    result.refusal = "is revision " + std::to_string(unsigned{header.version}) + " of game \"" +
+                     code + "\", whose tables lie elsewhere than in other revisions, and \"" +
+                     choice.path.string() + "\" is missing";
+    return result;
+  }
+  const GameOffsets offsets = readGameOffsets(choice.path);
+  if (offsets.outcome != OffsetsRead::Complete) {
+    result.refusal = "cannot " + purpose + ": its game offsets file \"" + choice.path.string() +
+                     (offsets.outcome == OffsetsRead::CannotRead
+                          ? "\" cannot be read"
+                          : "\" is incomplete (a record needs four fields)");
+    return result;
+  }
+  result.bases = offsets.bases;
+  return result;
+}
+
+TableStarts startsOf(const OffsetsFor& offsets) {
+  TableStarts starts;
+  starts.baseStats = startOf(offsets.bases.baseStats, offsetsFileSteps[0], "base-stats");
+  starts.evolutions = startOf(offsets.bases.evolutions, offsetsFileSteps[1], "evolution");
+  starts.learnsetPointers =
+      startOf(offsets.bases.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
+  starts.tmHm = startOf(offsets.bases.tmHm, offsetsFileSteps[3], "TM/HM");
+  return starts;
+}
+
+Game identifyGame(RomSource& rom, const DataFolders& inisFolder) {
   Game game;
   game.header = readRomHeader(rom);
-  const std::string& code = game.header.gameCode;
-  const OffsetsFileChoice choice = chooseOffsetsFile(inisFolder, code, game.header.version);
-  if (choice.outcome == OffsetsLookup::NoFile)
-    throw GameDataError(unknownGameReason(game.header, inisFolder));
-  if (choice.outcome == OffsetsLookup::RevisionMissing)
-    throw GameDataError("is revision " + std::to_string(unsigned{game.header.version}) +
-                        " of game \"" + code + "\", whose tables lie elsewhere than in other " +
-                        "revisions, and \"" + choice.path.string() + "\" is missing");
-  const GameOffsets offsets = readGameOffsets(choice.path);
-  if (offsets.outcome != OffsetsRead::Complete)
-    throw GameDataError("cannot be read as a game: its game offsets file \"" +
-                        choice.path.string() +
-                        (offsets.outcome == OffsetsRead::CannotRead
-                             ? "\" cannot be read"
-                             : "\" is incomplete (a record needs four fields)"));
-  game.offsetsFile = choice.path;
-  game.starts.baseStats = startOf(offsets.bases.baseStats, offsetsFileSteps[0], "base-stats");
-  game.starts.evolutions = startOf(offsets.bases.evolutions, offsetsFileSteps[1], "evolution");
-  game.starts.learnsetPointers =
-      startOf(offsets.bases.learnsetPointers, offsetsFileSteps[2], "learnset-pointer");
-  game.starts.tmHm = startOf(offsets.bases.tmHm, offsetsFileSteps[3], "TM/HM");
+  const OffsetsFor offsets = offsetsFor(game.header, inisFolder, "be read as a game");
+  if (!offsets.refusal.empty())
+    throw GameDataError(offsets.refusal);
+  game.offsetsFile = offsets.path;
+  game.starts = startsOf(offsets);
 
-  const std::filesystem::path tables = tablesFileFor(choice.path);
+  // The tables file of the same name, from the user's folder or the shipped one.
+  const std::filesystem::path tables =
+      inisFolder.file(std::filesystem::path("tables") / offsets.path.filename());
   std::error_code error;
   if (std::filesystem::exists(tables, error)) {
     try {

@@ -3,6 +3,7 @@
 #include "gamedata/CharacterTable.h"
 #include "gamedata/HexText.h"
 #include "gamedata/ListFiles.h"
+#include "gamedata/SpeciesTables.h"
 #include "platform/RoutineFailure.h"
 
 #include <span>
@@ -42,8 +43,8 @@ const NameList* GameNames::forCoding(Coding coding) const {
 
 namespace {
 
-std::vector<std::string> readList(const std::filesystem::path& inisFolder, std::string_view name) {
-  const std::filesystem::path file = inisFolder / name;
+std::vector<std::string> readList(const DataFolders& inisFolder, std::string_view name) {
+  const std::filesystem::path file = inisFolder.file(name);
   try {
     return readListFile(file);
   } catch (const RoutineFailure& failure) {
@@ -71,19 +72,17 @@ NameList fromChooserEntries(const std::vector<std::string>& entries) {
   return NameList(std::move(names));
 }
 
-// A names table of the ROM: count records of recordSize bytes, each with a name of at most
-// nameSize bytes first. It reads as names when every record's name ends inside its bytes and
-// begins with no blank, and the first real entry is a name the character table knows;
-// `expectFirst` adds what entry 0 must read.
-struct NamesTable {
-  const char* kind;
-  std::optional<std::int64_t> start;
-  std::int64_t count;
-  int recordSize;
-  int nameSize;
-  std::int64_t firstValue; // the number of the first record
-  const char* expectFirst; // nullptr: no expectation
-};
+} // namespace
+
+NamesTable namesTableOf(const SpeciesTable& table, std::optional<std::int64_t> start) {
+  return {table.name.data(),
+          start,
+          table.count,
+          table.recordSize,
+          table.nameSize,
+          0,
+          table.expectFirst.empty() ? nullptr : table.expectFirst.data()};
+}
 
 std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
                                        NamesOrigin& origin) {
@@ -152,9 +151,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
   return numbers;
 }
 
-} // namespace
-
-GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));
@@ -176,11 +173,9 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem:
 
   const GameTables& tables = game.tables;
   const NamesTable romTables[] = {
-      {"species names", tables.speciesNames, speciesCount, speciesNameSize, speciesNameSize, 0,
-       nullptr},
-      {"move names", tables.moveNames, moveCount, moveNameSize, moveNameSize, 0, nullptr},
-      {"ability names", tables.abilityNames, abilityCount, abilityNameSize, abilityNameSize, 0,
-       "-------"},
+      namesTableOf(speciesTable(TableKey::SpeciesNames), tables.speciesNames),
+      namesTableOf(speciesTable(TableKey::MoveNames), tables.moveNames),
+      namesTableOf(speciesTable(TableKey::AbilityNames), tables.abilityNames),
       {"item names", tables.items, tables.itemCount.value_or(0), itemRecordSize, itemNameSize, 0,
        nullptr},
   };
@@ -195,7 +190,10 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem:
       origin.kind = romTables[i].kind;
       origin.note = "--names lists";
     }
-    *targets[i] = read ? std::move(*read) : *lists[i];
+    if (read)
+      *targets[i] = std::move(*read);
+    else
+      *targets[i] = *lists[i];
     names.origins.push_back(origin);
   }
   NamesOrigin dexOrigin;

@@ -4,6 +4,7 @@
 #include "gamedata/NameList.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/RomSource.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <array>
 #include <filesystem>
@@ -38,10 +39,34 @@ struct GameNames {
   const NameList* forCoding(Coding coding) const;
 };
 
+// A names table of the ROM: count records of recordSize bytes, each with a name of at most
+// nameSize bytes first. It reads as names when every record's name ends inside its bytes and
+// begins with no blank, and the first real entry is a name the character table knows;
+// `expectFirst` adds what entry 0 must read.
+struct NamesTable {
+  const char* kind;
+  std::optional<std::int64_t> start;
+  std::int64_t count;
+  int recordSize;
+  int nameSize;
+  std::int64_t firstValue; // the number of the first record
+  const char* expectFirst; // nullptr: no expectation
+};
+NamesTable namesTableOf(const SpeciesTable& table, std::optional<std::int64_t> start);
+
+// The names of a names table; nothing, with origin.note saying why, when the table is not given,
+// lies outside the file or reads as no names.
+std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
+                                       NamesOrigin& origin);
+// The national dex number of species 1 to 411 (entry 0 empty); nothing, with origin.note
+// saying why, when the table is not given, lies outside the file or holds no such numbers.
+std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<std::int64_t> start,
+                                                NamesOrigin& origin);
+
 // Reads the list files from the data folder and, when fromRom is set and the game's tables
 // file gives a table that reads as names, the ROM's own names instead. Throws GameDataError
 // naming a list file that cannot be read.
-GameNames loadGameNames(RomSource& rom, const Game& game, const std::filesystem::path& inisFolder,
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom);
 
 } // namespace vendrel

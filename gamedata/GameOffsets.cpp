@@ -27,33 +27,26 @@ bool isRegularFile(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-bool otherRevisionFilesExist(const std::filesystem::path& inisFolder, const std::string& prefix) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(inisFolder, error);
-  if (error)
-    return false;
-  for (const auto& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.compare(name.size() - 4, 4, ".ini") == 0)
-      return true;
-  }
-  return false;
+bool otherRevisionFilesExist(const DataFolders& inisFolder, const std::string& prefix) {
+  return inisFolder.anyFileNamed([&](const std::string& name) {
+    return name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - 4, 4, ".ini") == 0;
+  });
 }
 
 } // namespace
 
-OffsetsFileChoice chooseOffsetsFile(const std::filesystem::path& inisFolder,
-                                    std::string_view gameCode, std::uint8_t versionByte) {
+OffsetsFileChoice chooseOffsetsFile(const DataFolders& inisFolder, std::string_view gameCode,
+                                    std::uint8_t versionByte) {
   const std::string code(gameCode);
   OffsetsFileChoice choice;
-  choice.path = inisFolder / (code + ".ini");
+  choice.path = inisFolder.file(code + ".ini");
   if (!isLettersAndDigits(gameCode))
     return choice;
   if (versionByte != 0) {
     const std::string revisionPrefix = code + "_rev";
     const auto revisionFile =
-        inisFolder / (revisionPrefix + std::to_string(unsigned{versionByte}) + ".ini");
+        inisFolder.file(revisionPrefix + std::to_string(unsigned{versionByte}) + ".ini");
     if (isRegularFile(revisionFile))
       return {OffsetsLookup::Found, revisionFile};
     if (otherRevisionFilesExist(inisFolder, revisionPrefix))

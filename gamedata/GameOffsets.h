@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DataFolders.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,9 +34,10 @@ struct OffsetsFileChoice {
 // Which game offsets file in the data folder serves a ROM with this game code and the version
 // byte at 0xBC. Version 0 uses "<code>.ini". Another version uses "<code>_rev<N>.ini" when it
 // exists; when it does not but other "<code>_rev*.ini" files do, the revisions of that game lie
-// elsewhere and the choice is RevisionMissing; otherwise "<code>.ini".
-OffsetsFileChoice chooseOffsetsFile(const std::filesystem::path& inisFolder,
-                                    std::string_view gameCode, std::uint8_t versionByte);
+// elsewhere and the choice is RevisionMissing; otherwise "<code>.ini". Each file and each
+// "<code>_rev*.ini" is looked for in the user's folder and the shipped one alike.
+OffsetsFileChoice chooseOffsetsFile(const DataFolders& inisFolder, std::string_view gameCode,
+                                    std::uint8_t versionByte);
 
 enum class OffsetsRead {
   Complete,         // bases holds the last record

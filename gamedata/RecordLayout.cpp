@@ -9,7 +9,7 @@ namespace {
 std::uint32_t readUnit(const Field& field, std::span<const std::uint8_t> record) {
   std::uint32_t unit = 0;
   for (int i = field.size - 1; i >= 0; --i)
-    unit = unit << 8 | record[static_cast<std::size_t>(field.offset + i)];
+    unit = unit << 8 | record[static_cast<std::size_t>(field.offset) + static_cast<std::size_t>(i)];
   return unit;
 }
 
@@ -25,7 +25,8 @@ bool encodeField(const Field& field, std::uint32_t value, std::span<std::uint8_t
   const std::uint32_t mask = field.largest() << field.firstBit;
   const std::uint32_t unit = (readUnit(field, record) & ~mask) | value << field.firstBit;
   for (int i = 0; i < field.size; ++i)
-    record[static_cast<std::size_t>(field.offset + i)] = static_cast<std::uint8_t>(unit >> 8 * i);
+    record[static_cast<std::size_t>(field.offset) + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(unit >> 8 * i);
   return true;
 }
 
@@ -93,6 +94,8 @@ const std::array<Field, machineCount + 1>& tmHmFields() {
       const std::string& key = keys[static_cast<std::size_t>(bit)];
       table[static_cast<std::size_t>(bit)] = {key, key, bit / 8, 1, bit % 8, 1, Coding::Flag};
     }
+    // The table holds machineCount + 1 fields; cppcheck takes the size of keys for it.
+    // cppcheck-suppress containerOutOfBounds
     table[machineCount] = {"bits58To63", "Bits 58-63", 7, 1, 2, 6, Coding::Raw};
     return table;
   }();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vendrel {
 
@@ -35,7 +36,6 @@ FileRomSource::FileRomSource(const std::filesystem::path& path) {
     std::fclose(file_);
     throw GameDataError("cannot be read: its size is unknown");
   }
-  position_ = size_;
 }
 
 FileRomSource::~FileRomSource() {
@@ -48,15 +48,18 @@ void FileRomSource::read(std::int64_t offset, std::span<std::uint8_t> out) {
     throw GameDataError("offset " + hexText(offset) + " lies outside the file");
   if (count == 0)
     return;
-  if (offset != position_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-    position_ = -1;
-    throw GameDataError("cannot be read: seek failed");
+  // One pread of exactly the bytes asked for: a seek through the stream would drop its buffer
+  // and read a whole block again for every record.
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ::ssize_t got = ::pread(::fileno(file_), out.data() + done, out.size() - done,
+                                  static_cast<::off_t>(offset) + static_cast<::off_t>(done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      throw GameDataError("cannot be read: the read failed");
+    done += static_cast<std::size_t>(got);
   }
-  if (std::fread(out.data(), 1, out.size(), file_) != out.size()) {
-    position_ = -1;
-    throw GameDataError("cannot be read: the read failed");
-  }
-  position_ = offset + count;
 }
 
 } // namespace vendrel

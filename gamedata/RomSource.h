@@ -49,7 +49,6 @@ public:
 private:
   std::FILE* file_ = nullptr;
   std::int64_t size_ = 0;
-  std::int64_t position_ = -1; // where the stream stands, so that sequential reads skip a seek
 };
 
 } // namespace vendrel

@@ -102,32 +102,49 @@ std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field) {
 std::uint32_t evolutionValue(const SpeciesRecord& species, int slot, const Field& field) {
   return decodeField(
       field, std::span<const std::uint8_t>(*species.evolutions)
-                 .subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize));
+                 .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize));
 }
 
 std::uint32_t tmHmValue(const SpeciesRecord& species, const Field& field) {
   return decodeField(field, *species.tmHm);
 }
 
+std::vector<std::string> baseStatsProblems(std::span<const std::uint8_t> record,
+                                           std::size_t typeCount) {
+  std::vector<std::string> problems;
+  for (const Field& field : baseStatsFields) {
+    const std::uint32_t value = decodeField(field, record);
+    if (field.coding == Coding::Type && value >= typeCount)
+      problems.push_back(std::string(field.caption) + " " + std::to_string(value) +
+                         " is not below the type count " + std::to_string(typeCount));
+    if (field.coding == Coding::GrowthRate && value >= 6)
+      problems.push_back("growth rate " + std::to_string(value) + " is not below 6");
+  }
+  return problems;
+}
+
+std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block) {
+  std::vector<std::string> problems;
+  for (int slot = 0; slot < evolutionSlots; ++slot) {
+    const std::uint32_t target = decodeField(
+        evolutionFields[2],
+        block.subspan(static_cast<std::size_t>(slot * evolutionEntrySize), evolutionEntrySize));
+    if (target > lastSpecies)
+      problems.push_back("evolution " + std::to_string(slot + 1) + " leads to species " +
+                         std::to_string(target) + ", past " + std::to_string(lastSpecies));
+  }
+  return problems;
+}
+
 std::vector<std::string> speciesDataProblems(const SpeciesRecord& species, std::size_t typeCount) {
   std::vector<std::string> problems = species.unreadable;
   if (species.baseStats) {
-    for (const Field& field : baseStatsFields) {
-      const std::uint32_t value = baseStatsValue(species, field);
-      if (field.coding == Coding::Type && value >= typeCount)
-        problems.push_back(std::string(field.caption) + " " + std::to_string(value) +
-                           " is not below the type count " + std::to_string(typeCount));
-      if (field.coding == Coding::GrowthRate && value >= 6)
-        problems.push_back("growth rate " + std::to_string(value) + " is not below 6");
-    }
+    const std::vector<std::string> found = baseStatsProblems(*species.baseStats, typeCount);
+    problems.insert(problems.end(), found.begin(), found.end());
   }
   if (species.evolutions) {
-    for (int slot = 0; slot < evolutionSlots; ++slot) {
-      const std::uint32_t target = evolutionValue(species, slot, evolutionFields[2]);
-      if (target > lastSpecies)
-        problems.push_back("evolution " + std::to_string(slot + 1) + " leads to species " +
-                           std::to_string(target) + ", past " + std::to_string(lastSpecies));
-    }
+    const std::vector<std::string> found = evolutionProblems(*species.evolutions);
+    problems.insert(problems.end(), found.begin(), found.end());
   }
   return problems;
 }

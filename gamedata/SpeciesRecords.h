@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::int64_t tmHmOffset(const TableStarts& starts, int id);
 // What makes a record look like no species data: a type at or past the type count, a growth
 // rate of 6 or more, an evolution target past the last species, an unreadable record.
 std::vector<std::string> speciesDataProblems(const SpeciesRecord& species, std::size_t typeCount);
+// The same checks on one base-stats record and one evolution block.
+std::vector<std::string> baseStatsProblems(std::span<const std::uint8_t> record,
+                                           std::size_t typeCount);
+std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block);
 
 // The decoded value of one field of a species' record.
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field);

@@ -4,6 +4,7 @@
 #include "gamedata/HexText.h"
 #include "gamedata/PatternScan.h"
 #include "gamedata/SpeciesRecords.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,13 +93,9 @@ void findBaseStats(TableSearch& search, Bytes image, const PatternHits& hits,
                    std::size_t typeCount) {
   const Decoder decode = [&](std::int64_t start) {
     for (int id = 0; id < speciesCount; ++id) {
-      SpeciesRecord species;
-      species.id = id;
-      std::array<std::uint8_t, baseStatsSize> record{};
-      std::memcpy(record.data(), image.data() + start + std::int64_t{baseStatsSize} * id,
-                  record.size());
-      species.baseStats = record;
-      if (std::string problem = firstProblem(speciesDataProblems(species, typeCount), id);
+      const Bytes record = image.subspan(
+          static_cast<std::size_t>(start + std::int64_t{baseStatsSize} * id), baseStatsSize);
+      if (std::string problem = firstProblem(baseStatsProblems(record, typeCount), id);
           !problem.empty())
         return problem;
     }
@@ -234,40 +231,22 @@ void findLearnsetPointers(TableSearch& search, Bytes image, const PatternHits& t
   }
 }
 
-// The name tables and the national dex decode as info reads them from the game.
-struct NameCheck {
-  TableSearch* search;
-  std::optional<std::int64_t> GameTables::*key;
-  std::size_t origin; // its entry in GameNames::origins
-};
-
-void decodeNameTables(std::span<const NameCheck> checks, Bytes image,
-                      const std::filesystem::path& inisFolder) {
+// The name tables and the national dex decode as info reads them from the game: each proposed
+// start is kept when its names read, else refused with the reason.
+void decodeNames(TableSearch& search, Bytes image, TableKey key) {
   ImageSource rom(image);
-  std::vector<std::vector<std::int64_t>> proposed;
-  std::size_t rounds = 0;
-  for (const NameCheck& check : checks) {
-    proposed.push_back(std::move(check.search->starts));
-    check.search->starts.clear();
-    rounds = std::max(rounds, proposed.back().size());
-  }
-  // One round checks one candidate of each table at once.
-  for (std::size_t round = 0; round < rounds; ++round) {
-    Game game;
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-      if (round < proposed[i].size())
-        game.tables.*checks[i].key = proposed[i][round];
-    }
-    const GameNames names = loadGameNames(rom, game, inisFolder, true);
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-      if (round >= proposed[i].size())
-        continue;
-      const NamesOrigin& origin = names.origins.at(checks[i].origin);
-      if (origin.fromRom)
-        checks[i].search->starts.push_back(proposed[i][round]);
-      else
-        checks[i].search->rejected.push_back({proposed[i][round], origin.note});
-    }
+  const std::vector<std::int64_t> proposed = std::move(search.starts);
+  search.starts.clear();
+  for (const std::int64_t start : proposed) {
+    NamesOrigin origin;
+    const bool read =
+        key == TableKey::NationalDex
+            ? !readNationalDex(rom, start, origin).empty()
+            : readNamesTable(rom, namesTableOf(speciesTable(key), start), origin).has_value();
+    if (read)
+      search.starts.push_back(start);
+    else
+      search.rejected.push_back({start, origin.note});
   }
 }
 
@@ -309,8 +288,7 @@ std::vector<std::uint8_t> readWholeImage(RomSource& rom) {
   return image;
 }
 
-StructureSearch searchStructures(std::span<const std::uint8_t> image,
-                                 const std::filesystem::path& inisFolder) {
+StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount) {
   StructureSearch result;
   const auto entry = [&](SearchedTable table, std::string_view name, std::string_view tablesKey,
                          int records) -> TableSearch& {
@@ -369,15 +347,11 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image,
   moveNames.starts = hits[4].starts;
   abilityNames.starts = hits[5].starts;
   proposeNationalDex(nationalDex, image, hits[6]);
-  const NameCheck checks[] = {{&speciesNames, &GameTables::speciesNames, 0},
-                              {&moveNames, &GameTables::moveNames, 1},
-                              {&abilityNames, &GameTables::abilityNames, 2},
-                              {&nationalDex, &GameTables::nationalDex, 4}};
-  decodeNameTables(checks, image, inisFolder);
+  decodeNames(speciesNames, image, TableKey::SpeciesNames);
+  decodeNames(moveNames, image, TableKey::MoveNames);
+  decodeNames(abilityNames, image, TableKey::AbilityNames);
+  decodeNames(nationalDex, image, TableKey::NationalDex);
 
-  // The type count of the data folder, as info checks base stats with it.
-  ImageSource rom(image);
-  const std::size_t typeCount = loadGameNames(rom, Game{}, inisFolder, false).types.size();
   findBaseStats(baseStats, image, hits[0], typeCount);
   findEvolutions(evolutions, image, hits[1]);
   findTmHm(tmHm, image, hits[2]);

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,10 +60,9 @@ inline constexpr std::int64_t largestImage = std::int64_t{32} << 20;
 std::vector<std::uint8_t> readWholeImage(RomSource& rom);
 
 // Finds the species tables of a whole image by what their first records hold, and keeps the
-// starts whose every record decodes with the checks info makes (the types and the name tables
-// through the data folder's lists). Throws GameDataError when a list file cannot be read.
-StructureSearch searchStructures(std::span<const std::uint8_t> image,
-                                 const std::filesystem::path& inisFolder);
+// starts whose every record decodes with the checks info makes (base stats with types below
+// typeCount, the length of the data folder's type list).
+StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount);
 
 // The line of an offsets file for these starts, as the window reads it: "&H...,&H...,&H...,&H..."
 // (each start plus its step to internal species 1), without a line end.

@@ -8,8 +8,27 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace vendrel {
+
+std::optional<std::int64_t>* GameTables::number(std::string_view key) {
+  return const_cast<std::optional<std::int64_t>*>(std::as_const(*this).number(key));
+}
+
+const std::optional<std::int64_t>* GameTables::number(std::string_view key) const {
+  const std::pair<std::string_view, const std::optional<std::int64_t>*> fields[] = {
+      {"species_names", &speciesNames},
+      {"move_names", &moveNames},
+      {"ability_names", &abilityNames},
+      {"national_dex", &nationalDex},
+      {"items", &items},
+      {"item_count", &itemCount}};
+  for (const auto& [name, field] : fields)
+    if (name == key)
+      return field;
+  return nullptr;
+}
 
 namespace {
 
@@ -29,14 +48,22 @@ std::int64_t number(const std::string& text) {
 }
 
 void store(GameTables& tables, const std::string& key, const std::string& value) {
-  std::optional<std::int64_t>* const numbers[] = {&tables.speciesNames, &tables.moveNames,
-                                                  &tables.abilityNames, &tables.nationalDex,
-                                                  &tables.items,        &tables.itemCount};
-  const char* const keys[] = {"species_names", "move_names", "ability_names",
-                              "national_dex",  "items",      "item_count"};
-  for (std::size_t i = 0; i < std::size(keys); ++i) {
-    if (key == keys[i]) {
-      *numbers[i] = number(value);
+  if (std::optional<std::int64_t>* const field = tables.number(key)) {
+    *field = number(value);
+    return;
+  }
+  std::optional<TableSpan>* const spans[] = {
+      &tables.frontPics, &tables.backPics,   &tables.palettes,           &tables.shinyPalettes,
+      &tables.eggMoves,  &tables.tutorMoves, &tables.tutorCompatibility, &tables.pokedexEntries};
+  const char* const spanKeys[] = {"front_pics",          "back_pics",      "palettes",
+                                  "shiny_palettes",      "egg_moves",      "tutor_moves",
+                                  "tutor_compatibility", "pokedex_entries"};
+  for (std::size_t i = 0; i < std::size(spanKeys); ++i) {
+    if (key == spanKeys[i]) {
+      const auto comma = value.find(',');
+      if (comma == std::string::npos)
+        throw GameDataError(key + " needs two numbers, start,size");
+      *spans[i] = TableSpan{number(value.substr(0, comma)), number(value.substr(comma + 1))};
       return;
     }
   }

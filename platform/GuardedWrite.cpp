@@ -1,7 +1,11 @@
 #include "platform/GuardedWrite.h"
 
+#include "platform/HeldSignals.h"
+#include "platform/SaveJournal.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -27,14 +31,7 @@ std::string changedOnDisk(const std::string& how, std::string_view rereadAdvice 
 }
 
 GuardedWriteResult refused(std::string reason) {
-  return {Outcome::Refused, std::move(reason), false, false, ""};
-}
-
-std::string offsetList(const std::set<std::int64_t>& offsets) {
-  std::string list;
-  for (const std::int64_t offset : offsets)
-    list += (list.empty() ? "" : ", ") + hex(offset);
-  return list;
+  return {Outcome::Refused, std::move(reason), false, false, "", ""};
 }
 
 // Puts back the old bytes at the offsets a failed save wrote; returns the offsets that still
@@ -72,11 +69,105 @@ std::set<std::int64_t> restore(ByteFile& file, const std::vector<std::int64_t>& 
   return left;
 }
 
+std::string folderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+// The journal of the bytes that change, written and synced with its folder; its path, or
+// nothing with why set when none can be made. An earlier save's journal still there is a
+// refusal (refusal set), since the ROM may hold half of that save.
+std::optional<std::string> writeJournal(FileOpener& opener, ByteFile& file, const std::string& path,
+                                        std::int64_t size, const std::vector<JournalEntry>& entries,
+                                        std::string& why, std::string& refusal) {
+  const std::string journalPath = journalPathFor(path);
+  std::unique_ptr<ByteFile> journal;
+  try {
+    journal = opener.createNew(journalPath);
+  } catch (const FileError& failure) {
+    if (failure.errorNumber() == EEXIST)
+      refusal = "the journal \"" + journalPath +
+                "\" of an interrupted save lies beside it; load the ROM again (or run "
+                "vendrel-cli recover) to undo that save first";
+    else
+      why = "its journal \"" + journalPath + "\" cannot be made: " + failure.reason();
+    return std::nullopt;
+  }
+  try {
+    const std::vector<std::uint8_t> bytes = encodeJournal({size, file.identity(), entries});
+    journal->writeBlock(0, bytes.data(), bytes.size());
+    journal->flush();
+    journal->sync();
+    journal->close();
+    opener.syncFolder(folderOf(journalPath));
+  } catch (const FileError& failure) {
+    why = "its journal \"" + journalPath + "\" cannot be written (" + failure.step() + ": " +
+          failure.reason() + ")";
+    journal.reset();
+    try {
+      opener.removeFile(journalPath);
+    } catch (const FileError&) {
+      // An incomplete journal left over is removed by the next load; the save wrote nothing yet.
+    }
+    return std::nullopt;
+  }
+  return journalPath;
+}
+
+// Removes the journal once the ROM is synced; the reason when it or its folder sync failed.
+std::string removeJournal(FileOpener& opener, const std::string& journalPath) {
+  try {
+    opener.removeFile(journalPath);
+    opener.syncFolder(folderOf(journalPath));
+  } catch (const FileError& failure) {
+    return failure.reason();
+  }
+  return "";
+}
+
+// Each write that changes a byte from what the file held before it: old and new value.
+std::vector<JournalEntry> changesOf(const std::vector<GuardedByte>& bytes,
+                                    const std::map<std::int64_t, std::uint8_t>& original) {
+  std::vector<JournalEntry> entries;
+  std::set<std::pair<std::int64_t, std::uint8_t>> seen;
+  for (const GuardedByte& byte : bytes) {
+    const std::uint8_t before = original.at(byte.offset);
+    if (byte.value != before && seen.insert({byte.offset, byte.value}).second)
+      entries.push_back({byte.offset, before, byte.value});
+  }
+  return entries;
+}
+
 } // namespace
+
+std::string offsetRanges(const std::set<std::int64_t>& offsets) {
+  constexpr std::size_t shown = 10;
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  for (const std::int64_t offset : offsets) {
+    if (!runs.empty() && runs.back().second + 1 == offset)
+      runs.back().second = offset;
+    else
+      runs.emplace_back(offset, offset);
+  }
+  std::string list;
+  for (std::size_t k = 0; k < runs.size() && k < shown; ++k) {
+    if (k != 0)
+      list.append(", ");
+    list.append(hex(runs[k].first));
+    if (runs[k].second != runs[k].first)
+      list.append("-").append(hex(runs[k].second));
+  }
+  if (runs.size() > shown)
+    list += " ... and " + std::to_string(runs.size() - shown) + " more";
+  return list;
+}
 
 GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
                                 const std::vector<GuardedByte>& bytes,
-                                std::string_view rereadAdvice) {
+                                std::string_view rereadAdvice,
+                                const std::function<void()>& whileLocked) {
+  // Held from before the open to after the close, so that they act on a finished file.
+  const HeldSignals held;
   std::unique_ptr<ByteFile> file;
   try {
     file = opener.openForWriting(path);
@@ -93,6 +184,9 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
   try {
     if (!file->isRegularFile())
       return refused(changedOnDisk("it is no longer a regular file"));
+    if (file->lockForWriting() == WriteLock::HeldByAnother)
+      return refused("another program is writing the ROM (it holds the file's write lock); "
+                     "save again when it has finished");
     sizeBefore = file->size();
     for (const GuardedByte& byte : bytes) {
       if (byte.offset >= 0 && byte.offset < sizeBefore)
@@ -119,6 +213,20 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
     }
   } catch (const FileError& failure) {
     return refused("the file cannot be read back before writing (" + failure.reason() + ")");
+  }
+  if (whileLocked)
+    whileLocked();
+
+  const std::vector<JournalEntry> changes = changesOf(bytes, original);
+  std::string unprotected;
+  std::optional<std::string> journal;
+  if (!changes.empty()) {
+    std::string refusal;
+    journal = writeJournal(opener, *file, path, sizeBefore, changes, unprotected, refusal);
+    if (!refusal.empty())
+      return refused(refusal);
+    if (!journal)
+      unprotected = "the write was not protected against a crash: " + unprotected;
   }
 
   std::vector<std::int64_t> reached;
@@ -148,21 +256,28 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
       closeFailure = closeError.reason();
     }
     std::string detail = failedStep + " failed (" + failure.reason() + ")";
-    if (left.empty())
+    if (left.empty()) {
       detail += "; the bytes already written were put back, so the file is as it was before "
                 "the save";
-    else
+      if (journal)
+        removeJournal(opener, *journal); // a journal left over is undone harmlessly
+    } else {
       detail += "; putting the old bytes back failed too (" + restoreError + "): offset" +
-                (left.size() == 1 ? " " : "s ") + offsetList(left) +
+                (left.size() == 1 ? " " : "s ") + offsetRanges(left) +
                 (unsure             ? " may hold"
                  : left.size() == 1 ? " holds"
                                     : " hold") +
                 (left.size() == 1 ? " its new byte" : " their new bytes") +
                 ", every other byte is as it was before the save";
-    return {Outcome::Failed, detail, false, false, closeFailure};
+      if (journal)
+        detail += "; the journal \"" + *journal +
+                  "\" keeps the old bytes, and loading the ROM again (or vendrel-cli recover) "
+                  "puts them back";
+    }
+    return {Outcome::Failed, detail, false, false, closeFailure, unprotected};
   }
 
-  GuardedWriteResult result{Outcome::Written, "", false, true, ""};
+  GuardedWriteResult result{Outcome::Written, "", false, true, "", unprotected};
   try {
     const std::int64_t sizeAfter = file->size();
     if (sizeAfter != sizeBefore) {
@@ -175,6 +290,15 @@ GuardedWriteResult writeGuarded(FileOpener& opener, const std::string& path,
   } catch (const FileError& failure) {
     result.warned = true;
     result.detail = "its size could not be checked afterwards (" + failure.reason() + ")";
+  }
+  if (journal) {
+    const std::string removal = removeJournal(opener, *journal);
+    if (!removal.empty()) {
+      result.warned = true;
+      result.detail += std::string(result.detail.empty() ? "" : "; ") + "its journal \"" +
+                       *journal + "\" cannot be removed (" + removal +
+                       "), so loading the ROM again would undo this save; remove the journal";
+    }
   }
   try {
     file->close();

@@ -2,8 +2,11 @@
 
 #include "events/EventTable.h"
 #include "platform/ByteFile.h"
+#include "platform/DataFolders.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramVersion.h"
 #include "platform/RoutineFailure.h"
+#include "qt/DesktopSession.h"
 #include "qt/QtDialogs.h"
 
 #include <CLI/CLI.hpp>
@@ -12,9 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
-#include <string_view>
 #include <system_error>
 
 namespace vendrel {
@@ -34,27 +35,27 @@ std::filesystem::path programFolder() {
   }
 }
 
-// Qt's platform plugin needs one of these (or its -platform or -display option), or aborts the
-// program before it can say why.
-bool hasDesktopSession(int argc, char* argv[]) {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0')
-      return true;
-  }
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (argument == "-platform" || argument == "--platform" || argument == "-display" ||
-        argument == "--display")
-      return true;
-  }
-  return false;
+std::string noDesktopMessage(const std::string& reason) {
+  return "vendrel: the editor needs a desktop session, and " + reason +
+         ".\nStart it from a desktop session, or without one under a virtual X server:\n"
+         "    xvfb-run -a vendrel [FILE.gba]\n";
 }
 
-constexpr const char* noDesktopMessage =
-    "vendrel: the editor needs a desktop session, and neither DISPLAY nor WAYLAND_DISPLAY is "
-    "set.\nStart it from a desktop session, or without one under a virtual X server:\n"
-    "    xvfb-run -a vendrel [FILE.gba]\n";
+// The menu entry's id: docks and task lists tie the window to its launcher by it.
+constexpr const char* desktopEntryId = "org.vendrel.Vendrel";
+
+// --help or --version before any "--", answered before Qt starts, so without a display too.
+std::optional<std::string> helpOrVersionAsked(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--")
+      break;
+    if (argument == "--help" || argument == "-h")
+      return std::string(helpText);
+    if (argument == "--version")
+      return std::string("vendrel ") + programVersion() + "\n";
+  }
+  return std::nullopt;
+}
 
 } // namespace
 
@@ -83,8 +84,7 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
   return parsed;
 }
 
-EditorProgram::EditorProgram(std::filesystem::path inisFolder, OpenDialog& dialog,
-                             Notifier& notifier)
+EditorProgram::EditorProgram(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier)
     : editor_(std::move(inisFolder), dialog, notifier) {
   editor_.state().diagnostics = &diagnostics_;
   bindEvents(editor_);
@@ -130,14 +130,22 @@ int EditorProgram::run(const ProgramArguments& arguments,
 int runEditorProgram(int argc, char* argv[]) {
   // A file-size limit makes a save's write fail with an error the save reports and undoes.
   ignoreFileSizeLimitSignal();
-  if (!hasDesktopSession(argc, argv)) {
-    const bool usable =
-        parseProgramArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))
-            .has_value();
-    std::cerr << (usable ? noDesktopMessage : usageLine) << (usable ? "" : "\n");
+  const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+  if (const std::optional<std::string> answer = helpOrVersionAsked(given)) {
+    std::cout << *answer << std::flush;
+    return std::cout ? 0 : startUpFailedStatus;
+  }
+  DesktopSession session(given);
+  if (const std::optional<std::string>& reason = session.problem()) {
+    const bool usable = parseProgramArguments(withoutCheckedQtOptions(given)).has_value();
+    std::cerr << (usable ? noDesktopMessage(*reason) : std::string(usageLine) + "\n");
     return usable ? startUpFailedStatus : usageStatus;
   }
+  // The window's class (WM_CLASS) is the application's name: the menu entry's StartupWMClass.
+  QCoreApplication::setApplicationName(QStringLiteral("vendrel"));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopEntryId));
   QApplication application(argc, argv);
+  session.close();
   // QApplication has taken its own options out of argv; the file name stays in the file
   // system's bytes.
   const std::optional<ProgramArguments> arguments =
@@ -146,7 +154,7 @@ int runEditorProgram(int argc, char* argv[]) {
     std::cerr << usageLine << '\n';
     return usageStatus;
   }
-  const std::filesystem::path inis = programFolder() / "inis";
+  const DataFolders inis = programDataFolders(programFolder());
 
   QtOpenDialog dialog;
   QtNotifier notifier;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Editor.h"
+#include "platform/DataFolders.h"
 #include "qt/MainWindow.h"
 #include "qt/QtDiagnostics.h"
 
@@ -21,6 +22,20 @@ Q_DECLARE_LOGGING_CATEGORY(startUpLog)
 inline constexpr int startUpFailedStatus = 1;
 inline constexpr int usageStatus = 2;
 inline constexpr const char* usageLine = "Usage: vendrel [FILE.gba]";
+// What --help prints: the usage line and what the program takes.
+inline constexpr const char* helpText =
+    "Usage: vendrel [FILE.gba]\n"
+    "Edits the species data of Generation 3 Game Boy Advance ROM images in a window;\n"
+    "FILE.gba is loaded at start-up as \"Load ROM\" loads it.\n"
+    "\n"
+    "  -h, --help     Print this help and exit\n"
+    "  --version      Print the version and exit\n"
+    "  --             Take what follows as the file, also when it starts with \"-\"\n"
+    "Qt's own options (-display, -platform, ...) are taken as well.\n"
+    "\n"
+    "The data folder is \"inis\" beside the program; a file of the same name in\n"
+    "$XDG_DATA_HOME/vendrel/inis (~/.local/share/vendrel/inis) is read in its place.\n"
+    "Exit status: 0 the window was closed, 1 it could not start, 2 a wrong command line.\n";
 
 // The window program's command line: nothing, or one ROM file to load at start-up.
 struct ProgramArguments {
@@ -35,7 +50,7 @@ std::optional<ProgramArguments> parseProgramArguments(const std::vector<std::str
 // can run it with their own dialog and notifier.
 class EditorProgram {
 public:
-  EditorProgram(std::filesystem::path inisFolder, OpenDialog& dialog, Notifier& notifier);
+  EditorProgram(DataFolders inisFolder, OpenDialog& dialog, Notifier& notifier);
   ~EditorProgram();
 
   // Fills the window from the list files, shows it and loads the command line's ROM exactly as

@@ -9,7 +9,7 @@
 namespace vendrel {
 
 QString nameFilterOf(const CommonDialog& dialog) {
-  const QString description = QString::fromStdString(dialog.filterDescription);
+  QString description = QString::fromStdString(dialog.filterDescription); // moved out on return
   const QString pattern = QString::fromStdString(dialog.filterPattern);
   if (pattern.isEmpty() || description.contains(QLatin1Char('(') + pattern + QLatin1Char(')')))
     return description;

@@ -88,7 +88,7 @@ void ReadLearnEntry(EditorState& state, RomFile& rom, const std::string& offsetT
   Form1& form = state.form;
   const std::int64_t offset = textToWholeNumber(offsetText);
   // The previous, current and next word, each low byte first.
-  std::array<std::uint8_t, 3 * learnsetWordSize> window{};
+  std::array<std::uint8_t, std::size_t{3} * learnsetWordSize> window{};
   for (std::size_t k = 0; k < window.size(); ++k)
     window[k] = rom.readByte(offset - learnsetWordSize + static_cast<std::int64_t>(k));
   const int value = (window[currentWord + 1] << 8) | window[currentWord];
@@ -156,7 +156,7 @@ std::int64_t firstWordOffset(const EditorState& state, RomFile& rom, std::int64_
   if (offset < learnsetWordSize)
     throw ReadFailure(which + " points to offset " + std::to_string(offset) +
                       ", too near the start of the file to hold the word before it");
-  if (offset > rom.size() - 2 * learnsetWordSize)
+  if (offset > rom.size() - std::int64_t{2} * learnsetWordSize)
     throw ReadFailure(which + " points outside the file (" + fileSizeText(rom.size()) + ")");
   return offset;
 }

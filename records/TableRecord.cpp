@@ -2,6 +2,7 @@
 
 #include "gamedata/GameIdentity.h"
 #include "gamedata/RecordLayout.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -10,9 +11,7 @@
 namespace vendrel {
 
 std::int64_t recordSize(TableField field) {
-  constexpr std::int64_t sizes[] = {baseStatsSize, evolutionBlockSize, learnsetPointerSize,
-                                    tmHmSize};
-  return sizes[static_cast<std::size_t>(field)];
+  return speciesTable(field).recordSize;
 }
 
 std::int64_t placeIn(std::span<const Field> fields, std::string_view key) {
@@ -23,7 +22,8 @@ std::int64_t placeIn(std::span<const Field> fields, std::string_view key) {
 }
 
 std::int64_t recordInTable(std::int64_t base, TableField field, int speciesIndex) {
-  const std::int64_t start = base - offsetsFileSteps[static_cast<std::size_t>(field)];
+  const std::int64_t start =
+      base - offsetsFileSteps[static_cast<std::size_t>(speciesTable(field).offsetsColumn)];
   return start + recordSize(field) * (std::int64_t{speciesIndex} + 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamedata/RecordLayout.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <cstdint>
 #include <span>
@@ -8,8 +9,8 @@
 
 namespace vendrel {
 
-// The four fields of an offsets file record, in the order the file holds them.
-enum class TableField { BaseStats, Evolutions, LearnsetPointers, TmHm };
+// One of the four tables of the offsets file (BaseStats, Evolutions, LearnsetPointers, TmHm).
+using TableField = TableKey;
 
 // The file offset of a species' record in one of the four tables: the offsets file's base less
 // its step gives the table's start, and the chooser's index 0 is internal species 1.

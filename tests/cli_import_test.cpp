@@ -3,6 +3,7 @@
 // backups, and writes that fail part-way through the fault-injecting file access.
 
 #include "cli/Commands.h"
+#include "gamedata/HexText.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/FaultyFiles.h"
 #include "tests/fixture/SpeciesRom.h"
@@ -83,7 +84,7 @@ TEST_F(ImportTest, AnUnchangedExportWritesNothing) {
         << inPlace.out;
     EXPECT_EQ(readFileBytes(romPath), original);
     EXPECT_FALSE(std::filesystem::exists(folder / "rom.gba.bak")) << "no backup of nothing";
-    const CliRun copy = import({input, "--out", (folder / "new.gba").string()});
+    const CliRun copy = import({input, "--out", (folder / "new.gba").string(), "--overwrite"});
     EXPECT_EQ(copy.status, 0) << copy.err;
     EXPECT_EQ(readFileBytes(folder / "new.gba"), original);
   }
@@ -298,7 +299,8 @@ TEST_F(ImportTest, ManyProblemsListedUpToFifty) {
   writeTextFile(folder / "species.csv", text);
   const CliRun run = import({(folder / "species.csv").string(), "--in-place"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 52) << run.err;
+  // 50 problems, the rest counted, the summary, and the warning of a file without game.csv.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 53) << run.err;
   EXPECT_NE(run.err.find("... and 10 more problems"), std::string::npos);
   EXPECT_NE(run.err.find("nothing written, 60 problems"), std::string::npos);
   EXPECT_EQ(readFileBytes(romPath), original);
@@ -313,8 +315,8 @@ TEST_F(ImportTest, ExactlyOneOfOutAndInPlace) {
   EXPECT_EQ(readFileBytes(romPath), original);
 }
 
-// --out replaces a file that is there, but neither a pipe nor a folder, and leaves no
-// temporary file when it refuses.
+// --out replaces a file that is there only with --overwrite, and then neither a pipe nor a
+// folder, and leaves no temporary file when it refuses.
 TEST_F(ImportTest, OutReplacesAFileButNothingElse) {
   writeTextFile(folder / "species.csv", "ID,Name,HP\r\n25,SPECIES25,36\r\n");
   const std::string file = (folder / "species.csv").string();
@@ -340,7 +342,14 @@ TEST_F(ImportTest, OutReplacesAFileButNothingElse) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   writeTextFile(folder / "old.gba", "old");
-  EXPECT_EQ(import({file, "--out", (folder / "old.gba").string()}).status, 0);
+  const CliRun refused = import({file, "--out", (folder / "old.gba").string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find((folder / "old.gba").string() +
+                             ": is there already; --overwrite replaces it"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(fileText(folder / "old.gba"), "old");
+  EXPECT_EQ(import({file, "--out", (folder / "old.gba").string(), "--overwrite"}).status, 0);
   EXPECT_EQ(readFileBytes(folder / "old.gba").size(), original.size());
 }
 
@@ -387,6 +396,118 @@ TEST_F(ImportTest, RepointedLearnsetsGoIntoFreeSpace) {
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_NE(second.out.find("repointed to 0x3C014"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("backup " + (folder / "rom.gba.bak.1").string()), std::string::npos);
+}
+
+// A second import keeps clear of the lists the first one put into free space, also of the end
+// marker of one that ends 4-aligned, where the 0xFF bytes after it begin.
+TEST_F(ImportTest, RepointKeepsClearOfTheListsOfAnEarlierImport) {
+  writeTextFile(folder / "first.csv",
+                "ID,Name,Position,Level,Move\r\n30,SPECIES30,1,1,1\r\n30,SPECIES30,2,2,2\r\n");
+  const CliRun first =
+      import({(folder / "first.csv").string(), "--in-place", "--no-backup", "--repoint"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("repointed to 0x3C000"), std::string::npos) << first.out;
+  writeTextFile(folder / "second.csv", "ID,Name,Position,Level,Move\r\n40,SPECIES40,1,4,4\r\n");
+  const CliRun second =
+      import({(folder / "second.csv").string(), "--in-place", "--no-backup", "--repoint"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("repointed to 0x3C008"), std::string::npos)
+      << "past 0x3C004, the end marker of species 30's list: " << second.out;
+  const Json after = Json::parse(runCli({"export", romPath.string(), "--all"}, inis).out);
+  EXPECT_EQ(after["species"][30]["learnset"]["moves"].size(), 2u);
+  EXPECT_EQ(after["species"][30]["learnset"]["moves"][1]["level"], 2);
+  EXPECT_EQ(after["species"][40]["learnset"]["moves"].size(), 1u);
+  EXPECT_EQ(after["species"][40]["learnset"]["moves"][0]["level"], 4);
+}
+
+// --repoint needs a run of 256 0xFF bytes or more from a 4-aligned start; the free range may
+// end past the end of the file, which ends the search there.
+TEST_F(ImportTest, FreeRunsOfAtLeast256AlignedBytes) {
+  struct Row {
+    const char* name;
+    std::int64_t runStart, runSize, freeStart, freeEnd;
+    std::string out; // empty: refused for want of free space
+  };
+  for (const Row& row : {
+           Row{"exactly 256", 0x3D000, 256, 0x3C000, 0x3F000, "repointed to 0x3D000"},
+           Row{"255", 0x3D000, 255, 0x3C000, 0x3F000, ""},
+           Row{"256 from an unaligned start", 0x3D002, 256, 0x3C000, 0x3F000, ""},
+           Row{"258 from an unaligned start", 0x3D002, 258, 0x3C000, 0x3F000,
+               "repointed to 0x3D004"},
+           Row{"a range past the end of the file", 0x3FE00, 0x200, 0x3FE00, 0x80000,
+               "repointed to 0x3FE00"},
+           Row{"a run of 255 up to the end of the file", 0x3FF01, 0xFF, 0x3FE00, 0x80000, ""},
+           Row{"a range after the end of the file", 0x3FE00, 0x200, 0x50000, 0x60000, ""},
+       }) {
+    SCOPED_TRACE(row.name);
+    std::fill(rom.image.bytes.begin() + 0x3C000, rom.image.bytes.end(), 0);
+    std::fill_n(rom.image.bytes.begin() + row.runStart, row.runSize, 0xFF);
+    rom.image.writeTo(romPath);
+    rom.names.freeStart = row.freeStart;
+    rom.names.freeEnd = row.freeEnd;
+    writeCliInis(inis, rom.tables, &rom.names);
+    writeTextFile(folder / "learnsets.csv",
+                  "ID,Name,Position,Level,Move\r\n30,SPECIES30,1,1,1\r\n");
+    const CliRun run = import({(folder / "learnsets.csv").string(), "--out",
+                               (folder / "new.gba").string(), "--overwrite", "--repoint"});
+    if (row.out.empty()) {
+      EXPECT_EQ(run.status, 2) << run.out;
+      EXPECT_NE(run.err.find("no free space is left for the learnset of species 30"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(run.out.find(row.out), std::string::npos) << run.out;
+      EXPECT_EQ(readFileBytes(folder / "new.gba").size(), rom.image.bytes.size());
+    }
+  }
+}
+
+// A list moved to free space with the same moves still differs: diff names both places and
+// counts the list bytes that differ; the dry run of an import says what diff then shows.
+TEST_F(ImportTest, DiffAndTheDryRunShowAMovedLearnset) {
+  RomImage moved = rom.image;
+  const std::int64_t from = rom.learnsetStart(25);
+  for (std::int64_t i = 0; i < 8; ++i)
+    moved.bytes[static_cast<std::size_t>(0x3C000 + i)] =
+        rom.image.at(from + i); // three moves and the end marker
+  moved.setPointer(rom.tables.learnsetPointers + 4 * 25, 0x3C000);
+  const std::filesystem::path movedPath = moved.writeTo(folder / "moved.gba");
+  const CliRun text = runCli({"diff", romPath.string(), movedPath.string()}, inis);
+  EXPECT_EQ(text.status, 1) << "never \"no difference\"";
+  EXPECT_EQ(text.out, "25 SPECIES25: learnset pointer " + hexText(from) +
+                          " -> 0x3C000, 6 list bytes differ\n"
+                          "0 other bytes differ outside the species tables, in 0 runs\n");
+  const CliRun json =
+      runCli({"diff", romPath.string(), movedPath.string(), "--format", "json"}, inis);
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(Json::parse(json.out)["species"][0]["learnset"]["pointer"],
+            (Json{{"from", 0x08000000 + from},
+                  {"to", 0x0803C000},
+                  {"fromOffset", from},
+                  {"toOffset", 0x3C000},
+                  {"differingListBytes", 6}}));
+
+  std::string learnsets = "ID,Name,Position,Level,Move\r\n";
+  for (int position = 1; position <= 3; ++position)
+    learnsets += "26,'-RAICHU," + std::to_string(position) + ",5,7\r\n";
+  writeTextFile(folder / "learnsets.csv", learnsets);
+  writeTextFile(folder / "species.csv", "ID,Name,Speed\r\n26,'-RAICHU,99\r\n");
+  const std::vector<std::string> files = {(folder / "learnsets.csv").string(),
+                                          (folder / "species.csv").string(), "--repoint", "--out",
+                                          (folder / "new.gba").string()};
+  std::vector<std::string> dryRun = files;
+  dryRun.push_back("--dry-run");
+  const CliRun dry = import(dryRun);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const CliRun written = import(files);
+  ASSERT_EQ(written.status, 0) << written.err;
+  const CliRun diff = runCli({"diff", romPath.string(), (folder / "new.gba").string()}, inis);
+  const std::string line = diff.out.substr(0, diff.out.find('\n') + 1);
+  EXPECT_EQ(line, "26 -RAICHU: Speed 0 -> 99; learnset -Lv 1 MOVE84 -Lv 1 MOVE85 +Lv 5 MOVE7 +Lv "
+                  "5 MOVE7 +Lv 5 MOVE7; learnset pointer " +
+                      hexText(rom.learnsetStart(26)) + " -> 0x3C000, 6 list bytes differ\n");
+  EXPECT_EQ(dry.out.substr(0, line.size()), line);
 }
 
 TEST_F(ImportTest, NoFreeSpaceForARepoint) {
@@ -445,7 +566,7 @@ TEST_F(ImportTest, ARefusedInPlaceImportLeavesNoBackup) {
   options.inPlace = true;
   FaultyFiles files;
   files.faults.openError = EACCES;
-  files.faults.failingOpen = 2; // the first open is the backup's, the second the ROM's
+  files.faults.failingOpen = 1; // the ROM's: the backup is copied only under its lock
   std::ostringstream out, err;
   try {
     cli::runImport(options, inis, out, err, files);
@@ -453,7 +574,7 @@ TEST_F(ImportTest, ARefusedInPlaceImportLeavesNoBackup) {
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what()).find("was not changed"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(files.opens, 2);
+  EXPECT_EQ(files.opens, 1);
   EXPECT_EQ(readFileBytes(romPath), original);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().find("rom.gba."), std::string::npos) << entry.path();

@@ -4,6 +4,7 @@
 #include "cli/CsvWriter.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
+#include "tests/fixture/SpeciesRomTables.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,18 @@ FullSpecies pikachu() {
   species.learnset = {1 << 9 | 84, 1 << 9 | 45, 6 << 9 | 39};
   species.tmHm = {0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00}; // TM25, TM26
   return species;
+}
+
+// Runs a shell command; its exit status (-1 when it did not exit) and what it printed.
+int runShellCommand(const std::string& command, std::string& output) {
+  FILE* const pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return -1;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    output += buffer;
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class CliTest : public ::testing::Test {
@@ -69,7 +82,15 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
     std::string err; // part of the one line on standard error; empty: none
   };
   const std::vector<Row> rows = {
-      {"no command", {}, 2, "vendrel-cli: A subcommand is required"},
+      {"no command", {}, 2, "vendrel-cli: a command is needed: info, export, diff, import"},
+      {"unknown command",
+       {"bogus", good},
+       2,
+       "vendrel-cli: \"bogus\" is no command; the commands are info, export, diff, import"},
+      {"unknown command after --inis",
+       {"--inis", inis.string(), "bogus"},
+       2,
+       "\"bogus\" is no command"},
       {"unknown option", {"info", good, "--fast"}, 2, "vendrel-cli: The following argument"},
       {"unknown format", {"export", good, "--format", "xml"}, 2, "vendrel-cli: --format"},
       {"help", {"--help"}, 0, ""},
@@ -115,6 +136,63 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "nothing replaced the pipe";
 }
 
+// --version prints the build's version on standard output; each command's help names the
+// options every command takes.
+TEST_F(CliTest, VersionAndTheHelpOfEachCommand) {
+  const CliRun version = runCli({"--version"}, inis);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("vendrel-cli ") + VENDREL_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+  for (const char* command : {"info", "export", "diff", "import"}) {
+    const CliRun help = runCli({command, "--help"}, inis);
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.out.find(std::string("Usage: vendrel-cli ") + command), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("--inis DIR"), std::string::npos) << help.out;
+  }
+}
+
+// The files of the user's folder take the place of the shipped files of the same name; --inis
+// DIR uses DIR alone.
+TEST_F(CliTest, TheUsersFolderOverridesFileByFile) {
+  const std::string good = writeRom();
+  const std::filesystem::path user = folder / "user";
+  std::filesystem::create_directories(user);
+  std::string species = fileText(inis / "pokemon.ini");
+  const std::size_t pikachu = species.find("\r\nPikachu\r\n");
+  ASSERT_NE(pikachu, std::string::npos);
+  species.replace(pikachu, 11, "\r\nPikapika\r\n");
+  writeTextFile(user / "pokemon.ini", species);
+  std::filesystem::copy_file(inis / "TEST.ini", user / "TEST.ini");
+  const DataFolders data(inis, user);
+
+  const CliRun info = runCli({"info", good}, data);
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Offsets file:      " + (user / "TEST.ini").string() + "\n"),
+            std::string::npos)
+      << info.out;
+  const CliRun exported = runCli({"export", good, "--names", "lists"}, data);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\"Pikapika\""), std::string::npos);
+  EXPECT_EQ(exported.out.find("\"Pikachu\""), std::string::npos);
+  // A list file the user's folder does not hold comes from the shipped folder.
+  EXPECT_NE(exported.out.find("\"Raichu\""), std::string::npos);
+
+  // A game neither folder knows: the message names both.
+  const std::string unknown = RomImage(0x40000, "ZZZZ").writeTo(folder / "zzzz.gba").string();
+  const CliRun refused = runCli({"info", unknown}, data);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("no \"ZZZZ.ini\" (" + inis.string() + " or the user's " +
+                             user.string() + ")"),
+            std::string::npos)
+      << refused.err;
+
+  const CliRun alone = runCli({"--inis", inis.string(), "export", good, "--names", "lists"}, data);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out.find("\"Pikapika\""), std::string::npos);
+  EXPECT_NE(alone.out.find("\"Pikachu\""), std::string::npos);
+}
+
 // --inis names the data folder, before or after the command; without it and without a known
 // folder of the program the command says what to do.
 TEST_F(CliTest, TheDataFolderFromInisOrBesideTheProgram) {
@@ -139,41 +217,71 @@ TEST_F(CliTest, InfoShowsHeaderTablesChecksumAndCheck) {
   const CliRun run = runCli({"info", writeRom()}, inis);
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string line :
-       {"Game code:         TEST\n", "Version:           0\n", "Base stats:        0x10000\n",
-        "Evolutions:        0x18000\n", "Learnset pointers: 0x20000\n",
-        "TM/HM:             0x21000\n",
+       {"Game code:         TEST\n", "Version:           0\n",
+        "Base stats:        0x10000 (the offsets file), no word names it\n",
+        "Evolutions:        0x18000 (the offsets file), no word names it\n",
+        "Learnset pointers: 0x20000 (the offsets file), no word names it\n",
+        "TM/HM:             0x21000 (the offsets file), no word names it\n",
         "Species names:     list files (the game's tables file gives no table)\n",
         "CRC-32:            ", "(no published clean dump)\n",
         "Species data:      looks like species data (species 1 to 411)\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   EXPECT_NE(run.out.find("Header check:      0x"), std::string::npos);
-  EXPECT_EQ(run.out.find("Word at 0x1BC"), std::string::npos) << "only FireRed, LeafGreen, Emerald";
 }
 
-// FireRed's word at 0x1BC points to the base-stats table; a hack that moves the table changes
-// it, and info says where the table went.
-TEST_F(CliTest, InfoSaysWhenTheBaseStatsPointerWasMoved) {
-  TestTables tables;
-  SpeciesRom fireRed(tables, 0x40000, "BPRE");
-  writeCliInis(inis, tables, nullptr, "BPRE");
-  std::filesystem::remove(inis / "tables" / "BPRE.ini");
-  fireRed.image.setPointer(0x1BC, static_cast<std::uint32_t>(tables.baseStats));
-  const std::string clean = fireRed.image.writeTo(folder / "clean.gba").string();
-  fireRed.image.setPointer(0x1BC, 0x3A0000 - 0x38000);
-  const std::string moved = fireRed.image.writeTo(folder / "moved.gba").string();
+// Info lists where each table was found and how many words of the file name it: a clean
+// FireRed, one whose base stats moved with every word, one whose header word alone moved.
+TEST_F(CliTest, InfoSaysWhereTheGameReadsEachTable) {
+  const auto write = [&](TablesImage which, const char* name) {
+    const TablesCase made = tablesImage(which);
+    writeCliInis(inis, made.offsetsFile, &made.rom.names, "BPRE");
+    return made.rom.image.writeTo(folder / name).string();
+  };
+  const std::string clean = write(TablesImage::CleanWithCodeWords, "clean.gba");
+  const std::string movedFile = write(TablesImage::BaseStatsMoved, "moved.gba");
+  const std::string ambiguous = write(TablesImage::HeaderWordOnlyMoved, "ambiguous.gba");
+  const std::string names = write(TablesImage::SpeciesNamesMoved, "names.gba");
+  const std::string pastTheEnd = write(TablesImage::HeaderWordPastTheEnd, "past.gba");
+  const std::string noTable = write(TablesImage::CodeWordNamesNoTable, "notable.gba");
 
-  const CliRun cleanRun = runCli({"info", clean}, inis);
-  ASSERT_EQ(cleanRun.status, 0) << cleanRun.err;
-  EXPECT_NE(
-      cleanRun.out.find("Word at 0x1BC:     0x08010000 (the base-stats table of the offsets file)"),
-      std::string::npos)
-      << cleanRun.out;
-  const CliRun movedRun = runCli({"info", moved}, inis);
-  ASSERT_EQ(movedRun.status, 0) << movedRun.err;
-  EXPECT_NE(movedRun.out.find("0x08368000 (the tables were moved, as a hack does: base stats now "
-                              "at 0x368000, not 0x10000)"),
-            std::string::npos)
-      << movedRun.out;
+  const struct {
+    std::string file;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {clean,
+       {"Base stats:        0x10000 (the offsets file and the header word at 0x1BC), named by 2 "
+        "words\n",
+        "Learnset pointers: 0x20000 (the offsets file, the code word at 0x3EA7C and the code word "
+        "at 0x43E20), named by 2 words\n",
+        "Species names:     0x34000 (the tables file and the header word at 0x144), named by 2 "
+        "words\n"}},
+      {movedFile,
+       {"Base stats:        0x60000 (the header word at 0x1BC), named by 2 words; the offsets file "
+        "names 0x10000, which no word names; the base stats table moved: the game's words name "
+        "0x60000, not the data folder's 0x10000; it is read there\n"}},
+      {ambiguous,
+       {"Base stats:        0x10000 (the offsets file), named by 1 word; the header word at 0x1BC "
+        "names 0x60000, named by 1 word; the game's words name more than one start",
+        "Warning:           the game's words name more than one start of the base stats table, "
+        "0x10000 (1 word) and 0x60000 (1 word): no edit is written"}},
+      {names,
+       {"Species names:     0x60000 (the header word at 0x144), named by 2 words; the tables "
+        "file names 0x34000, which no word names; the species names table moved"}},
+      {pastTheEnd,
+       {"Base stats:        0x10000 (the offsets file), named by 1 word; the header word at "
+        "0x1BC names 0x1F00000, which does not count: the table at 0x1F00000 lies outside the "
+        "file\n"}},
+      {noTable,
+       {"Evolutions:        0x18000 (the offsets file), no word names it; the code word at "
+        "0x42F6C names 0x70000, which does not count: record 0: evolution 1 leads to species "
+        "65535, past 411\n"}},
+  };
+  for (const auto& row : rows) {
+    const CliRun run = runCli({"info", row.file}, inis);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : row.lines)
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
 }
 
 TEST_F(CliTest, JsonHoldsEveryFieldAsNumberAndName) {
@@ -331,8 +439,8 @@ TEST_F(CliTest, CsvReplacesFilesThatAreThereAndLeavesNoTemporaryFile) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(out))
     names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"evolutions.csv", "learnsets.csv", "notes.txt",
-                                          "species.csv", "tmhm.csv"}));
+  EXPECT_EQ(names, (std::set<std::string>{"evolutions.csv", "game.csv", "learnsets.csv",
+                                          "notes.txt", "species.csv", "tmhm.csv"}));
   EXPECT_EQ(fileText(out / "species.csv").substr(0, 3), "ID,");
   EXPECT_EQ(fileText(out / "notes.txt"), "kept");
 
@@ -383,8 +491,10 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
 
   const CliRun text = runCli({"diff", before, after, "--names", "lists"}, inis);
   EXPECT_EQ(text.status, 1) << text.err;
+  // The fixture puts the changed list after the old one, which stays: its 8 bytes differ.
   EXPECT_EQ(text.out, "25 Pikachu: Speed 90 -> 110; Type 2 Electric -> Flying; TM26 1 -> 0; "
-                      "learnset -Lv 1 ThunderShock +Lv 36 Thunder\n"
+                      "learnset -Lv 1 ThunderShock +Lv 36 Thunder; learnset pointer 0x30002 -> "
+                      "0x3000A, 8 list bytes differ\n"
                       "4 other bytes differ outside the species tables, in 2 runs\n");
 
   const CliRun json = runCli({"diff", before, after, "--format", "json", "--names", "lists"}, inis);
@@ -398,6 +508,11 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
                                                        {"to", "110"}}));
   EXPECT_EQ(document["species"][0]["learnset"]["added"][0],
             (Json{{"level", 36}, {"move", "Thunder"}}));
+  EXPECT_EQ(document["species"][0]["learnset"]["pointer"], (Json{{"from", 0x08030002},
+                                                                 {"to", 0x0803000A},
+                                                                 {"fromOffset", 0x30002},
+                                                                 {"toOffset", 0x3000A},
+                                                                 {"differingListBytes", 8}}));
   EXPECT_EQ(document["otherBytes"], (Json{{"bytes", 4}, {"runs", 2}}));
 
   // With the ROMs' own names, a renamed species shows its new name; the name table lies
@@ -418,15 +533,8 @@ TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
   RomImage fireRed(0x1000, "BPRE");
   const std::string file = fireRed.writeTo(folder / "short.gba").string();
   const std::string command = std::string(VENDREL_CLI_PROGRAM) + " info '" + file + "' 2>&1";
-  FILE* const pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    output += buffer;
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_EQ(runShellCommand(command, output), 0) << output;
   // The shipped BPRE.ini was found; its tables lie past the end of this short file.
   EXPECT_NE(output.find("Offsets file:"), std::string::npos) << output;
   EXPECT_NE(output.find("/inis/BPRE.ini"), std::string::npos) << output;
@@ -434,6 +542,24 @@ TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
   EXPECT_NE(output.find(" problems, the first species 1: base-stats record at 0x2547A0 lies "
                         "outside the file"),
             std::string::npos)
+      << output;
+}
+
+// The program takes the user's folder from XDG_DATA_HOME: its BPRE.ini wins over the shipped one.
+TEST_F(CliTest, TheProgramReadsTheUsersFolderFromXdgDataHome) {
+  RomImage fireRed(0x1000, "BPRE");
+  const std::string file = fireRed.writeTo(folder / "short.gba").string();
+  const std::filesystem::path data = folder / "data";
+  std::filesystem::create_directories(data / "vendrel" / "inis");
+  writeTextFile(data / "vendrel" / "inis" / "BPRE.ini", "&H11B,&H128,&H104,&H108\r\n");
+  const std::string command = "XDG_DATA_HOME='" + data.string() + "' " +
+                              std::string(VENDREL_CLI_PROGRAM) + " info '" + file + "' 2>&1";
+  std::string output;
+  EXPECT_EQ(runShellCommand(command, output), 0) << output;
+  EXPECT_NE(output.find("Offsets file:      " + (data / "vendrel/inis/BPRE.ini").string()),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Base stats:        0x100 (the offsets file)"), std::string::npos)
       << output;
 }
 

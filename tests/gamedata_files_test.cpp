@@ -1,5 +1,6 @@
 #include "gamedata/GameOffsets.h"
 #include "gamedata/ListFiles.h"
+#include "platform/DataFolders.h"
 #include "platform/FieldReader.h"
 #include "platform/RoutineFailure.h"
 #include "platform/Windows1252.h"
@@ -152,6 +153,70 @@ TEST(GameOffsetsTest, ChoosesTheFileForGameCodeAndRevision) {
   }
   EXPECT_FALSE(isLettersAndDigits(std::string("BP\0E", 4)));
   EXPECT_FALSE(isLettersAndDigits(""));
+}
+
+// The user's folder over the shipped one: its file wins where both hold one, the shipped file
+// serves where it holds none, and a revision file in either folder counts for the rule.
+TEST(GameOffsetsTest, TheUsersFolderOverTheShippedOneFileByFile) {
+  TempFolder folder;
+  const std::filesystem::path shipped = folder / "shipped";
+  const std::filesystem::path user = folder / "user";
+  std::filesystem::create_directories(shipped / "tables");
+  std::filesystem::create_directories(user);
+  for (const char* name : {"BPRE.ini", "AXVE.ini", "AXVE_rev1.ini", "BPEE.ini"})
+    writeTextFile(shipped / name, "1,2,3,4\r\n");
+  for (const char* name : {"BPRE.ini", "BPRE_rev1.ini", "AXVE_rev2.ini"})
+    writeTextFile(user / name, "5,6,7,8\r\n");
+  std::filesystem::create_directory(user / "BPEE.ini"); // no file: the shipped one serves
+  const DataFolders data(shipped, user);
+  struct Case {
+    const char* code;
+    std::uint8_t version;
+    OffsetsLookup outcome;
+    std::filesystem::path file;
+  };
+  const Case cases[] = {
+      {"BPRE", 0, OffsetsLookup::Found, user / "BPRE.ini"},
+      {"BPRE", 1, OffsetsLookup::Found, user / "BPRE_rev1.ini"},
+      // The user's revision file says that the game's revisions differ.
+      {"BPRE", 2, OffsetsLookup::RevisionMissing, shipped / "BPRE_rev2.ini"},
+      {"AXVE", 1, OffsetsLookup::Found, shipped / "AXVE_rev1.ini"},
+      {"AXVE", 2, OffsetsLookup::Found, user / "AXVE_rev2.ini"},
+      {"AXVE", 3, OffsetsLookup::RevisionMissing, shipped / "AXVE_rev3.ini"},
+      {"BPEE", 0, OffsetsLookup::Found, shipped / "BPEE.ini"},
+      {"BPGE", 0, OffsetsLookup::NoFile, shipped / "BPGE.ini"},
+  };
+  for (const Case& c : cases) {
+    const OffsetsFileChoice choice = chooseOffsetsFile(data, c.code, c.version);
+    EXPECT_EQ(choice.outcome, c.outcome) << c.code << " v" << int{c.version};
+    EXPECT_EQ(choice.path, c.file) << c.code << " v" << int{c.version};
+  }
+  EXPECT_EQ(data.file("tables/BPRE.ini"), shipped / "tables" / "BPRE.ini");
+  std::filesystem::create_directory(user / "tables");
+  writeTextFile(user / "tables" / "BPRE.ini", "");
+  EXPECT_EQ(data.file("tables/BPRE.ini"), user / "tables" / "BPRE.ini");
+  // A folder of its own (--inis DIR) takes nothing from the user's folder.
+  EXPECT_EQ(chooseOffsetsFile(DataFolders(shipped), "BPRE", 1).path, shipped / "BPRE.ini");
+}
+
+// Where the user's folder lies: XDG_DATA_HOME when it is an absolute path, else under HOME.
+TEST(DataFolderTest, TheUsersFolderFromTheBaseDirectoryVariables) {
+  struct Case {
+    const char* xdgDataHome;
+    const char* home;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {
+      {"/data", "/home/ann", "/data/vendrel/inis"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/vendrel/inis"},
+      {"", "/home/ann", "/home/ann/.local/share/vendrel/inis"},
+      {"relative/data", "/home/ann", "/home/ann/.local/share/vendrel/inis"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(userDataFolderFrom(c.xdgDataHome, c.home), c.folder)
+        << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "gamedata/GameOffsets.h"
+#include "gamedata/ListFiles.h"
 #include "gamedata/PatternScan.h"
 #include "gamedata/StructureSearch.h"
 #include "gamedata/TablesFile.h"
@@ -25,7 +26,7 @@ std::string fileText(const std::filesystem::path& file) {
 }
 
 StructureSearch search(const RomImage& image) {
-  return searchStructures(image.bytes, shippedInis);
+  return searchStructures(image.bytes, readListFile(shippedInis / "types.ini").size());
 }
 
 // The one start of a table, when the search found exactly one.

@@ -8,6 +8,7 @@
 #include "gamedata/GameOffsets.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
+#include "gamedata/TablesFile.h"
 #include "numtext/NumberText.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
@@ -328,6 +329,23 @@ TEST_F(GameIdentityTest, ATablesFileWithAByteOrderMarkReads) {
   EXPECT_EQ(tables.itemCount, 375);
 }
 
+TEST_F(GameIdentityTest, TableSpansReadAsStartAndSize) {
+  writeTextFile(folder / "tables.ini", "front_pics=&H2350AC,&HDC0\r\negg_moves = 100 , 20\r\n"
+                                       "pokedex_entries=&H10,&H24\r\n");
+  const GameTables tables = readGameTables(folder / "tables.ini");
+  EXPECT_EQ(tables.frontPics, (TableSpan{0x2350AC, 0xDC0}));
+  EXPECT_EQ(tables.eggMoves, (TableSpan{100, 20}));
+  EXPECT_EQ(tables.pokedexEntries, (TableSpan{0x10, 0x24}));
+  EXPECT_FALSE(tables.backPics || tables.tutorMoves);
+  writeTextFile(folder / "tables.ini", "palettes=&H100\r\n");
+  try {
+    readGameTables(folder / "tables.ini");
+    ADD_FAILURE() << "read";
+  } catch (const GameDataError& error) {
+    EXPECT_STREQ(error.what(), "line 1: palettes needs two numbers, start,size");
+  }
+}
+
 // Names come from the ROM where the tables file gives a table that reads as names, and from
 // the list files otherwise, saying why.
 TEST_F(GameIdentityTest, NamesFromTheRomOrTheListsWithTheReason) {
@@ -392,6 +410,12 @@ TEST(ShippedTables, EveryOffsetsFileHasATablesFileThatReads) {
     const GameTables tables = readGameTables(tablesFileFor(entry.path()));
     EXPECT_TRUE(tables.speciesNames && tables.moveNames && tables.abilityNames &&
                 tables.nationalDex && tables.items && tables.itemCount && tables.freeSpace);
+    ASSERT_TRUE(tables.frontPics && tables.backPics && tables.palettes && tables.shinyPalettes &&
+                tables.eggMoves && tables.pokedexEntries);
+    // The tutors' tables are FireRed's, LeafGreen's and Emerald's only.
+    const bool tutors = name[0] == 'B';
+    ASSERT_EQ(tables.tutorMoves.has_value(), tutors);
+    ASSERT_EQ(tables.tutorCompatibility.has_value(), tutors);
     // The games keep the move names right after the 412 species names.
     EXPECT_EQ(*tables.moveNames - *tables.speciesNames, 412 * 11);
     // No table overlaps another, nor one of the four species tables of the offsets file.
@@ -411,6 +435,15 @@ TEST(ShippedTables, EveryOffsetsFileHasATablesFileThatReads) {
         {evolutions, 412 * 40},
         {pointers, 412 * 4},
         {tmHm, 412 * 8}};
+    for (const std::optional<TableSpan>& span :
+         {tables.frontPics, tables.backPics, tables.palettes, tables.shinyPalettes, tables.eggMoves,
+          tables.tutorMoves, tables.tutorCompatibility, tables.pokedexEntries}) {
+      if (span)
+        ranges.emplace_back(span->start, span->size);
+    }
+    for (const std::optional<TableSpan>& pictures :
+         {tables.frontPics, tables.backPics, tables.palettes, tables.shinyPalettes})
+      EXPECT_EQ(pictures->size, pictureTableEntries * pictureRecordSize);
     std::sort(ranges.begin(), ranges.end());
     for (std::size_t i = 1; i < ranges.size(); ++i)
       EXPECT_LE(ranges[i - 1].first + ranges[i - 1].second, ranges[i].first)

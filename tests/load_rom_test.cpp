@@ -1,5 +1,6 @@
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/RowName.h"
+#include "tests/fixture/SpeciesRomTables.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,66 @@ TEST(LoadRomTest, AReadOnlyFileLoads) {
   harness.load(file);
   EXPECT_TRUE(harness.form().Combo7.enabled());
 }
+
+// A FireRed image whose base-stats, evolution, learnset-pointer or TM/HM table the game reads
+// elsewhere than the offsets file says is refused, naming the table and both starts; tables the
+// window does not edit, and candidates that do not count, leave the load as it was.
+struct MovedTableLoad {
+  const char* what;
+  TablesImage image;
+  const char* refusal; // nullptr: the ROM loads
+};
+
+class MovedTableLoads : public ::testing::TestWithParam<MovedTableLoad> {};
+
+TEST_P(MovedTableLoads, RefuseWhereTheWindowWouldEditATableTheGameDoesNotRead) {
+  const MovedTableLoad& row = GetParam();
+  LoadHarness harness;
+  const TablesCase made = tablesImage(row.image);
+  writeTextFile(harness.inis() / "BPRE.ini", made.offsetsFile.offsetsFileText());
+  const auto file = made.rom.image.writeTo(harness.folder / "hack.gba");
+  const auto before = harness.snapshot();
+  harness.load(file);
+  if (row.refusal == nullptr) {
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+    EXPECT_EQ(harness.state().romPath, file.string());
+    EXPECT_EQ(harness.form().Text8.text(), hexField(made.offsetsFile.baseStats + 27));
+    return;
+  }
+  EXPECT_EQ(harness.snapshot(), before);
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  const std::string& message = harness.notifier.messages[0];
+  for (const std::string& part :
+       {"Load ROM: \"" + file.string() + "\" ", std::string(row.refusal),
+        std::string("the user data folder ($XDG_DATA_HOME/vendrel/inis, by default "
+                    "~/.local/share/vendrel/inis)"),
+        std::string(" No ROM is open.")})
+    EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+}
+
+const MovedTableLoad movedTableLoads[] = {
+    {"clean, with code words", TablesImage::CleanWithCodeWords, nullptr},
+    {"clean, header words only", TablesImage::CleanHeaderWordsOnly, nullptr},
+    {"base stats moved", TablesImage::BaseStatsMoved,
+     "has its base stats table where the game's words point, at 0x60000, not at 0x10000 where "
+     "\"BPRE.ini\" puts it"},
+    {"evolutions moved", TablesImage::EvolutionsMoved,
+     "evolutions table where the game's words point, at 0x60000, not at 0x18000"},
+    {"learnset pointers moved", TablesImage::LearnsetPointersMoved,
+     "learnset pointers table where the game's words point, at 0x60000, not at 0x20000"},
+    {"TM/HM moved", TablesImage::TmHmMoved,
+     "TM/HM table where the game's words point, at 0x60000, not at 0x21000"},
+    {"only the header word moved", TablesImage::HeaderWordOnlyMoved,
+     "has more than one start of its base stats table that the game's words name, 0x10000 and "
+     "0x60000"},
+    {"species names moved", TablesImage::SpeciesNamesMoved, nullptr},
+    {"a header word past the end", TablesImage::HeaderWordPastTheEnd, nullptr},
+    {"a code word naming no table", TablesImage::CodeWordNamesNoTable, nullptr},
+    {"a user offsets file naming the moved table", TablesImage::UserOffsetsNameMoved, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, MovedTableLoads, ::testing::ValuesIn(movedTableLoads),
+                         [](const auto& info) { return rowName(info.param.what); });
 
 } // namespace
 } // namespace vendrel

@@ -1,6 +1,7 @@
 // The window program's start-up as main() runs it: the command line, a failed start-up's exit
 // status and message, and a ROM named on the command line loaded as "Load ROM" loads it.
 
+#include "platform/DataFolders.h"
 #include "qt/EditorProgram.h"
 #include "tests/fixture/QtHarness.h"
 
@@ -89,11 +90,17 @@ struct ProgramUnderTest {
     program = std::make_unique<EditorProgram>(inisFolder, dialog, notifier);
     return program->start(arguments);
   }
-  // The whole program, event loop included, as main() runs it.
+  // The whole program, event loop included, as main() runs it. Should the loop not end, a
+  // bound ends it with stuckStatus, and the test fails instead of hanging.
   int run(const ProgramArguments& arguments = {}) {
     program = std::make_unique<EditorProgram>(inisFolder, dialog, notifier);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(stuckStatus); });
+    bound.start(15000);
     return program->run(arguments);
   }
+  static constexpr int stuckStatus = 99;
 
   TempFolder folder;
   std::filesystem::path inisFolder;
@@ -144,17 +151,7 @@ TEST(ProgramStartTest, EndsWithStatusZeroWhenTheWindowIsClosed) {
     run.program->editor().form().Close.userClick();
   });
   user.start(0);
-  // Should Close not end the loop, this does, and the test fails instead of hanging.
-  bool stuck = false;
-  QTimer bound;
-  bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, [&] {
-    stuck = true;
-    QCoreApplication::exit(99);
-  });
-  bound.start(15000);
-  EXPECT_EQ(run.run(), 0);
-  EXPECT_FALSE(stuck);
+  EXPECT_EQ(run.run(), 0) << "99: Close did not end the event loop";
   EXPECT_TRUE(shownBeforeClose);
   EXPECT_TRUE(run.notifier.messages.empty());
 }
@@ -167,6 +164,32 @@ TEST(ProgramStartTest, WithoutAFileShowsTheWindowWithNoRom) {
   EXPECT_TRUE(run.notifier.messages.empty());
   EXPECT_FALSE(run.program->editor().form().Frame2.enabled());
   EXPECT_EQ(run.dialog.timesAsked, 0);
+}
+
+// The window reads the user's folder over the data folder, file by file: its species list at
+// start-up, its offsets file at Load ROM, and the shipped files it does not hold.
+TEST(ProgramStartTest, TheUsersFolderOverridesFileByFile) {
+  TempFolder folder;
+  const std::filesystem::path shipped = folder / "shipped";
+  const std::filesystem::path user = folder / "user";
+  testing::writeTestInis(shipped);
+  std::filesystem::create_directories(user);
+  testing::writeTextFile(user / "pokemon.ini", "Own first\r\nOwn second\r\n");
+  testing::writeTextFile(user / "TEST.ini", "&H1101B,&H18028,&H20004,&H21008\r\n");
+  ScriptedDialog dialog;
+  CapturingNotifier notifier;
+  application("qt_program_test");
+  EditorProgram program(DataFolders(shipped, user), dialog, notifier);
+  const std::filesystem::path rom = folder / "game.gba";
+  testing::RomImage(0x40000, "TEST").writeTo(rom);
+
+  ASSERT_EQ(program.start({rom.string()}), 0);
+  const EditorState& state = program.editor().state();
+  EXPECT_EQ(state.form.Combo7.entries(), (std::vector<std::string>{"Own first", "Own second"}));
+  EXPECT_GT(state.form.Combo8.count(), 0) << "the moves come from the shipped folder";
+  EXPECT_EQ(state.romPath, rom.string());
+  EXPECT_EQ(state.form.Text8.text(), "&H1101B");
+  EXPECT_TRUE(notifier.messages.empty());
 }
 
 struct CommandLineRomRow {

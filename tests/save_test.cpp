@@ -118,8 +118,8 @@ std::vector<FailureRow> failureRows() {
          f.writeError = EFBIG;
        },
        {"writing offset " + record(8) + " failed (File too large)",
-        "putting the old bytes back failed too (File too large): offsets " + record(0) + ", " +
-            record(1) + ", " + record(2) + " hold their new bytes"},
+        "putting the old bytes back failed too (File too large): offsets " + record(0) + "-" +
+            record(2) + " hold their new bytes"},
        After::FirstThreeEdited},
       {"the flush",
        [](Faults& f) { f.failingFlush = 1; },
@@ -134,8 +134,8 @@ std::vector<FailureRow> failureRows() {
          f.failingSync = 1;
          f.failingSyncs = 2;
        },
-       {"putting the old bytes back failed too (Input/output error): offsets " + record(0) + ", " +
-        record(1) + ", " + record(2) + ", " + record(8) + " may hold their new bytes"},
+       {"putting the old bytes back failed too (Input/output error): offsets " + record(0) + "-" +
+        record(2) + ", " + record(8) + " may hold their new bytes"},
        After::Unchanged},
       {"the close",
        [](Faults& f) { f.closeError = EIO; },

@@ -305,6 +305,47 @@ FREE_SPACE = {"BPRE": (0x800000, 0xD00000), "BPGE": (0x800000, 0xD00000),
               "AX": (0x700000, 0xD00000), "BPEE": (0xE40000, 0x2000000)}
 
 
+# Further tables as (start, size in bytes), from the same symbol tables: egg moves (one stream
+# of 16-bit words), the move tutors' moves and compatibility (FireRed/LeafGreen/Emerald only),
+# the front and back picture tables and the two palette tables (8-byte records, pointer first,
+# 440 entries), the Pokedex entries (by national dex number). The Ruby/Sapphire picture tables
+# have no size of their own; theirs is the distance to the next table, 440 records as well.
+MORE_TABLE_KEYS = ("egg_moves", "tutor_moves", "tutor_compatibility", "front_pics", "back_pics",
+                   "palettes", "shiny_palettes", "pokedex_entries")
+MORE_TABLES = {
+    "BPRE": ((0x25EF0C, 0x8E6), (0x459B60, 0x1E), (0x459B7E, 0x338), (0x2350AC, 0xDC0),
+             (0x23654C, 0xDC0), (0x23730C, 0xDC0), (0x2380CC, 0xDC0), (0x44E850, 0x366C)),
+    "BPRE_rev1": ((0x25EF7C, 0x8E6), (0x459BC0, 0x1E), (0x459BDE, 0x338), (0x23511C, 0xDC0),
+                  (0x2365BC, 0xDC0), (0x23737C, 0xDC0), (0x23813C, 0xDC0), (0x44E8B0, 0x366C)),
+    "BPGE": ((0x25EEEC, 0x8E6), (0x459580, 0x1E), (0x45959E, 0x338), (0x235088, 0xDC0),
+             (0x236528, 0xDC0), (0x2372E8, 0xDC0), (0x2380A8, 0xDC0), (0x44E270, 0x366C)),
+    "BPGE_rev1": ((0x25EF5C, 0x8E6), (0x4595F0, 0x1E), (0x45960E, 0x338), (0x2350F8, 0xDC0),
+                  (0x236598, 0xDC0), (0x237358, 0xDC0), (0x238118, 0xDC0), (0x44E2E0, 0x366C)),
+    "AXVE": ((0x2091DC, 0x8E6), None, None, (0x1E8354, 0xDC0), (0x1E97F4, 0xDC0),
+             (0x1EA5B4, 0xDC0), (0x1EB374, 0xDC0), (0x3B1858, 0x366C)),
+    "AXVE_rev1": ((0x2091F4, 0x8E6), None, None, (0x1E836C, 0xDC0), (0x1E980C, 0xDC0),
+                  (0x1EA5CC, 0xDC0), (0x1EB38C, 0xDC0), (0x3B1874, 0x366C)),
+    "AXVE_rev2": ((0x2091F4, 0x8E6), None, None, (0x1E836C, 0xDC0), (0x1E980C, 0xDC0),
+                  (0x1EA5CC, 0xDC0), (0x1EB38C, 0xDC0), (0x3B1874, 0x366C)),
+    "AXPE": ((0x20916C, 0x8E6), None, None, (0x1E82E4, 0xDC0), (0x1E9784, 0xDC0),
+             (0x1EA544, 0xDC0), (0x1EB304, 0xDC0), (0x3B18B0, 0x366C)),
+    "AXPE_rev1": ((0x209184, 0x8E6), None, None, (0x1E82FC, 0xDC0), (0x1E979C, 0xDC0),
+                  (0x1EA55C, 0xDC0), (0x1EB31C, 0xDC0), (0x3B18D0, 0x366C)),
+    "AXPE_rev2": ((0x209184, 0x8E6), None, None, (0x1E82FC, 0xDC0), (0x1E979C, 0xDC0),
+                  (0x1EA55C, 0xDC0), (0x1EB31C, 0xDC0), (0x3B18D0, 0x366C)),
+    "AXVD": ((0x2161AC, 0x8E6), None, None, (0x1F52D0, 0xDC0), (0x1F6770, 0xDC0),
+             (0x1F7530, 0xDC0), (0x1F82F0, 0xDC0), (0x3BD768, 0x366C)),
+    "AXVD_rev1": ((0x2161AC, 0x8E6), None, None, (0x1F52D0, 0xDC0), (0x1F6770, 0xDC0),
+                  (0x1F7530, 0xDC0), (0x1F82F0, 0xDC0), (0x3BD768, 0x366C)),
+    "AXPD": ((0x216140, 0x8E6), None, None, (0x1F5264, 0xDC0), (0x1F6704, 0xDC0),
+             (0x1F74C4, 0xDC0), (0x1F8284, 0xDC0), (0x3BD6D4, 0x366C)),
+    "AXPD_rev1": ((0x216140, 0x8E6), None, None, (0x1F5264, 0xDC0), (0x1F6704, 0xDC0),
+                  (0x1F74C4, 0xDC0), (0x1F8284, 0xDC0), (0x3BD6D4, 0x366C)),
+    "BPEE": ((0x32ADD8, 0x8E6), (0x61500C, 0x3C), (0x615048, 0x670), (0x30A18C, 0xDC0),
+             (0x3028B8, 0xDC0), (0x303678, 0xDC0), (0x304438, 0xDC0), (0x56B5B0, 0x3060)),
+}
+
+
 def by_game(table, game):
     code = game[:4]
     return table.get(code, table.get(code[:2]))
@@ -315,6 +356,9 @@ def tables_lines(game):
     lines.append(f"item_count={by_game(ITEM_COUNTS, game)}")
     first, end = by_game(FREE_SPACE, game)
     lines.append(f"free_space=&H{first:X},&H{end:X}")
+    for key, table in zip(MORE_TABLE_KEYS, MORE_TABLES[game]):
+        if table is not None:
+            lines.append(f"{key}=&H{table[0]:X},&H{table[1]:X}")
     return lines
 
 
@@ -345,7 +389,7 @@ def main():
     write_lines("colours.ini", BODY_COLOURS)
     write_lines("abilities.ini", abilities())
     (INIS / "tables").mkdir(exist_ok=True)
-    assert sorted(NAME_TABLES) == sorted(TABLE_STARTS)
+    assert sorted(NAME_TABLES) == sorted(TABLE_STARTS) == sorted(MORE_TABLES)
     for game in TABLE_STARTS:
         write_lines(f"tables/{game}.ini", tables_lines(game))
     assert offsets_line(TABLE_STARTS["BPRE"]) == "&H25479F,&H25977C,&H25D7B8,&H252BD0"

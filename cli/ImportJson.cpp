@@ -1,0 +1,235 @@
+// The export's JSON document read into the editor, every member by its JSON Pointer.
+
+#include "cli/ImportEdits.h"
+
+#include "cli/JsonInput.h"
+#include "cli/ShownText.h"
+#include "cli/ValueText.h"
+
+namespace vendrel::cli {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const Field* fieldByKey(std::span<const Field> fields, std::string_view key) {
+  for (const Field& field : fields)
+    if (field.key == key)
+      return &field;
+  return nullptr;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
+                                                      std::uint32_t current, std::uint32_t method,
+                                                      const Where& where) {
+  if (json.is_null())
+    return std::nullopt;
+  if (json.is_object()) {
+    for (const auto& [key, member] : json.items())
+      if (key != "value" && key != "name" && key != "kind")
+        addProblem(jsonPointer(where.text(), key) + ": is no member of a coded value");
+    if (!json.contains("value")) {
+      addProblem(where.text() + ": a coded value needs its \"value\"");
+      return std::nullopt;
+    }
+    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"));
+  }
+  if (json.is_boolean() && field.coding == Coding::Flag)
+    return json.get<bool>() ? 1 : 0;
+  if (json.is_number_unsigned())
+    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where);
+  if (json.is_string())
+    return value(json.get<std::string>(), field, current, method, where);
+  addProblem(where.text() + ": " +
+             shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) + " is not " +
+             (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
+  return std::nullopt;
+}
+
+void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& document) {
+  const std::string path = file.string();
+  if (!document.is_object() || !document.contains("species") || !document["species"].is_array()) {
+    addProblem(path + ": is no document of an export (an object with a \"species\" list)");
+    return;
+  }
+  for (const auto& [key, member] : document.items()) {
+    if (key == "game") {
+      const RomHeader& header = game_.header;
+      checkGame(path + ": /game",
+                member.is_object() && member.contains("code") && member.contains("version") &&
+                    member["code"] == header.gameCode && member["version"] == header.version);
+    } else if (key != "species" && key != "names" && key != "machines") {
+      addProblem(path + ": " + jsonPointer("", key) + ": is no member of an export's document");
+    }
+  }
+  const Json& species = document["species"];
+  for (std::size_t i = 0; i < species.size(); ++i) {
+    ++rows_;
+    readJsonSpecies(path, species[i], "/species/" + std::to_string(i));
+  }
+}
+
+void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
+                                    const std::string& pointer) {
+  const std::string at = file + ": " + pointer;
+  if (!entry.is_object() || !entry.contains("id") || !entry.contains("name") ||
+      !entry["name"].is_string()) {
+    addProblem(at + ": a species needs its \"id\" and \"name\"");
+    return;
+  }
+  const Json& id = entry["id"];
+  const std::string idText = id.is_number_unsigned()
+                                 ? std::to_string(id.get<std::uint64_t>())
+                                 : id.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string idAt = at + "/id", nameAt = at + "/name";
+  SpeciesRecord* const species =
+      speciesOfRow(idText, entry["name"].get<std::string>(), idAt, nameAt);
+  if (species == nullptr)
+    return;
+  const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
+  const auto where = [&](const std::string& key) {
+    return file + ": " + jsonPointer(pointer, key);
+  };
+  // A species once among the documents; each record it gives once among all the files.
+  if (!claim(static_cast<CsvKind>(-1), species->id, 0, at))
+    return;
+  const auto claimRecord = [&](CsvKind kind, std::uint32_t part, const std::string& place) {
+    return claim(kind, species->id, part, place);
+  };
+
+  for (const auto& [key, member] : entry.items()) {
+    const std::string here = jsonPointer(pointer, key);
+    if (key == "id" || key == "name" || key == "placeholder" || key == "unreadable" ||
+        member.is_null())
+      continue;
+    if (key == "nationalDex") {
+      const std::size_t index = static_cast<std::size_t>(species->id);
+      const bool same = index < names_.nationalDex.size() && names_.nationalDex[index] &&
+                        member == *names_.nationalDex[index];
+      if (!same)
+        addProblem(where(key) + ": the national dex number comes from the game's own table "
+                                "and is not changed by an import");
+    } else if (key == "baseStats" && member.is_object()) {
+      if (!claimRecord(CsvKind::Species, 0, where(key)) ||
+          !recordRead(read, read.baseStats.has_value(), "base-stats", where(key)))
+        continue;
+      for (const auto& [name, value] : member.items()) {
+        const Field* const field = fieldByKey(baseStatsFields, name);
+        if (field == nullptr) {
+          addProblem(file + ": " + jsonPointer(here, name) + ": is no base-stats field");
+          continue;
+        }
+        if (const auto given = jsonValue(value, *field, baseStatsValue(read, *field), 0,
+                                         file + ": " + jsonPointer(here, name)))
+          setBaseStats(*species, *field, *given);
+      }
+    } else if (key == "evolutions" && member.is_array() && member.size() <= evolutionSlots) {
+      if (!recordRead(read, read.evolutions.has_value(), "evolution", where(key)))
+        continue;
+      for (std::size_t i = 0; i < member.size(); ++i) {
+        const Json& slotJson = member[i];
+        const std::string slotAt = here + "/" + std::to_string(i);
+        if (!slotJson.is_object()) {
+          addProblem(file + ": " + slotAt + ": is no evolution entry");
+          continue;
+        }
+        const int slot = static_cast<int>(i);
+        if (!claimRecord(CsvKind::Evolutions, static_cast<std::uint32_t>(i + 1),
+                         file + ": " + slotAt))
+          continue;
+        if (slotJson.contains("slot") && slotJson["slot"] != slot + 1)
+          addProblem(file + ": " + slotAt + "/slot: entry " + std::to_string(i) +
+                     " of the list is slot " + std::to_string(slot + 1));
+        for (const auto& [name, value] : slotJson.items())
+          if (name != "slot" && fieldByKey(evolutionFields, name) == nullptr)
+            addProblem(file + ": " + jsonPointer(slotAt, name) + ": is no evolution field");
+        for (const Field& field : evolutionFields) {
+          const std::string fieldKey(field.key);
+          if (!slotJson.contains(fieldKey))
+            continue;
+          const std::uint32_t method = evolutionValue(*species, slot, evolutionFields[0]);
+          if (const auto given =
+                  jsonValue(slotJson[fieldKey], field, evolutionValue(read, slot, field), method,
+                            file + ": " + jsonPointer(slotAt, fieldKey)))
+            setEvolution(*species, slot, field, *given);
+        }
+      }
+    } else if (key == "learnset" && member.is_object()) {
+      for (const auto& [name, value] : member.items()) {
+        const std::string memberAt = file + ": " + jsonPointer(here, name);
+        if (name == "pointer") {
+          if (!value.is_null() && !(read.learnsetPointer && value == *read.learnsetPointer))
+            addProblem(memberAt + ": the learnset pointer is set by the import itself "
+                                  "(see --repoint), not by the document");
+        } else if (name == "moves") {
+          if (value.is_null())
+            continue;
+          if (!value.is_array()) {
+            addProblem(memberAt + ": is no list of moves");
+            continue;
+          }
+          std::vector<LearnsetRow> rows;
+          bool good = true;
+          for (std::size_t i = 0; i < value.size() && good; ++i) {
+            const Json& move = value[i];
+            const std::string moveAt = memberAt + "/" + std::to_string(i);
+            const bool known = i < read.learnset.size();
+            LearnsetRow row{static_cast<std::uint32_t>(i + 1), std::nullopt, std::nullopt, moveAt,
+                            0};
+            if (!move.is_object()) {
+              addProblem(moveAt + ": is no learnset move (an object with level and move)");
+              good = false;
+              break;
+            }
+            if (!claimRecord(CsvKind::Learnsets, static_cast<std::uint32_t>(i + 1), moveAt)) {
+              good = false;
+              break;
+            }
+            for (const auto& [part, partValue] : move.items()) {
+              const std::string partAt = jsonPointer(moveAt, part);
+              if (part == "level")
+                row.level = jsonValue(partValue, learnsetWordFields[0],
+                                      known ? learnsetLevel(read.learnset[i]) : noValue, 0, partAt);
+              else if (part == "move")
+                row.move = jsonValue(partValue, learnsetWordFields[1],
+                                     known ? learnsetMove(read.learnset[i]) : noValue, 0, partAt);
+              else
+                addProblem(partAt + ": is no member of a learnset move");
+              if ((part == "level" || part == "move") && !partValue.is_null() &&
+                  !(part == "level" ? row.level : row.move))
+                good = false;
+            }
+            rows.push_back(row);
+          }
+          if (good)
+            applyLearnset(*species, std::move(rows), memberAt);
+        } else {
+          addProblem(memberAt + ": is no member of a learnset");
+        }
+      }
+    } else if (key == "tmhm" && member.is_object()) {
+      if (!claimRecord(CsvKind::TmHm, 0, where(key)) ||
+          !recordRead(read, read.tmHm.has_value(), "TM/HM", where(key)))
+        continue;
+      for (const auto& [name, value] : member.items()) {
+        const Field* const field = fieldByKey(tmHmFields(), name);
+        if (field == nullptr) {
+          addProblem(file + ": " + jsonPointer(here, name) + ": is no TM/HM field");
+          continue;
+        }
+        if (const auto given = jsonValue(value, *field, tmHmValue(read, *field), 0,
+                                         file + ": " + jsonPointer(here, name)))
+          setTmHm(*species, *field, *given);
+      }
+    } else if (key == "baseStats" || key == "evolutions" || key == "learnset" || key == "tmhm") {
+      addProblem(where(key) + ": is not what the export writes there (" +
+                 (key == "evolutions" ? "a list of at most 5 entries" : "an object") + ")");
+    } else {
+      addProblem(where(key) + ": is no member of a species");
+    }
+  }
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,297 @@
+// The checks of values the CSV and JSON readers share: numbers and names against their
+// ranges and lists, species rows, learnsets as a whole, row keys given twice, the game.
+
+#include "cli/ImportEdits.h"
+
+#include "cli/ShownText.h"
+#include "cli/ValueText.h"
+#include "platform/Windows1252.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vendrel::cli {
+
+namespace {
+
+bool isWholeNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+const char* codingWhat(Coding coding) {
+  switch (coding) {
+  case Coding::Type:
+    return "type";
+  case Coding::Item:
+    return "item";
+  case Coding::Ability:
+    return "ability";
+  case Coding::GrowthRate:
+    return "growth rate";
+  case Coding::EggGroup:
+    return "egg group";
+  case Coding::BodyColour:
+    return "body colour";
+  case Coding::GenderRatio:
+    return "gender ratio";
+  case Coding::Species:
+    return "species";
+  case Coding::Move:
+    return "move";
+  case Coding::EvolutionMethod:
+    return "evolution method";
+  default:
+    return "value";
+  }
+}
+
+// What a row key of each kind of file names, after "species N".
+std::string keyText(int kind, std::uint32_t part) {
+  switch (kind) {
+  case 0:
+    return "base stats";
+  case 1:
+    return "evolution slot " + std::to_string(part);
+  case 2:
+    return "learnset position " + std::to_string(part);
+  case 3:
+    return "TM/HM";
+  default:
+    return "entry";
+  }
+}
+
+std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
+  return std::span<std::uint8_t>(*species.evolutions)
+      .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize);
+}
+
+} // namespace
+
+std::string Where::text() const {
+  std::string text = *text_;
+  if (row_ != 0)
+    text.append(": row ").append(std::to_string(row_));
+  if (column_ != nullptr)
+    text.append(", column ").append(inQuotes(*column_));
+  return text;
+}
+
+SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
+                             const Game& game, std::vector<SpeciesRecord> species)
+    : names_(names), otherNames_(otherNames), namesFromRom_(namesFromRom), game_(game),
+      original_(species), edited_(std::move(species)), learnsetGiven_(edited_.size(), false) {}
+
+void SpeciesEditor::addProblem(std::string problem) {
+  if (problems_.size() < problemsListed)
+    problems_.push_back(std::move(problem));
+  ++problemCount_;
+}
+
+const NameIndex& SpeciesEditor::indexOf(const NameList& list) {
+  std::unique_ptr<NameIndex>& index = indexes_[&list];
+  if (!index)
+    index = std::make_unique<NameIndex>(list);
+  return *index;
+}
+
+std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, const NameList& list,
+                                                        const NameList* otherList,
+                                                        std::uint32_t current,
+                                                        std::string_view what, const Where& where) {
+  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
+  // A name of what the ROM holds changes nothing, whatever the other names make of it.
+  if (given.size() == 1 && given.front() == current)
+    return current;
+  const std::vector<std::uint32_t> other =
+      otherList != nullptr ? indexOf(*otherList).numbersOf(text) : std::vector<std::uint32_t>();
+  if (given.size() == 1 && (other.size() != 1 || other.front() == given.front()))
+    return given.front();
+  if (given.empty() && other.size() == 1)
+    return other.front();
+  if (given.size() == 1) {
+    // A cell that names what the ROM holds by either kind of names changes nothing.
+    if (given.front() == current || other.front() == current)
+      return current;
+    const char* const mine = namesFromRom_ ? "the ROM's names" : "the list files";
+    const char* const theirs = namesFromRom_ ? "the list files" : "the ROM's names";
+    addProblem(where.text() + ": " + inQuotes(text) + " is " + std::string(what) + " " +
+               std::to_string(given.front()) + " by " + mine + " but " + std::string(what) + " " +
+               std::to_string(other.front()) + " by " + theirs + "; give the number");
+    return std::nullopt;
+  }
+  addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
+             " name of this game's list (or names more than one; give the number then)");
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const NameList* list,
+                                                   const NameList* otherList, std::uint32_t lowest,
+                                                   std::uint32_t highest, std::uint32_t current,
+                                                   std::string_view what, const Where& where) {
+  std::optional<std::uint32_t> value;
+  if (isWholeNumber(text)) {
+    std::uint32_t parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
+  } else if (list != nullptr) {
+    value = valueOfName(text, *list, otherList, current, what, where);
+    if (!value)
+      return std::nullopt;
+  } else {
+    addProblem(where.text() + ": " + inQuotes(text) + " is not a whole number");
+    return std::nullopt;
+  }
+  if (*value == current)
+    return value; // what the ROM holds always passes
+  if (*value < lowest || *value > highest) {
+    addProblem(where.text() + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
+               std::to_string(lowest) + " to " + std::to_string(highest));
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
+                                                  std::uint32_t current, std::uint32_t method,
+                                                  const Where& where) {
+  const std::uint32_t itemCount = static_cast<std::uint32_t>(
+      game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
+  if (field.coding == Coding::EvolutionParameter) {
+    switch (evolutionParameterKind(method)) {
+    case EvolutionParameterKind::Level:
+      return number(text, nullptr, nullptr, 1, 100, current, "level", where);
+    case EvolutionParameterKind::Item:
+      return number(text, &names_.items, &otherNames_.items, 0, itemCount == 0 ? 0 : itemCount - 1,
+                    current, "item", where);
+    case EvolutionParameterKind::Beauty:
+      return number(text, nullptr, nullptr, 0, 255, current, "beauty value", where);
+    case EvolutionParameterKind::None:
+      return current; // these methods take no parameter: kept as read
+    }
+  }
+  const NameList* const list = namesOfField(names_, field, method);
+  std::uint32_t highest = field.largest();
+  if (field.coding == Coding::Item)
+    highest = std::min(highest, itemCount == 0 ? 0 : itemCount - 1);
+  else if (field.coding == Coding::Species)
+    highest = lastSpecies;
+  else if (list != nullptr && list->size() > 0 && field.coding != Coding::GenderRatio)
+    highest = std::min(highest, static_cast<std::uint32_t>(list->size() - 1));
+  const bool plain =
+      field.coding == Coding::Number || field.coding == Coding::Raw || field.coding == Coding::Flag;
+  // Types, items, moves and abilities may come by the names of either kind.
+  const bool eitherNames = field.coding == Coding::Type || field.coding == Coding::Item ||
+                           field.coding == Coding::Move || field.coding == Coding::Ability;
+  const NameList* const otherList =
+      eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
+  return number(text, list, otherList, 0, highest, current,
+                plain ? "number" : codingWhat(field.coding), where);
+}
+
+bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
+                               const Where& where) {
+  if (!read)
+    addProblem(where.text() + ": the " + std::string(record) + " record of species " +
+               std::to_string(species.id) + " cannot be read from the ROM, so it is not changed");
+  return read;
+}
+
+void SpeciesEditor::setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value) {
+  encodeField(field, value, *species.baseStats);
+}
+
+void SpeciesEditor::setEvolution(SpeciesRecord& species, int slot, const Field& field,
+                                 std::uint32_t value) {
+  encodeField(field, value, evolutionEntry(species, slot));
+}
+
+void SpeciesEditor::setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value) {
+  encodeField(field, value, *species.tmHm);
+}
+
+SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
+                                           std::optional<std::string_view> name,
+                                           const Where& idWhere, const Where& where) {
+  if (!isWholeNumber(idText) || idText.size() > 3 || std::stoi(std::string(idText)) > lastSpecies) {
+    addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
+               std::to_string(lastSpecies));
+    return nullptr;
+  }
+  const int id = std::stoi(std::string(idText));
+  const std::string expected = speciesName(names_, id);
+  if (name && *name != expected && looseName(*name) != looseName(expected)) {
+    addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
+               std::to_string(id) + " (" + inQuotes(expected) +
+               "); are the rows shifted or sorted, or the names of another game?");
+    return nullptr;
+  }
+  return &edited_[static_cast<std::size_t>(id)];
+}
+
+void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows,
+                                  const Where& where) {
+  const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
+  if (!recordRead(read, read.learnsetRead, "learnset", where))
+    return;
+  std::stable_sort(rows.begin(), rows.end(), [](const LearnsetRow& a, const LearnsetRow& b) {
+    return a.position < b.position;
+  });
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].position != i + 1) {
+      addProblem(Where(rows[i].file, rows[i].row).text() + ": positions of species " +
+                 std::to_string(species.id) +
+                 " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
+                 (rows[i].position < i + 1 ? " is repeated" : " is missing"));
+      return;
+    }
+  }
+  if (rows.size() >= static_cast<std::size_t>(longestLearnset)) {
+    addProblem(where.text() + ": a learnset holds at most " + std::to_string(longestLearnset - 1) +
+               " moves");
+    return;
+  }
+  std::vector<std::uint16_t> words;
+  for (const LearnsetRow& row : rows) {
+    const std::size_t index = row.position - 1;
+    const bool known = index < read.learnset.size();
+    if ((!row.level || !row.move) && !known) {
+      addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
+                 " is new, so its level and move cannot be left empty");
+      return;
+    }
+    const std::uint32_t level = row.level ? *row.level : learnsetLevel(read.learnset[index]);
+    const std::uint32_t move = row.move ? *row.move : learnsetMove(read.learnset[index]);
+    words.push_back(static_cast<std::uint16_t>(level << 9 | move));
+  }
+  species.learnset = std::move(words);
+  learnsetGiven_[static_cast<std::size_t>(species.id)] = true;
+}
+
+bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+                          std::size_t row) {
+  const int group = static_cast<int>(kind);
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
+  if (claimPlaces_.empty() || claimPlaces_.back() != place)
+    claimPlaces_.push_back(place);
+  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row});
+  if (added)
+    return true;
+  const Claim& first = found->second;
+  addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
+             (group < 0 ? std::string() : ", " + keyText(group, part) + ",") +
+             " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
+  return false;
+}
+
+void SpeciesEditor::checkGame(const std::string& place, bool sameGame) {
+  if (sameGame || otherGame_)
+    return;
+  addProblem(place + ": the file is of another game or version than the ROM (" +
+             decodeWindows1252(game_.header.gameCode) + " version " +
+             std::to_string(unsigned{game_.header.version}) +
+             "); --other-game imports it all the same");
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "gamedata/NameList.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrel::cli {
+
+// A name as the import compares it: ASCII letters in lower case, the game's apostrophe (’)
+// as the ASCII one, so "KING’S ROCK", "King's Rock" and "king's rock" are one name.
+std::string looseName(std::string_view name);
+
+// The numbers of a list by their loose names, for looking up many cells.
+class NameIndex {
+public:
+  explicit NameIndex(const NameList& list);
+  // Every number whose name is this one, exact names first: a name that matches exactly
+  // stands for its numbers alone, even when another differs from it only in case.
+  std::vector<std::uint32_t> numbersOf(std::string_view name) const;
+
+private:
+  const NameList& list_;
+  std::map<std::string, std::vector<std::uint32_t>, std::less<>> loose_;
+};
+
+} // namespace vendrel::cli

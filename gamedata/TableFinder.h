@@ -1,0 +1,87 @@
+#pragma once
+
+#include "gamedata/GameIdentity.h"
+#include "gamedata/RomSource.h"
+#include "gamedata/SpeciesTables.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vendrel {
+
+// One start proposed for a table: by the offsets or tables file, by a header word, by a code
+// word. It counts only when the table's records lie inside the file and decode there.
+struct TableCandidate {
+  std::int64_t start = 0;
+  std::vector<std::string> proposedBy; // "the offsets file", "the header word at 0x1BC", ...
+  bool counts = false;
+  std::string problem;            // why it does not count (empty when it counts)
+  std::optional<int> namingWords; // aligned words of the file holding its address, once counted
+};
+
+enum class TableFound {
+  AsGiven,   // every counting candidate lies at the start the offsets or tables file gives
+  Moved,     // the file's start is not where the game points: the one named candidate is used
+  Ambiguous, // words name two or more counting starts: the file's start, and writes refused
+  Unnamed,   // no word names any counting candidate: the file's start, as before
+  NotGiven,  // neither file gives the table and nothing else counts
+};
+
+// Where one table was found.
+struct FoundTable {
+  const SpeciesTable* table = nullptr;
+  std::optional<std::int64_t> given; // the start of the offsets or tables file
+  std::optional<std::int64_t> start; // the start readers use
+  TableFound how = TableFound::AsGiven;
+  std::vector<TableCandidate> candidates; // one per distinct start, the given one first
+  std::string note;                       // a line for the user when not AsGiven
+  std::string refusal;                    // why writes are refused (Ambiguous), else empty
+
+  const TableCandidate* candidateAt(std::int64_t at) const;
+};
+
+// A range of file offsets [first, end).
+struct Extent {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+
+struct FoundTables {
+  std::vector<FoundTable> tables; // in the registry's order, the tables looked for
+  bool passMade = false;          // the words of the whole file were counted
+
+  const FoundTable* find(TableKey key) const;
+  // True when any table is used away from the start the data folder gives.
+  bool foundAwayFromDataFolder() const;
+  // Why writes are refused: one text per ambiguous table.
+  std::vector<std::string> refusals() const;
+  // The whole extent of every table's start and of every other counting candidate: free space
+  // for a moved learnset lies outside all of them.
+  std::vector<Extent> extents() const;
+};
+
+struct FinderOptions {
+  std::size_t typeCount = 0;        // base stats decode with types below this
+  std::span<const TableKey> tables; // the tables to look for; empty: every one of the registry
+  // Count the words even when every candidate agrees (info shows the counts); onBlock then
+  // sees every block of the file in order, so one pass also serves a checksum.
+  bool alwaysCount = false;
+  std::function<void(std::span<const std::uint8_t>)> onBlock;
+};
+
+// Finds the tables as the game points to them. Reads the given starts, header and code words
+// and the candidates' records; the file's words only when the candidates disagree (or
+// alwaysCount). Throws GameDataError when the file cannot be read.
+FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& options);
+
+// The game with the starts of the found tables in place of those of its data files.
+Game withFoundStarts(Game game, const FoundTables& found);
+
+// "base stats at 0x254784, where the offsets file puts it" and the like, for info.
+std::string foundText(const FoundTable& found);
+
+} // namespace vendrel

@@ -1,0 +1,166 @@
+#include "gamedata/SpeciesRecords.h"
+#include "gamedata/TableFinder.h"
+#include "tests/fixture/RowName.h"
+#include "tests/fixture/SpeciesRomTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+
+// An image in memory that counts the bytes read from it, so that a pass over the file shows.
+class CountingSource : public RomSource {
+public:
+  explicit CountingSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  void read(std::int64_t offset, std::span<std::uint8_t> out) override {
+    if (!holds(offset, static_cast<std::int64_t>(out.size())))
+      throw GameDataError("offset lies outside the file");
+    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    bytesRead += static_cast<std::int64_t>(out.size());
+  }
+  std::int64_t bytesRead = 0;
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+FoundTables findAll(RomSource& source, const Game& game) {
+  FinderOptions options;
+  options.typeCount = 18;
+  return findTables(source, game, options);
+}
+
+// The tables as the image's data folder gives them.
+Game givenGame(const TablesCase& made) {
+  Game game;
+  game.header.gameCode = "BPRE";
+  const TestTables& given = made.offsetsFile;
+  game.starts = {given.baseStats, given.evolutions, given.learnsetPointers, given.tmHm};
+  game.tables.speciesNames = made.rom.names.speciesNames;
+  game.tables.moveNames = made.rom.names.moveNames;
+  game.tables.abilityNames = made.rom.names.abilityNames;
+  game.tables.nationalDex = made.rom.names.nationalDex;
+  return game;
+}
+
+struct FinderRow {
+  const char* name;
+  TablesImage image;
+  TableKey key;       // the table the image changes; every other one stays as given
+  TableFound how;     // what the finder makes of it
+  std::int64_t start; // where it is read
+  bool pass;          // the words of the file were counted
+  const char* text;   // in the note or refusal
+};
+
+constexpr std::int64_t moved = movedTableStart;
+
+const FinderRow finderRows[] = {
+    {"clean, with code words", TablesImage::CleanWithCodeWords, TableKey::BaseStats,
+     TableFound::AsGiven, 0x10000, false, ""},
+    {"clean, header words only", TablesImage::CleanHeaderWordsOnly, TableKey::BaseStats,
+     TableFound::AsGiven, 0x10000, false, ""},
+    {"base stats moved with every word, a stale copy left", TablesImage::BaseStatsMoved,
+     TableKey::BaseStats, TableFound::Moved, moved, true, "moved: the game's words name 0x60000"},
+    {"evolutions moved through the code word", TablesImage::EvolutionsMoved, TableKey::Evolutions,
+     TableFound::Moved, moved, true, "not the data folder's 0x18000"},
+    {"learnset pointers moved through both code words", TablesImage::LearnsetPointersMoved,
+     TableKey::LearnsetPointers, TableFound::Moved, moved, true, "learnset pointers table"},
+    {"TM/HM moved through the code word", TablesImage::TmHmMoved, TableKey::TmHm, TableFound::Moved,
+     moved, true, "TM/HM table moved"},
+    {"only the header word moved, the code still names the old start",
+     TablesImage::HeaderWordOnlyMoved, TableKey::BaseStats, TableFound::Ambiguous, 0x10000, true,
+     "0x10000 (1 word) and 0x60000 (1 word)"},
+    {"species names moved", TablesImage::SpeciesNamesMoved, TableKey::SpeciesNames,
+     TableFound::Moved, moved, true, "species names table moved"},
+    {"a header word past the end of the file", TablesImage::HeaderWordPastTheEnd,
+     TableKey::BaseStats, TableFound::AsGiven, 0x10000, false, ""},
+    {"a code word naming bytes that decode as no table", TablesImage::CodeWordNamesNoTable,
+     TableKey::Evolutions, TableFound::AsGiven, 0x18000, false, ""},
+    {"a user offsets file naming the moved table", TablesImage::UserOffsetsNameMoved,
+     TableKey::BaseStats, TableFound::AsGiven, moved, false, ""},
+};
+
+class FinderRows : public ::testing::TestWithParam<FinderRow> {};
+
+TEST_P(FinderRows, FindTheTableWhereTheGameReadsIt) {
+  const FinderRow& row = GetParam();
+  const TablesCase made = tablesImage(row.image);
+  const Game game = givenGame(made);
+  CountingSource source(made.rom.image.bytes);
+  const FoundTables found = findAll(source, game);
+
+  EXPECT_EQ(found.passMade, row.pass);
+  if (!row.pass) {
+    EXPECT_LT(source.bytesRead, source.size() / 4) << "no pass over the file";
+  }
+  ASSERT_EQ(found.tables.size(), speciesTables().size());
+  for (const FoundTable& table : found.tables) {
+    const bool changed = table.table->key == row.key;
+    SCOPED_TRACE(std::string(table.table->name));
+    EXPECT_EQ(table.how, changed ? row.how : TableFound::AsGiven);
+    EXPECT_EQ(table.start, changed ? std::optional(row.start) : givenStart(*table.table, game));
+    if (changed && *row.text != '\0') {
+      EXPECT_NE((table.note + table.refusal).find(row.text), std::string::npos)
+          << table.note << "\n"
+          << table.refusal;
+    }
+  }
+  EXPECT_EQ(found.refusals().empty(), row.how != TableFound::Ambiguous);
+  EXPECT_EQ(found.foundAwayFromDataFolder(), row.how == TableFound::Moved);
+
+  // Readers given the found starts read where the game reads.
+  const Game used = withFoundStarts(game, found);
+  const SpeciesRecord pikachu = readSpecies(source, used.starts, 25);
+  ASSERT_TRUE(pikachu.baseStats);
+  const bool readsTheCopy =
+      row.image == TablesImage::BaseStatsMoved || row.image == TablesImage::UserOffsetsNameMoved;
+  EXPECT_EQ((*pikachu.baseStats)[0], readsTheCopy ? 90 : 35) << "the stale copy holds 35";
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FinderRows, ::testing::ValuesIn(finderRows),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// Each entry is found by its key, its fields lie inside its record, and the offsets file's
+// four are its four columns.
+TEST(SpeciesTables, EveryEntryIsFoundByItsKeyAndItsFieldsFitItsRecord) {
+  int offsetsColumns = 0;
+  for (const SpeciesTable& table : speciesTables()) {
+    SCOPED_TRACE(std::string(table.name));
+    EXPECT_EQ(&speciesTable(table.key), &table);
+    for (const Field& field : table.fields)
+      EXPECT_LE(field.offset + field.size, table.recordSize) << field.key;
+    EXPECT_EQ(table.offsetsColumn < 0, !table.tablesKey.empty());
+    if (table.offsetsColumn >= 0) {
+      EXPECT_EQ(table.offsetsColumn, offsetsColumns++);
+    }
+  }
+  EXPECT_EQ(offsetsColumns, 4);
+}
+
+// Free space for a moved learnset stays clear of every table found and of stale copies that
+// still decode.
+TEST(TableFinder, ExtentsCoverEveryTableAndEveryCountingCandidate) {
+  const TablesCase made = tablesImage(TablesImage::BaseStatsMoved);
+  CountingSource source(made.rom.image.bytes);
+  const Game game = givenGame(made);
+  const std::vector<Extent> extents = findAll(source, game).extents();
+  const auto covers = [&](std::int64_t first, std::int64_t end) {
+    for (const Extent& extent : extents)
+      if (extent.first == first && extent.end == end)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(covers(moved, moved + 412 * 28));
+  EXPECT_TRUE(covers(0x10000, 0x10000 + 412 * 28)) << "the stale copy";
+  EXPECT_TRUE(covers(0x34000, 0x34000 + 412 * 11));
+  EXPECT_TRUE(covers(0x21000, 0x21000 + 412 * 8));
+}
+
+} // namespace
+} // namespace vendrel
