@@ -44,7 +44,7 @@ void BM_Locate(benchmark::State& state) {
     FileRomSource rom(file);
     const std::vector<std::uint8_t> image = readWholeImage(rom);
     const StructureSearch found = searchStructures(image, typeCount);
-    if (found[SearchedTable::BaseStats].starts.size() != 1)
+    if (found[TableKey::BaseStats].starts.size() != 1)
       state.SkipWithError("the base stats were not found");
     benchmark::DoNotOptimize(found);
   }

@@ -3,6 +3,7 @@
 #include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
 #include "gamedata/RecordLayout.h"
+#include "gamedata/SpeciesTables.h"
 #include "gamedata/StructureSearch.h"
 #include "gamedata/TablesFile.h"
 
@@ -20,8 +21,8 @@ namespace {
 std::map<std::int64_t, int> namingWords(std::span<const std::uint8_t> image,
                                         const StructureSearch& found) {
   std::map<std::uint32_t, int> byAddress;
-  for (const TableSearch& table : found.tables) {
-    for (const std::int64_t start : table.starts)
+  for (const TableSearch& search : found.tables) {
+    for (const std::int64_t start : search.starts)
       byAddress[static_cast<std::uint32_t>(cartridgeAddress + start)] = 0;
   }
   for (std::size_t at = 0; at + 4 <= image.size(); at += 4) {
@@ -39,12 +40,12 @@ std::map<std::int64_t, int> namingWords(std::span<const std::uint8_t> image,
 }
 
 // The start to use: the only one found, or the only one the game's words name.
-std::optional<std::int64_t> chosenStart(const TableSearch& table,
+std::optional<std::int64_t> chosenStart(const TableSearch& search,
                                         const std::map<std::int64_t, int>& words) {
-  if (table.starts.size() == 1)
-    return table.starts.front();
+  if (search.starts.size() == 1)
+    return search.starts.front();
   std::optional<std::int64_t> named;
-  for (const std::int64_t start : table.starts) {
+  for (const std::int64_t start : search.starts) {
     if (words.at(start) == 0)
       continue;
     if (named)
@@ -76,24 +77,25 @@ int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostrea
   }
   const std::map<std::int64_t, int> words = namingWords(image, found);
 
-  std::array<std::optional<std::int64_t>, searchedTableCount> chosen;
+  Game located; // the starts found, as an offsets file and a tables file would give them
   std::vector<std::string> unresolved;
-  for (const TableSearch& table : found.tables) {
-    std::optional<std::int64_t>& start = chosen[static_cast<std::size_t>(table.table)];
-    start = chosenStart(table, words);
-    if (table.starts.empty()) {
-      out << padded(table.name) << "not found: " << table.notFound << "\n";
-    }
-    for (const std::int64_t candidate : table.starts) {
-      out << padded(table.name) << hexText(candidate) << "  " << table.records
+  for (const TableSearch& search : found.tables) {
+    const SpeciesTable& table = *search.table;
+    const std::optional<std::int64_t> start = chosenStart(search, words);
+    if (start)
+      setStart(located, table, *start);
+    if (search.starts.empty())
+      out << padded(table.name) << "not found: " << search.notFound << "\n";
+    for (const std::int64_t candidate : search.starts) {
+      out << padded(table.name) << hexText(candidate) << "  " << table.count
           << " records decode, named by " << words.at(candidate) << " words";
-      if (table.starts.size() > 1)
+      if (search.starts.size() > 1)
         out << (!start ? "; ambiguous" : candidate == *start ? "; used" : "; a stale copy");
       out << "\n";
     }
-    if (table.moreStarts)
+    if (search.moreStarts)
       out << padded(table.name) << "more starts have its first records than were decoded\n";
-    if (!start && table.tablesKey.empty())
+    if (!start && table.offsetsColumn >= 0)
       unresolved.push_back(std::string(table.name));
   }
 
@@ -105,17 +107,8 @@ int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostrea
                                     " not found, or found more than once with no word of "
                                     "the game naming only one");
   }
-  const auto startOf = [&](SearchedTable table) { return chosen[static_cast<std::size_t>(table)]; };
-  const TableStarts starts{*startOf(SearchedTable::BaseStats), *startOf(SearchedTable::Evolutions),
-                           *startOf(SearchedTable::LearnsetPointers),
-                           *startOf(SearchedTable::TmHm)};
-  out << padded("Offsets file:") << offsetsFileLine(starts) << "\n";
-  GameTables tables;
-  tables.speciesNames = startOf(SearchedTable::SpeciesNames);
-  tables.moveNames = startOf(SearchedTable::MoveNames);
-  tables.abilityNames = startOf(SearchedTable::AbilityNames);
-  tables.nationalDex = startOf(SearchedTable::NationalDex);
-  const std::string tablesText = tablesFileText(tables);
+  out << padded("Offsets file:") << offsetsFileLine(located.starts) << "\n";
+  const std::string tablesText = tablesFileText(located.tables);
   out << (tablesText.empty() ? padded("Tables file:") + "(nothing found)" : "Tables file:") << "\n";
   for (std::size_t at = 0; at < tablesText.size();) {
     const std::size_t end = tablesText.find("\r\n", at);

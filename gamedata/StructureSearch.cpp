@@ -64,9 +64,9 @@ void addCandidate(TableSearch& search, std::int64_t start, Bytes image, const De
     search.moreStarts = true;
     return;
   }
-  if (start + recordSize * search.records > static_cast<std::int64_t>(image.size())) {
-    search.rejected.push_back(
-        {start, "its " + std::to_string(search.records) + " records run past the end of the file"});
+  if (start + recordSize * search.table->count > static_cast<std::int64_t>(image.size())) {
+    search.rejected.push_back({start, "its " + std::to_string(search.table->count) +
+                                          " records run past the end of the file"});
     return;
   }
   std::string reason = decode(start);
@@ -233,7 +233,8 @@ void findLearnsetPointers(TableSearch& search, Bytes image, const PatternHits& t
 
 // The name tables and the national dex decode as info reads them from the game: each proposed
 // start is kept when its names read, else refused with the reason.
-void decodeNames(TableSearch& search, Bytes image, TableKey key) {
+void decodeNames(TableSearch& search, Bytes image) {
+  const TableKey key = search.table->key;
   ImageSource rom(image);
   const std::vector<std::int64_t> proposed = std::move(search.starts);
   search.starts.clear();
@@ -290,27 +291,21 @@ std::vector<std::uint8_t> readWholeImage(RomSource& rom) {
 
 StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount) {
   StructureSearch result;
-  const auto entry = [&](SearchedTable table, std::string_view name, std::string_view tablesKey,
-                         int records) -> TableSearch& {
-    TableSearch& search = result.tables[static_cast<std::size_t>(table)];
-    search.table = table;
-    search.name = name;
-    search.tablesKey = tablesKey;
-    search.records = records;
-    return search;
+  for (const SpeciesTable& table : speciesTables()) {
+    TableSearch& search = result.tables.emplace_back();
+    search.table = &table;
+  }
+  const auto entry = [&](TableKey key) -> TableSearch& {
+    return result.tables.at(static_cast<std::size_t>(key));
   };
-  TableSearch& baseStats = entry(SearchedTable::BaseStats, "base stats", "", speciesCount);
-  TableSearch& evolutions = entry(SearchedTable::Evolutions, "evolutions", "", speciesCount);
-  TableSearch& learnsets =
-      entry(SearchedTable::LearnsetPointers, "learnset pointers", "", speciesCount);
-  TableSearch& tmHm = entry(SearchedTable::TmHm, "TM/HM", "", speciesCount);
-  TableSearch& speciesNames =
-      entry(SearchedTable::SpeciesNames, "species names", "species_names", speciesCount);
-  TableSearch& moveNames = entry(SearchedTable::MoveNames, "move names", "move_names", moveCount);
-  TableSearch& abilityNames =
-      entry(SearchedTable::AbilityNames, "ability names", "ability_names", abilityCount);
-  TableSearch& nationalDex =
-      entry(SearchedTable::NationalDex, "national dex", "national_dex", lastSpecies);
+  TableSearch& baseStats = entry(TableKey::BaseStats);
+  TableSearch& evolutions = entry(TableKey::Evolutions);
+  TableSearch& learnsets = entry(TableKey::LearnsetPointers);
+  TableSearch& tmHm = entry(TableKey::TmHm);
+  TableSearch& speciesNames = entry(TableKey::SpeciesNames);
+  TableSearch& moveNames = entry(TableKey::MoveNames);
+  TableSearch& abilityNames = entry(TableKey::AbilityNames);
+  TableSearch& nationalDex = entry(TableKey::NationalDex);
 
   // The first records of each table, as every release holds them.
   // Species 1 evolves at level 16 into species 2.
@@ -347,10 +342,10 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_
   moveNames.starts = hits[4].starts;
   abilityNames.starts = hits[5].starts;
   proposeNationalDex(nationalDex, image, hits[6]);
-  decodeNames(speciesNames, image, TableKey::SpeciesNames);
-  decodeNames(moveNames, image, TableKey::MoveNames);
-  decodeNames(abilityNames, image, TableKey::AbilityNames);
-  decodeNames(nationalDex, image, TableKey::NationalDex);
+  decodeNames(speciesNames, image);
+  decodeNames(moveNames, image);
+  decodeNames(abilityNames, image);
+  decodeNames(nationalDex, image);
 
   findBaseStats(baseStats, image, hits[0], typeCount);
   findEvolutions(evolutions, image, hits[1]);

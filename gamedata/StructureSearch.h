@@ -2,8 +2,8 @@
 
 #include "gamedata/GameIdentity.h"
 #include "gamedata/RomSource.h"
+#include "gamedata/SpeciesTables.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,19 +11,6 @@
 #include <vector>
 
 namespace vendrel {
-
-// The tables the structural search looks for, in the order it reports them.
-enum class SearchedTable {
-  BaseStats,
-  Evolutions,
-  LearnsetPointers,
-  TmHm,
-  SpeciesNames,
-  MoveNames,
-  AbilityNames,
-  NationalDex,
-};
-inline constexpr std::size_t searchedTableCount = 8;
 
 // A start whose first records have the table's shape but whose records do not all decode.
 struct RejectedStart {
@@ -34,21 +21,18 @@ struct RejectedStart {
 // What the search found for one table. Every start whose records all decode is kept: a stale
 // copy beside the live table gives two, and the words of the game that name each decide.
 struct TableSearch {
-  SearchedTable table = SearchedTable::BaseStats;
-  std::string_view name;            // "base stats", as messages name the table
-  std::string_view tablesKey;       // key of the tables file; "" for the offsets file's four
-  int records = 0;                  // records decoded at each start
-  std::vector<std::int64_t> starts; // record 0 of each candidate, in file order
+  const SpeciesTable* table = nullptr; // the registry's entry: its name, records, key
+  std::vector<std::int64_t> starts;    // record 0 of each candidate, in file order
   std::vector<RejectedStart> rejected;
   bool moreStarts = false; // more starts had the first records than were decoded
   std::string notFound;    // why no start was found; empty when starts is not empty
 };
 
 struct StructureSearch {
-  std::array<TableSearch, searchedTableCount> tables;
+  std::vector<TableSearch> tables; // every table of the registry, in its order
 
-  const TableSearch& operator[](SearchedTable table) const {
-    return tables[static_cast<std::size_t>(table)];
+  const TableSearch& operator[](TableKey key) const {
+    return tables.at(static_cast<std::size_t>(key));
   }
 };
 

@@ -30,23 +30,23 @@ StructureSearch search(const RomImage& image) {
 }
 
 // The one start of a table, when the search found exactly one.
-std::int64_t onlyStart(const StructureSearch& found, SearchedTable table) {
-  const TableSearch& search = found[table];
-  EXPECT_EQ(search.starts.size(), 1u) << search.name << ": " << search.notFound;
+std::int64_t onlyStart(const StructureSearch& found, TableKey key) {
+  const TableSearch& search = found[key];
+  EXPECT_EQ(search.starts.size(), 1u) << search.table->name << ": " << search.notFound;
   return search.starts.empty() ? -1 : search.starts.front();
 }
 
 TableStarts foundStarts(const StructureSearch& found) {
-  return {onlyStart(found, SearchedTable::BaseStats), onlyStart(found, SearchedTable::Evolutions),
-          onlyStart(found, SearchedTable::LearnsetPointers), onlyStart(found, SearchedTable::TmHm)};
+  return {onlyStart(found, TableKey::BaseStats), onlyStart(found, TableKey::Evolutions),
+          onlyStart(found, TableKey::LearnsetPointers), onlyStart(found, TableKey::TmHm)};
 }
 
 GameTables foundNameTables(const StructureSearch& found) {
   GameTables tables;
-  tables.speciesNames = onlyStart(found, SearchedTable::SpeciesNames);
-  tables.moveNames = onlyStart(found, SearchedTable::MoveNames);
-  tables.abilityNames = onlyStart(found, SearchedTable::AbilityNames);
-  tables.nationalDex = onlyStart(found, SearchedTable::NationalDex);
+  tables.speciesNames = onlyStart(found, TableKey::SpeciesNames);
+  tables.moveNames = onlyStart(found, TableKey::MoveNames);
+  tables.abilityNames = onlyStart(found, TableKey::AbilityNames);
+  tables.nationalDex = onlyStart(found, TableKey::NationalDex);
   return tables;
 }
 
@@ -125,13 +125,13 @@ TEST(StructureSearch, FindsLayoutsMovedUnderOtherGameCodes) {
     EXPECT_EQ(foundStarts(found).evolutions, layout.tables.evolutions);
     EXPECT_EQ(foundStarts(found).learnsetPointers, layout.tables.learnsetPointers);
     EXPECT_EQ(foundStarts(found).tmHm, layout.tables.tmHm);
-    EXPECT_EQ(onlyStart(found, SearchedTable::NationalDex), layout.names.nationalDex);
+    EXPECT_EQ(onlyStart(found, TableKey::NationalDex), layout.names.nationalDex);
     if (c.nameSize == 11) {
-      EXPECT_EQ(onlyStart(found, SearchedTable::SpeciesNames), layout.names.speciesNames);
-      EXPECT_EQ(onlyStart(found, SearchedTable::MoveNames), layout.names.moveNames);
-      EXPECT_EQ(onlyStart(found, SearchedTable::AbilityNames), layout.names.abilityNames);
+      EXPECT_EQ(onlyStart(found, TableKey::SpeciesNames), layout.names.speciesNames);
+      EXPECT_EQ(onlyStart(found, TableKey::MoveNames), layout.names.moveNames);
+      EXPECT_EQ(onlyStart(found, TableKey::AbilityNames), layout.names.abilityNames);
     } else {
-      const TableSearch& names = found[SearchedTable::SpeciesNames];
+      const TableSearch& names = found[TableKey::SpeciesNames];
       EXPECT_TRUE(names.starts.empty());
       EXPECT_NE(names.notFound.find("the Japanese releases use 6-byte names"), std::string::npos)
           << names.notFound;
@@ -151,7 +151,7 @@ TEST(StructureSearch, FindsATmHmTableWhoseFirstRowsAHackChanged) {
   image.set(layout.tables.tmHm + 8, {0x01, 0, 0, 0, 0, 0, 0, 0}); // species 1 learns TM01 only
   // The shape alone also fits tables of small numbers nearby (the dex tables): of the starts
   // found, only the table's own is named by the game's words.
-  const std::vector<std::int64_t> starts = search(image)[SearchedTable::TmHm].starts;
+  const std::vector<std::int64_t> starts = search(image)[TableKey::TmHm].starts;
   std::vector<std::int64_t> named;
   std::copy_if(starts.begin(), starts.end(), std::back_inserter(named),
                [&](std::int64_t start) { return testing::namingWords(image, start) > 0; });
@@ -175,10 +175,10 @@ TEST(StructureSearch, KeepsAStaleCopyBesideTheLiveTableForTheWordsToDecide) {
   }
   image.set(copies[0] + 28 * 25, {45}); // species 25's HP in the copy
   const StructureSearch found = search(image);
-  const SearchedTable tables[] = {SearchedTable::BaseStats, SearchedTable::Evolutions};
+  const TableKey tables[] = {TableKey::BaseStats, TableKey::Evolutions};
   for (std::size_t i = 0; i < 2; ++i) {
     const TableSearch& table = found[tables[i]];
-    SCOPED_TRACE(table.name);
+    SCOPED_TRACE(table.table->name);
     EXPECT_EQ(table.starts, (std::vector<std::int64_t>{olds[i], copies[i]}));
     // The words of the game name only the copy.
     EXPECT_EQ(testing::namingWords(image, olds[i]), 0);
@@ -195,7 +195,7 @@ TEST(StructureSearch, FindsNothingInRandomData) {
       byte = static_cast<std::uint8_t>(random());
     const StructureSearch found = search(image);
     for (const TableSearch& table : found.tables) {
-      SCOPED_TRACE(std::string(table.name) + " in " + std::to_string(size) + " bytes");
+      SCOPED_TRACE(std::string(table.table->name) + " in " + std::to_string(size) + " bytes");
       EXPECT_TRUE(table.starts.empty());
       EXPECT_TRUE(table.rejected.empty());
       EXPECT_FALSE(table.notFound.empty());
@@ -205,14 +205,14 @@ TEST(StructureSearch, FindsNothingInRandomData) {
 
 TEST(StructureSearch, RejectsTablesCutByTheEndOfTheFile) {
   struct Case {
-    SearchedTable table;
+    TableKey table;
     std::int64_t extent;     // bytes of the whole table
     std::int64_t recordSize; // the last record is cut off
   };
   const Case cases[] = {
-      {SearchedTable::BaseStats, 412 * 28, 28},      {SearchedTable::Evolutions, 412 * 40, 40},
-      {SearchedTable::LearnsetPointers, 412 * 4, 4}, {SearchedTable::TmHm, 412 * 8, 8},
-      {SearchedTable::SpeciesNames, 412 * 11, 11},   {SearchedTable::NationalDex, 411 * 2, 2},
+      {TableKey::BaseStats, 412 * 28, 28},      {TableKey::Evolutions, 412 * 40, 40},
+      {TableKey::LearnsetPointers, 412 * 4, 4}, {TableKey::TmHm, 412 * 8, 8},
+      {TableKey::SpeciesNames, 412 * 11, 11},   {TableKey::NationalDex, 411 * 2, 2},
   };
   constexpr std::int64_t end = 0x400000;
   for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST(StructureSearch, RejectsTablesCutByTheEndOfTheFile) {
     image.bytes.resize(static_cast<std::size_t>(end));
     const StructureSearch found = search(image);
     const TableSearch& table = found[c.table];
-    SCOPED_TRACE(table.name);
+    SCOPED_TRACE(table.table->name);
     EXPECT_TRUE(table.starts.empty());
     // Among the starts refused (a pointer array also matches one entry early or late).
     EXPECT_TRUE(std::any_of(table.rejected.begin(), table.rejected.end(),
