@@ -119,6 +119,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "rom (default) or lists: the names the files were exported with")
       ->check(CLI::IsMember({"rom", "lists"}));
 
+  LocateOptions locate;
+  CLI::App* const locateCommand = app.add_subcommand(
+      "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
+  locateCommand->add_option("ROM", locate.rom, "The ROM image")->required();
+
   RecoverOptions recover;
   CLI::App* const recoverCommand = app.add_subcommand(
       "recover", "Undoes a save of the ROM that was interrupted (a kill, a crash, a power cut)");
@@ -176,6 +181,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       status = runExport(exporting, inis, out, err);
     else if (*importCommand)
       status = runImport(importing, inis, out, err);
+    else if (*locateCommand)
+      status = runLocate(locate, inis, out);
     else if (*recoverCommand)
       status = runRecover(recover, out);
     else if (*spritesCommand) {

@@ -45,6 +45,10 @@ struct ImportOptions {
   std::string names = "rom";
 };
 
+struct LocateOptions {
+  std::filesystem::path rom;
+};
+
 struct RecoverOptions {
   std::filesystem::path rom;
 };
@@ -72,6 +76,9 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
               std::ostream& err);
 // Undoes an interrupted save of the ROM through its journal, and nothing else.
 int runRecover(const RecoverOptions& options, std::ostream& out);
+// Finds the species tables by their structure and prints where, how sure, and the lines of the
+// offsets and tables files; CliError when any of the offsets file's four is not resolved.
+int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out);
 // The same through the given file access, which tests replace with a failing one.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);

@@ -13,4 +13,11 @@ inline std::string hexText(std::int64_t value, int digits = 1) {
   return text;
 }
 
+// A number as the data files write it: "&H" and upper-case hexadecimal digits.
+inline std::string dataFileNumber(std::int64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "&H%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
 } // namespace vendrel

@@ -1,5 +1,6 @@
 #include "gamedata/TablesFile.h"
 
+#include "gamedata/HexText.h"
 #include "gamedata/RomSource.h"
 #include "numtext/NumberText.h"
 #include "platform/RoutineFailure.h"
@@ -77,6 +78,26 @@ void store(GameTables& tables, const std::string& key, const std::string& value)
 }
 
 } // namespace
+
+std::string tablesFileText(const GameTables& tables) {
+  const std::pair<const char*, const std::optional<std::int64_t>*> offsets[] = {
+      {"species_names", &tables.speciesNames},
+      {"move_names", &tables.moveNames},
+      {"ability_names", &tables.abilityNames},
+      {"national_dex", &tables.nationalDex},
+      {"items", &tables.items}};
+  std::string text;
+  for (const auto& [key, value] : offsets) {
+    if (*value)
+      text += std::string(key) + "=" + dataFileNumber(**value) + "\r\n";
+  }
+  if (tables.itemCount)
+    text += "item_count=" + std::to_string(*tables.itemCount) + "\r\n";
+  if (tables.freeSpace)
+    text += "free_space=" + dataFileNumber(tables.freeSpace->first) + "," +
+            dataFileNumber(tables.freeSpace->second) + "\r\n";
+  return text;
+}
 
 GameTables readGameTables(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);

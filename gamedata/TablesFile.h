@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -61,6 +62,10 @@ inline constexpr int abilityCount = 78;
 // Throws GameDataError naming the line when the file cannot be read or a line is not a known
 // key with a number.
 GameTables readGameTables(const std::filesystem::path& file);
+
+// The lines of a tables file for the numbers and the free space given (not the spans), in the
+// order of the shipped files, each ended by CR LF as they are.
+std::string tablesFileText(const GameTables& tables);
 
 // The tables file beside an offsets file: inis/x.ini -> inis/tables/x.ini.
 std::filesystem::path tablesFileFor(const std::filesystem::path& offsetsFile);
