@@ -38,6 +38,13 @@ void checkSameGame(const OpenedRom& rom, const OpenedRom& clean) {
                                    std::to_string(unsigned{a.version}) + ")");
 }
 
+// A header text without the zero bytes that pad it to its field.
+std::string withoutPadding(std::string text) {
+  while (!text.empty() && text.back() == '\0')
+    text.pop_back();
+  return text;
+}
+
 // The front picture as a data: URI, or empty with a warning when its data does not read.
 std::string pictureUri(OpenedRom& opened, const PictureTables& tables, const ReportSpecies& shown,
                        std::ostream& err) {
@@ -80,8 +87,8 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
   ReportPage page;
   page.romName = options.rom.filename().string();
   page.againstName = clean ? options.against.filename().string() : std::string();
-  page.gameTitle =
-      shownText(opened.game.header.title) + " (" + shownText(opened.game.header.gameCode) + ")";
+  page.gameTitle = shownText(withoutPadding(opened.game.header.title)) + " (" +
+                   shownText(opened.game.header.gameCode) + ")";
   std::optional<PictureTables> tables;
   try {
     tables = pictureTablesOf(opened);

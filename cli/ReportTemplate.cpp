@@ -20,6 +20,7 @@ main{max-width:980px;margin:0 auto;padding:12px 16px 32px}
 #summary{background:#fff;border:1px solid #d8d4c8;border-radius:8px;padding:10px 16px;margin:12px 0}
 #summary h2{margin:0 0 6px;font-size:17px}
 table.largest{border-collapse:collapse}
+table.largest caption{text-align:left;font-weight:bold;padding:4px 0}
 table.largest th,table.largest td{padding:2px 10px 2px 0;text-align:left}
 .up{color:#17803d}.down{color:#b3261e}
 .note{color:#6b5e2e;background:#fff8dc;border:1px solid #e8d890;border-radius:6px;padding:6px 10px}
