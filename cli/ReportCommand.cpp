@@ -67,10 +67,8 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
   return runReport(options, inis, err, opener);
 }
 
-int runReport(const ReportOptions& options, const DataFolders& inis, std::ostream& err,
-              FileOpener& opener) {
-  // Refused at once, before anything is read, and checked again just before the write.
-  reportTarget(options, {});
+ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
+                          std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
@@ -118,8 +116,14 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
   }
   if (clean)
     page.largestChanges = largestStatChanges(page.species);
+  return page;
+}
 
-  const std::string html = renderReport(page);
+int runReport(const ReportOptions& options, const DataFolders& inis, std::ostream& err,
+              FileOpener& opener) {
+  // Refused at once, before anything is read, and checked again just before the write.
+  reportTarget(options, {});
+  const std::string html = renderReport(readReportPage(options, inis, err));
   writeFilesAtomically(opener, reportTarget(options, html));
   return 0;
 }

@@ -11,22 +11,18 @@ namespace {
 
 using Data = kainjow::mustache::data;
 
-Data listOf(const std::vector<Data>& items) {
-  Data list{Data::type::list};
-  for (const Data& item : items)
-    list.push_back(item);
-  return list;
-}
-
+// Values go into their objects by move (operator[] and move assignment): the library's set and
+// push_back copy a whole tree, which for the page's hundreds of species costs more than the
+// rendering itself.
 Data textList(const std::vector<std::string>& texts) {
-  std::vector<Data> items;
+  Data list{Data::type::list};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     Data item;
-    item.set("text", texts[i]);
-    item.set("last", i + 1 == texts.size());
-    items.push_back(item);
+    item["text"] = Data(texts[i]);
+    item["last"] = Data(i + 1 == texts.size());
+    list.push_back(item);
   }
-  return listOf(items);
+  return list;
 }
 
 // The width of a stat's bar: its share of 255 in whole per cent.
@@ -46,79 +42,80 @@ std::string dexText(const std::optional<int>& number) {
 
 Data rowData(const ReportRow& row, bool comparing) {
   Data data;
-  data.set("key", row.key);
-  data.set("caption", row.caption);
-  data.set("from", row.from);
-  data.set("to", row.to);
-  data.set("changed", comparing);
+  data["key"] = Data(row.key);
+  data["caption"] = Data(row.caption);
+  data["from"] = Data(row.from);
+  data["to"] = Data(row.to);
+  data["changed"] = Data(comparing);
   return data;
 }
 
 Data speciesData(const ReportSpecies& species, bool comparing) {
   Data data;
-  data.set("id", std::to_string(species.id));
-  data.set("name", species.name);
-  data.set("types", species.typesText);
-  data.set("dex", dexText(species.nationalDex));
-  data.set("hasPicture", !species.pictureUri.empty());
-  data.set("picture", species.pictureUri);
-  data.set("changed", comparing);
-  std::vector<Data> stats;
+  data["id"] = Data(std::to_string(species.id));
+  data["name"] = Data(species.name);
+  data["types"] = Data(species.typesText);
+  data["dex"] = Data(dexText(species.nationalDex));
+  data["hasPicture"] = Data(!species.pictureUri.empty());
+  data["picture"] = Data(species.pictureUri);
+  data["changed"] = Data(comparing);
+  Data stats{Data::type::list};
   int totalFrom = 0, totalTo = 0;
   for (const ReportStat& stat : species.stats) {
     Data item;
-    item.set("key", stat.key);
-    item.set("caption", stat.caption);
-    item.set("from", std::to_string(stat.from));
-    item.set("to", std::to_string(stat.to));
-    item.set("fromWidth", barWidth(stat.from));
-    item.set("toWidth", barWidth(stat.to));
-    item.set("changed", stat.from != stat.to);
+    item["key"] = Data(stat.key);
+    item["caption"] = Data(stat.caption);
+    item["from"] = Data(std::to_string(stat.from));
+    item["to"] = Data(std::to_string(stat.to));
+    item["fromWidth"] = Data(barWidth(stat.from));
+    item["toWidth"] = Data(barWidth(stat.to));
+    item["changed"] = Data(stat.from != stat.to);
     stats.push_back(item);
     totalFrom += stat.from;
     totalTo += stat.to;
   }
-  data.set("stats", listOf(stats));
-  data.set("totalFrom", std::to_string(totalFrom));
-  data.set("totalTo", std::to_string(totalTo));
-  data.set("totalChanged", totalFrom != totalTo);
-  std::vector<Data> rows, evolutions, learnset, moveLists;
+  data["stats"] = std::move(stats);
+  data["totalFrom"] = Data(std::to_string(totalFrom));
+  data["totalTo"] = Data(std::to_string(totalTo));
+  data["totalChanged"] = Data(totalFrom != totalTo);
+  Data rows{Data::type::list}, evolutions{Data::type::list}, learnset{Data::type::list},
+      moveLists{Data::type::list};
   for (const ReportRow& row : species.rows)
     rows.push_back(rowData(row, comparing));
   for (const ReportRow& row : species.evolutions)
     evolutions.push_back(rowData(row, comparing));
   for (const ReportLearnMove& move : species.learnset) {
     Data item;
-    item.set("change", move.change.empty() ? "move" : move.change);
-    item.set("move", move.move);
-    item.set("fromLevel", std::to_string(move.fromLevel));
-    item.set("toLevel", std::to_string(move.toLevel));
-    item.set("added", move.change == "added");
-    item.set("removed", move.change == "removed");
-    item.set("moved", move.change == "moved");
-    item.set("whole", move.change.empty());
+    item["change"] = Data(move.change.empty() ? "move" : move.change);
+    item["move"] = Data(move.move);
+    item["fromLevel"] = Data(std::to_string(move.fromLevel));
+    item["toLevel"] = Data(std::to_string(move.toLevel));
+    item["added"] = Data(move.change == "added");
+    item["removed"] = Data(move.change == "removed");
+    item["moved"] = Data(move.change == "moved");
+    item["whole"] = Data(move.change.empty());
     learnset.push_back(item);
   }
   for (const ReportMoveList& list : species.moveLists) {
     Data item;
-    item.set("key", list.key);
-    item.set("title", list.title);
-    item.set("changed", comparing);
-    item.set("hasGained", !list.gained.empty());
-    item.set("gained", textList(list.gained));
-    item.set("hasLost", !list.lost.empty());
-    item.set("lost", textList(list.lost));
-    item.set("hasAll", !list.all.empty());
-    item.set("all", textList(list.all));
+    item["key"] = Data(list.key);
+    item["title"] = Data(list.title);
+    item["changed"] = Data(comparing);
+    item["hasGained"] = Data(!list.gained.empty());
+    item["gained"] = (textList(list.gained));
+    item["hasLost"] = Data(!list.lost.empty());
+    item["lost"] = (textList(list.lost));
+    item["hasAll"] = Data(!list.all.empty());
+    item["all"] = (textList(list.all));
     moveLists.push_back(item);
   }
-  data.set("hasRows", !rows.empty());
-  data.set("rows", listOf(rows));
-  data.set("hasEvolutions", !evolutions.empty());
-  data.set("evolutions", listOf(evolutions));
-  data.set("hasLearnset", !learnset.empty());
-  data.set("learnset", listOf(learnset));
-  data.set("moveLists", listOf(moveLists));
+  data["hasRows"] = Data(rows.is_non_empty_list());
+  data["rows"] = std::move(rows);
+  data["hasEvolutions"] = Data(evolutions.is_non_empty_list());
+  data["evolutions"] = std::move(evolutions);
+  data["hasLearnset"] = Data(learnset.is_non_empty_list());
+  data["learnset"] = std::move(learnset);
+  data["moveLists"] = std::move(moveLists);
   return data;
 }
 
@@ -129,39 +126,39 @@ std::string renderReport(const ReportPage& page) {
   Data data;
   data.set("title",
            comparing ? "Species changes of " + page.romName : "Species of " + page.romName);
-  data.set("romName", page.romName);
-  data.set("againstName", page.againstName);
-  data.set("gameTitle", page.gameTitle);
-  data.set("comparing", comparing);
-  data.set("changedCount", std::to_string(page.species.size()));
-  data.set("speciesRead", std::to_string(page.speciesRead));
-  std::vector<Data> largest;
+  data["romName"] = Data(page.romName);
+  data["againstName"] = Data(page.againstName);
+  data["gameTitle"] = Data(page.gameTitle);
+  data["comparing"] = Data(comparing);
+  data["changedCount"] = Data(std::to_string(page.species.size()));
+  data["speciesRead"] = Data(std::to_string(page.speciesRead));
+  Data largest{Data::type::list};
   for (const ReportStatChange& change : page.largestChanges) {
     Data item;
     const int delta = change.to - change.from;
-    item.set("id", std::to_string(change.id));
-    item.set("name", change.name);
-    item.set("caption", change.caption);
-    item.set("from", std::to_string(change.from));
-    item.set("to", std::to_string(change.to));
+    item["id"] = Data(std::to_string(change.id));
+    item["name"] = Data(change.name);
+    item["caption"] = Data(change.caption);
+    item["from"] = Data(std::to_string(change.from));
+    item["to"] = Data(std::to_string(change.to));
     std::string deltaText = delta > 0 ? "+" : "";
     deltaText.append(std::to_string(delta));
-    item.set("delta", deltaText);
-    item.set("direction", delta > 0 ? "up" : "down");
+    item["delta"] = Data(deltaText);
+    item["direction"] = Data(delta > 0 ? "up" : "down");
     largest.push_back(item);
   }
-  data.set("hasLargest", !largest.empty());
-  data.set("largest", listOf(largest));
-  std::vector<Data> notes, species;
+  data["hasLargest"] = Data(largest.is_non_empty_list());
+  data["largest"] = std::move(largest);
+  Data notes{Data::type::list}, species{Data::type::list};
   for (const std::string& note : page.notes) {
     Data item;
-    item.set("text", note);
+    item["text"] = Data(note);
     notes.push_back(item);
   }
-  data.set("notes", listOf(notes));
+  data["notes"] = std::move(notes);
   for (const ReportSpecies& shown : page.species)
     species.push_back(speciesData(shown, comparing));
-  data.set("species", listOf(species));
+  data["species"] = std::move(species);
 
   kainjow::mustache::mustache page_template{std::string(reportTemplate())};
   if (!page_template.is_valid())

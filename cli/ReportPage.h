@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cli/Commands.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,10 @@ std::optional<ReportSpecies> reportSpecies(const GameNames& names, const Species
 
 // The ten largest base-stat changes of the species, biggest first, then by species number.
 std::vector<ReportStatChange> largestStatChanges(const std::vector<ReportSpecies>& species);
+
+// The page of options.rom (against options.against when given) as the report shows it; a
+// picture that cannot be read is named on err and left out. Throws CliError naming the file.
+ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis, std::ostream& err);
 
 // The page as one HTML document, through the template; every text is escaped.
 std::string renderReport(const ReportPage& page);
