@@ -247,12 +247,10 @@ std::string plainReport(const ReportPage& page) {
     escaped(html, note);
     html += "</p>\n";
   }
-  html += between("{{/notes}}\n", "{{#species}}");
+  html += between("{{/notes}}\n", "{{{species}}}");
   for (const ReportSpecies& shown : page.species)
     species(html, shown, comparing);
-  if (page.species.empty())
-    html += "\n";
-  html += after("{{/species}}\n");
+  html += after("{{{species}}}");
   return html;
 }
 

@@ -119,6 +119,13 @@ Data speciesData(const ReportSpecies& species, bool comparing) {
   return data;
 }
 
+kainjow::mustache::mustache parsed(std::string_view text) {
+  kainjow::mustache::mustache parsedTemplate{std::string(text)};
+  if (!parsedTemplate.is_valid())
+    throw std::logic_error("the report template does not parse: " + parsedTemplate.error_message());
+  return parsedTemplate;
+}
+
 } // namespace
 
 std::string renderReport(const ReportPage& page) {
@@ -149,22 +156,22 @@ std::string renderReport(const ReportPage& page) {
   }
   data["hasLargest"] = Data(largest.is_non_empty_list());
   data["largest"] = std::move(largest);
-  Data notes{Data::type::list}, species{Data::type::list};
+  Data notes{Data::type::list};
   for (const std::string& note : page.notes) {
     Data item;
     item["text"] = Data(note);
     notes.push_back(item);
   }
   data["notes"] = std::move(notes);
-  for (const ReportSpecies& shown : page.species)
-    species.push_back(speciesData(shown, comparing));
-  data["species"] = std::move(species);
 
-  kainjow::mustache::mustache page_template{std::string(reportTemplate())};
-  if (!page_template.is_valid())
-    throw std::logic_error("the report template does not parse: " + page_template.error_message());
+  kainjow::mustache::mustache speciesPage = parsed(speciesTemplate());
+  std::string articles;
+  for (const ReportSpecies& shown : page.species)
+    speciesPage.render(speciesData(shown, comparing),
+                       [&articles](const std::string& text) { articles += text; });
+  data["species"] = Data(articles);
   std::string html;
-  page_template.render(data, [&html](const std::string& text) { html += text; });
+  parsed(reportTemplate()).render(data, [&html](const std::string& text) { html += text; });
   return html;
 }
 

@@ -78,8 +78,34 @@ h3{font-size:14px;margin:8px 0 2px}
 {{/notes}}
 <div id="filterbox" hidden><label>Filter by name or type <input id="filter" type="search" autocomplete="off"></label> <span id="shown"></span></div>
 <div id="list">
-{{#species}}
-<article class="species" id="species-{{id}}" data-name="{{name}}" data-types="{{types}}">
+{{{species}}}</div>
+</main>
+<script>
+(function () {
+  var box = document.getElementById('filterbox'), input = document.getElementById('filter');
+  var cards = document.querySelectorAll('.species'), shown = document.getElementById('shown');
+  function apply() {
+    var wanted = input.value.trim().toLowerCase(), count = 0;
+    cards.forEach(function (card) {
+      var match = wanted === '' || card.dataset.name.toLowerCase().indexOf(wanted) >= 0 ||
+        card.dataset.types.toLowerCase().indexOf(wanted) >= 0;
+      card.hidden = !match;
+      if (match) count++;
+    });
+    shown.textContent = count + ' of ' + cards.length + ' shown';
+  }
+  box.hidden = false;
+  input.addEventListener('input', apply);
+  apply();
+})();
+</script>
+</body>
+</html>
+)html";
+}
+
+std::string_view speciesTemplate() {
+  return R"html(<article class="species" id="species-{{id}}" data-name="{{name}}" data-types="{{types}}">
 <div class="picture">{{#hasPicture}}<img src="{{picture}}" width="64" height="64" alt="{{name}}">{{/hasPicture}}{{^hasPicture}}<span class="nopic">no picture</span>{{/hasPicture}}</div>
 <div class="body">
 <h2><span class="name">{{name}}</span> <span class="dex">{{dex}}</span></h2>
@@ -124,30 +150,6 @@ h3{font-size:14px;margin:8px 0 2px}
 {{/moveLists}}
 </div>
 </article>
-{{/species}}
-</div>
-</main>
-<script>
-(function () {
-  var box = document.getElementById('filterbox'), input = document.getElementById('filter');
-  var cards = document.querySelectorAll('.species'), shown = document.getElementById('shown');
-  function apply() {
-    var wanted = input.value.trim().toLowerCase(), count = 0;
-    cards.forEach(function (card) {
-      var match = wanted === '' || card.dataset.name.toLowerCase().indexOf(wanted) >= 0 ||
-        card.dataset.types.toLowerCase().indexOf(wanted) >= 0;
-      card.hidden = !match;
-      if (match) count++;
-    });
-    shown.textContent = count + ' of ' + cards.length + ' shown';
-  }
-  box.hidden = false;
-  input.addEventListener('input', apply);
-  apply();
-})();
-</script>
-</body>
-</html>
 )html";
 }
 
