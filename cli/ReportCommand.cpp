@@ -97,22 +97,31 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
   }
 
   Progress progress(err, options.progressOnTerminal, "report", static_cast<int>(species.size()));
+  std::vector<int> unreadable; // base stats that do not read in one of the images
   for (std::size_t i = 0; i < species.size(); ++i) {
     const SpeciesRecord& record = species[i];
     if (!clean && isPlaceholder(record.id))
       continue;
+    ++page.speciesRead;
+    if (!record.baseStats || (clean && !cleanSpecies[i].baseStats))
+      unreadable.push_back(record.id);
     std::optional<ReportSpecies> shown = reportSpecies(
         names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr);
-    if (clean)
-      ++page.speciesRead;
     if (shown) {
-      if (!clean)
-        ++page.speciesRead;
       if (tables)
         shown->pictureUri = pictureUri(opened, *tables, *shown, err);
       page.species.push_back(std::move(*shown));
     }
     progress.done(static_cast<int>(i + 1));
+  }
+  // A species that cannot be compared is said to be missing, not taken as unchanged.
+  if (!unreadable.empty()) {
+    const std::string note =
+        std::to_string(unreadable.size()) + " species whose base stats do not read (species " +
+        std::to_string(unreadable.front()) + (unreadable.size() > 1 ? " and others" : "") + ")" +
+        (clean ? " are left out of the comparison." : " show no stats.");
+    err << "vendrel-cli: warning: " << opened.path.string() << ": " << note << "\n";
+    page.notes.push_back(note);
   }
   if (clean)
     page.largestChanges = largestStatChanges(page.species);

@@ -256,6 +256,23 @@ TEST_F(ReportTest, WithoutPictureTablesThePageSaysSoAndHasNoPictures) {
   EXPECT_EQ(count(html, "no picture</span>"), 4u);
 }
 
+// Base stats outside the file are named as missing, not taken as unchanged.
+TEST_F(ReportTest, SpeciesThatDoNotReadAreNamedNotTakenAsUnchanged) {
+  TestTables pastTheEnd;
+  pastTheEnd.baseStats = 0x80000 - 28 * 400; // species 400 and on lie past the end
+  const ReportGames games = reportGames();
+  writeCliInis(inis, pastTheEnd, &games.clean.names);
+  writeTextFile(inis / "tables" / "TEST.ini",
+                fileText(inis / "tables" / "TEST.ini") + pictureTablesLines());
+  const CliRun run = report({hack.string(), "--against", clean.string(), "--out", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string note =
+      "12 species whose base stats do not read (species 400 and others) are left out of the "
+      "comparison.";
+  EXPECT_NE(run.err.find("warning: " + hack.string() + ": " + note), std::string::npos) << run.err;
+  EXPECT_NE(fileText(out).find("<p class=\"note\">" + note + "</p>"), std::string::npos);
+}
+
 // The page goes where export --out would put a file, and nowhere else.
 TEST_F(ReportTest, TheOutputIsNeverAnInputNorARomAndReplacesOnlyWithOverwrite) {
   writeTextFile(folder / "old.html", "old page");
