@@ -147,6 +147,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   spritesCommand->add_option("--species", sprites.species,
                              "Only these: internal numbers (0-439) or names; repeatable");
 
+  ReportOptions report;
+  CLI::App* const reportCommand = app.add_subcommand(
+      "report", "One HTML page of every species, or of the changes against a clean image");
+  reportCommand->add_option("ROM", report.rom, "The ROM image")->required();
+  reportCommand->add_option("--against", report.against, "The clean image to compare with");
+  reportCommand->add_option("--out", report.out, "The HTML file to write")->required();
+  reportCommand->add_flag("--overwrite", report.overwrite,
+                          "Replace the file --out names when it is there (never a ROM)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -188,6 +197,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     else if (*spritesCommand) {
       sprites.progressOnTerminal = isTerminalErr(err);
       status = runSprites(sprites, inis, err);
+    } else if (*reportCommand) {
+      report.progressOnTerminal = isTerminalErr(err);
+      status = runReport(report, inis, err);
     } else
       status = runDiff(diff, inis, out);
     out.flush();

@@ -60,6 +60,14 @@ struct SpritesOptions {
   bool progressOnTerminal = false;  // standard error is a terminal: show progress there
 };
 
+struct ReportOptions {
+  std::filesystem::path rom;
+  std::filesystem::path against; // the clean image to compare with; none when empty
+  std::filesystem::path out;     // the HTML file
+  bool overwrite = false;        // replace a file that is there (never a ROM)
+  bool progressOnTerminal = false;
+};
+
 // Each returns the exit status (0 done, 1 a difference found); a failure throws CliError.
 int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out);
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
@@ -71,6 +79,11 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
 // Four PNG files per species; a species whose data cannot be read is named on err and the
 // others are written, then CliError says how many failed.
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err);
+// One HTML page of every species, or with --against of each species that differs from the
+// clean image; a picture that cannot be read is named on err and left out.
+int runReport(const ReportOptions& options, const DataFolders& inis, std::ostream& err);
+int runReport(const ReportOptions& options, const DataFolders& inis, std::ostream& err,
+              FileOpener& opener);
 // Status 2 with every problem of the files listed on err (up to 50) and nothing written.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err);

@@ -1,14 +1,12 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/PictureTables.h"
 #include "cli/PngFile.h"
 #include "cli/Progress.h"
 #include "cli/RomData.h"
 #include "cli/SpriteNames.h"
-#include "gamedata/HexText.h"
-#include "gamedata/Lz77.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpritePicture.h"
-#include "gamedata/TablesFile.h"
 
 #include <charconv>
 #include <system_error>
@@ -18,49 +16,6 @@ namespace vendrel::cli {
 namespace {
 
 constexpr int lastPictureIndex = pictureTableEntries - 1;
-constexpr std::uint32_t romAddress = 0x08000000;
-constexpr std::uint32_t romAddressEnd = 0x0A000000;
-
-struct PictureTable {
-  const char* key;
-  TableSpan span;
-};
-
-struct PictureTables {
-  PictureTable front, back, palettes, shinyPalettes;
-};
-
-// Where the four picture tables lie: for now the starts of the game's tables file.
-PictureTables pictureTablesOf(const OpenedRom& opened) {
-  const GameTables& tables = opened.game.tables;
-  if (!tables.frontPics || !tables.backPics || !tables.palettes || !tables.shinyPalettes)
-    throw CliError(opened.path,
-                   "the data folder does not say where this game's pictures lie (front_pics, "
-                   "back_pics, palettes and shiny_palettes in " +
-                       (opened.game.tablesFile.empty() ? std::string("its tables file")
-                                                       : opened.game.tablesFile.string()) +
-                       ")");
-  return {{"front_pics", *tables.frontPics},
-          {"back_pics", *tables.backPics},
-          {"palettes", *tables.palettes},
-          {"shiny_palettes", *tables.shinyPalettes}};
-}
-
-// The LZ77 data that a table's entry points to, decompressed.
-std::vector<std::uint8_t> entryData(RomSource& rom, const PictureTable& table, int index,
-                                    const Lz77Lengths& lengths, const std::string& species) {
-  const std::string subject = species + ", " + table.key;
-  const std::int64_t entry = table.span.start + std::int64_t{pictureRecordSize} * index;
-  if (std::int64_t{pictureRecordSize} * (index + 1) > table.span.size ||
-      !rom.holds(entry, pictureRecordSize))
-    throw GameDataError(subject + ": the entry at " + hexText(entry) +
-                        " lies outside the table or the file");
-  const std::uint32_t pointer = rom.readDword(entry);
-  if (pointer < romAddress || pointer >= romAddressEnd)
-    throw GameDataError(subject + ": the entry at " + hexText(entry) + " holds " +
-                        hexText(pointer, 8) + ", no address in the ROM");
-  return readLz77(rom, pointer - romAddress, lengths, subject);
-}
 
 struct Sprite {
   std::string suffix;
@@ -71,10 +26,10 @@ struct Sprite {
 std::vector<Sprite> spritesOf(RomSource& rom, const PictureTables& tables, int index,
                               const std::string& species) {
   const auto picture = [&](const PictureTable& table) {
-    return decodePicture(entryData(rom, table, index, pictureLengths, species));
+    return decodePicture(pictureEntryData(rom, table, index, pictureLengths, species));
   };
   const auto palettes = [&](const PictureTable& table) {
-    return decodePalettes(entryData(rom, table, index, paletteLengths, species));
+    return decodePalettes(pictureEntryData(rom, table, index, paletteLengths, species));
   };
   const PictureFrames front = picture(tables.front);
   const PictureFrames back = picture(tables.back);
