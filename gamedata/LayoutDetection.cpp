@@ -100,6 +100,7 @@ void detectLearnsetFormat(RomSource& rom, const std::vector<std::uint32_t>& poin
                           RomLayout& layout) {
   std::array<bool, 3> decodes = {true, true, true};
   std::array<std::string, 3> firstProblem;
+  bool fourByteEntries = false; // some list holds an entry when read as 4-byte entries
   std::vector<std::uint8_t> bytes;
   for (std::size_t id = 0; id < pointers.size(); ++id) {
     const std::int64_t start = std::int64_t{pointers[id]} - cartridgeAddress;
@@ -113,10 +114,20 @@ void detectLearnsetFormat(RomSource& rom, const std::vector<std::uint32_t>& poin
       if (!list.problem.empty()) {
         decodes[f] = false;
         firstProblem[f] = "species " + std::to_string(id) + ": " + list.problem;
+      } else if (allFormats[f] == LearnsetFormat::Entries4 && !list.entries.empty()) {
+        fourByteEntries = true;
       }
     }
     if (std::none_of(decodes.begin(), decodes.end(), [](bool d) { return d; }))
       break;
+  }
+  // Every 4-byte list also reads as 2-byte words (the move, then the level as a level-0 entry,
+  // then the end), so those two alone are told apart by the lists that hold entries: a list
+  // of 2-byte words reads as 4-byte entries only when each second word is below 101.
+  if (decodes[0] && !decodes[1] && decodes[2] && fourByteEntries) {
+    decodes[0] = false;
+    layout.notes.push_back("the learnsets also read as 2-byte words, as every list of 4-byte "
+                           "entries does");
   }
   std::vector<LearnsetFormat> fitting;
   for (std::size_t f = 0; f < allFormats.size(); ++f)
@@ -230,6 +241,7 @@ LayoutStarts pointedStarts(RomSource& rom, const Game& game) {
   LayoutStarts starts;
   starts.speciesNames = pointedStart(rom, game, TableKey::SpeciesNames);
   starts.moveNames = pointedStart(rom, game, TableKey::MoveNames);
+  starts.baseStats = pointedStart(rom, game, TableKey::BaseStats);
   starts.evolutions = pointedStart(rom, game, TableKey::Evolutions);
   starts.learnsetPointers = pointedStart(rom, game, TableKey::LearnsetPointers);
   starts.tmHm = pointedStart(rom, game, TableKey::TmHm);
@@ -244,6 +256,15 @@ LayoutStarts pointedStarts(RomSource& rom, const Game& game) {
                    hasKnownCodeWords(game.header) ? std::optional<std::int64_t>(cleanTmMovesStart)
                                                   : std::nullopt);
   return starts;
+}
+
+LayoutTableStarts readerStarts(const LayoutStarts& starts, const Game& game) {
+  LayoutTableStarts reader{game.starts, starts.tutor};
+  reader.starts.baseStats = starts.baseStats.value_or(game.starts.baseStats);
+  reader.starts.evolutions = starts.evolutions.value_or(game.starts.evolutions);
+  reader.starts.learnsetPointers = starts.learnsetPointers.value_or(game.starts.learnsetPointers);
+  reader.starts.tmHm = starts.tmHm.value_or(game.starts.tmHm);
+  return reader;
 }
 
 std::string expansionReason(RomSource& rom, const RomHeader& header) {

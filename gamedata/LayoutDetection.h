@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamedata/GameIdentity.h"
+#include "gamedata/LayoutRecords.h"
 #include "gamedata/RomLayout.h"
 #include "gamedata/RomSource.h"
 
@@ -11,8 +12,8 @@ namespace vendrel {
 
 // The file offsets of record 0 of the tables whose shapes make the layout.
 struct LayoutStarts {
-  std::optional<std::int64_t> speciesNames, moveNames, evolutions, learnsetPointers, tmHm, tutor,
-      tmMoves;
+  std::optional<std::int64_t> speciesNames, moveNames, baseStats, evolutions, learnsetPointers,
+      tmHm, tutor, tmMoves;
 };
 
 // FireRed (US) 1.0: the code words that name the tutor table and the TM move list, the TM
@@ -27,6 +28,10 @@ inline constexpr std::int64_t largestCleanFile = 16 * 1024 * 1024;
 // header word (FireRed, LeafGreen, Emerald), when that lies inside the file; else the start
 // the data folder gives.
 LayoutStarts pointedStarts(RomSource& rom, const Game& game);
+
+// The starts a species reader of the layout uses: the pointed ones, the game's own where none
+// is pointed to.
+LayoutTableStarts readerStarts(const LayoutStarts& starts, const Game& game);
 
 // Why the ROM is an expanded one ("" when it is not): a file larger than 16 MiB, or FireRed
 // 1.0 with the expansion marker.
