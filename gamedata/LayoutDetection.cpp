@@ -79,6 +79,8 @@ std::vector<std::uint32_t> validLearnsetPointers(RomSource& rom, std::int64_t st
     return pointers;
   const std::int64_t entries =
       std::min<std::int64_t>(count, (rom.size() - start) / learnsetPointerSize);
+  if (entries <= 0)
+    return pointers;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entries * learnsetPointerSize));
   rom.read(start, bytes);
   for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
@@ -172,8 +174,14 @@ std::vector<std::uint16_t> readTmMoves(RomSource& rom, std::int64_t start, int m
 // The 16-byte TM/HM rows, accepted when no row sets a bit past the TM move list.
 void checkTmHmRows(RomSource& rom, const LayoutStarts& starts, RomLayout& layout) {
   const int flags = layout.machineFlags();
-  if (!starts.tmMoves || layout.tmMoves.empty()) {
+  if (!starts.tmMoves) {
     layout.refusals.push_back("no TM move list is known for this game: the TM/HM rows of " +
+                              std::to_string(layout.tmHmRowSize) + " bytes cannot be checked");
+    return;
+  }
+  if (layout.tmMoves.empty()) {
+    layout.refusals.push_back("the TM move list at " + hexText(*starts.tmMoves) +
+                              " holds no move: the TM/HM rows of " +
                               std::to_string(layout.tmHmRowSize) + " bytes cannot be checked");
     return;
   }
@@ -184,6 +192,8 @@ void checkTmHmRows(RomSource& rom, const LayoutStarts& starts, RomLayout& layout
     return;
   }
   const std::int64_t extent = std::int64_t{layout.tmHmRowSize} * layout.speciesCount;
+  if (extent == 0)
+    return;
   if (!starts.tmHm || !rom.holds(*starts.tmHm, extent)) {
     layout.refusals.push_back("the TM/HM table of " + std::to_string(layout.speciesCount) +
                               " rows of " + std::to_string(layout.tmHmRowSize) +

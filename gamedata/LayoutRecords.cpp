@@ -25,6 +25,26 @@ std::optional<std::int64_t> layoutTutorOffset(const RomLayout& layout,
   return *starts.tutor + std::int64_t{layout.tutorRowSize} * id;
 }
 
+std::int64_t layoutExtent(const SpeciesTable& table, const RomLayout& layout) {
+  switch (table.key) {
+  case TableKey::BaseStats:
+  case TableKey::LearnsetPointers:
+  case TableKey::SpeciesNames:
+    return std::int64_t{table.recordSize} * layout.speciesCount;
+  case TableKey::Evolutions:
+    return std::int64_t{layout.evolutionBlockBytes()} * layout.speciesCount;
+  case TableKey::TmHm:
+    return std::int64_t{layout.tmHmRowSize} * layout.speciesCount;
+  case TableKey::NationalDex:
+    return std::int64_t{table.recordSize} * (layout.speciesCount - 1);
+  case TableKey::MoveNames:
+    return std::int64_t{table.recordSize} * layout.moveCount;
+  case TableKey::AbilityNames:
+    break;
+  }
+  return table.extent();
+}
+
 namespace {
 
 std::optional<std::vector<std::uint8_t>> readRecord(RomSource& rom, std::int64_t offset, int size,

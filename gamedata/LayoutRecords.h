@@ -4,6 +4,7 @@
 #include "gamedata/LayoutLearnset.h"
 #include "gamedata/RomLayout.h"
 #include "gamedata/RomSource.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,10 @@ std::int64_t layoutLearnsetPointerOffset(const LayoutTableStarts& starts, int id
 std::int64_t layoutTmHmOffset(const RomLayout& layout, const LayoutTableStarts& starts, int id);
 std::optional<std::int64_t> layoutTutorOffset(const RomLayout& layout,
                                               const LayoutTableStarts& starts, int id);
+
+// The bytes a registry table takes in the layout: its records of the layout's size, one per
+// species (or move) of the layout; the ability names as they are.
+std::int64_t layoutExtent(const SpeciesTable& table, const RomLayout& layout);
 
 // Reads one species of the layout; never throws for a record outside the file.
 LayoutSpecies readLayoutSpecies(RomSource& rom, const RomLayout& layout,

@@ -270,6 +270,28 @@ TEST(LayoutDetection, PointedStartsFollowTheGamesWords) {
   EXPECT_EQ(other.tmMoves, std::nullopt);
 }
 
+TEST(LayoutRecords, TablesTakeTheBytesOfTheLayout) {
+  MemorySource source(expanded32().rom.image.bytes);
+  const RomLayout layout = detectLayout(source, fireRedGame(expanded32().rom));
+  const RomLayout clean = cleanLayout("BPRE");
+  struct Row {
+    TableKey key;
+    std::int64_t expanded;
+  };
+  for (const Row& row : std::vector<Row>{{TableKey::BaseStats, 1268 * 28},
+                                         {TableKey::Evolutions, 1268 * 128},
+                                         {TableKey::LearnsetPointers, 1268 * 4},
+                                         {TableKey::TmHm, 1268 * 16},
+                                         {TableKey::SpeciesNames, 1268 * 11},
+                                         {TableKey::MoveNames, 900 * 13},
+                                         {TableKey::AbilityNames, 78 * 13},
+                                         {TableKey::NationalDex, 1267 * 2}}) {
+    const SpeciesTable& table = speciesTable(row.key);
+    EXPECT_EQ(layoutExtent(table, layout), row.expanded) << table.name;
+    EXPECT_EQ(layoutExtent(table, clean), table.extent()) << table.name;
+  }
+}
+
 TEST(LayoutDetection, RowSizesOutsideTheKnownOnesAreRefused) {
   struct Row {
     int tmHm, tutor, evolutions;
