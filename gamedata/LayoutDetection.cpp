@@ -142,6 +142,7 @@ void detectLearnsetFormat(RomSource& rom, const std::vector<std::uint32_t>& poin
                            " and in no other format");
     return;
   }
+  layout.learnsetFormatDecided = false;
   if (fitting.empty()) {
     std::string why;
     for (std::size_t f = 0; f < allFormats.size(); ++f)

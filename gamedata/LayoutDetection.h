@@ -22,7 +22,7 @@ inline constexpr std::int64_t tutorCodeWord = 0x120C30;
 inline constexpr std::int64_t tmMovesCodeWord = 0x125A8C;
 inline constexpr std::int64_t cleanTmMovesStart = 0x45A80C;
 inline constexpr std::int64_t expansionMarkerStart = 0x51A;
-inline constexpr std::int64_t largestCleanFile = 16 * 1024 * 1024;
+inline constexpr std::int64_t largestCleanFile = std::int64_t{16} * 1024 * 1024;
 
 // Where the game points for each table: the target of its FireRed 1.0 code word, else of its
 // header word (FireRed, LeafGreen, Emerald), when that lies inside the file; else the start

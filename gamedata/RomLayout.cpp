@@ -94,8 +94,9 @@ std::string layoutText(const RomLayout& layout) {
   std::string text = layout.expanded ? "expanded (" + layout.expandedBecause + ")" : "clean";
   text += ": " + std::to_string(layout.speciesCount) + " species, " +
           std::to_string(layout.evolutionsPerSpecies) + " evolutions per species, learnsets in " +
-          std::string(learnsetFormatName(layout.learnsetFormat)) + ", TM/HM rows of " +
-          std::to_string(layout.tmHmRowSize) + " bytes";
+          (layout.learnsetFormatDecided ? std::string(learnsetFormatName(layout.learnsetFormat))
+                                        : std::string("an undecided format")) +
+          ", TM/HM rows of " + std::to_string(layout.tmHmRowSize) + " bytes";
   if (!layout.tmMoves.empty())
     text += " (" + std::to_string(layout.tmMoves.size()) + " machines)";
   text += layout.tutorRowSize > 0

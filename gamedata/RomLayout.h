@@ -26,6 +26,7 @@ struct RomLayout {
   int moveCount = vendrel::moveCount;
   int evolutionsPerSpecies = evolutionSlots;
   LearnsetFormat learnsetFormat = LearnsetFormat::Words2;
+  bool learnsetFormatDecided = true; // false when no format or several fit every list
   int tmHmRowSize = tmHmSize;
   int tutorRowSize = 0; // 0: the game has no tutor table
   bool hiddenAbility = false;

@@ -223,6 +223,8 @@ TEST_P(LayoutDetectionTest, FindsTheShapesOfTheTables) {
     EXPECT_TRUE(layout.refusals.empty()) << layout.refusals.front();
   } else {
     ASSERT_EQ(layout.refusals.size(), 1u);
+    EXPECT_EQ(layout.learnsetFormatDecided,
+              layout.refusals.front().find("learnset") == std::string::npos);
     EXPECT_NE(layout.refusals.front().find(row.refusal), std::string::npos)
         << layout.refusals.front();
   }
