@@ -3,12 +3,14 @@
 // regions that layout detection reads (its first byte picks the region, the next three the
 // place, and the last four the value, a cartridge address inside or just past the image when
 // the second byte is odd). Detection never throws and never reads outside the file; a layout
-// it accepts reads every list in its format and sets no TM/HM bit past its TM move list.
+// it accepts reads every list in its format and sets no TM/HM bit past its TM move list, and
+// the finder given the layout moves a table only to a start that holds it.
 
 #include "fuzz/FuzzCheck.h"
 #include "gamedata/LayoutDetection.h"
 #include "gamedata/LayoutLearnset.h"
 #include "gamedata/LayoutRecords.h"
+#include "gamedata/TableFinder.h"
 #include "tests/fixture/SpeciesRomExpanded.h"
 
 #include <cstddef>
@@ -127,6 +129,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const RomLayout layout = detectLayout(rom, base.game);
     checkAccepted(rom, base.game, layout);
+    // The finder checks the candidates in the layout found, and a start it moves to holds them.
+    FinderOptions options;
+    options.typeCount = 18;
+    options.layout = &layout;
+    const TableKey speciesKeys[] = {TableKey::Evolutions, TableKey::LearnsetPointers,
+                                    TableKey::SpeciesNames};
+    options.tables = speciesKeys;
+    for (const FoundTable& table : findTables(rom, base.game, options).tables)
+      if (table.how == TableFound::Moved)
+        FUZZ_REQUIRE(rom.holds(*table.start, layoutExtent(*table.table, layout)));
     (void)layoutText(layout);
   } catch (const GameDataError&) {
     FUZZ_REQUIRE(false);

@@ -105,6 +105,23 @@ std::uint32_t layoutEvolutionValue(const LayoutSpecies& species, int slot, const
                  .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize));
 }
 
+std::vector<std::string> layoutEvolutionProblems(std::span<const std::uint8_t> block,
+                                                 const RomLayout& layout) {
+  std::vector<std::string> problems;
+  const Field& targetField = evolutionFields[2];
+  for (int slot = 0; slot < layout.evolutionsPerSpecies; ++slot) {
+    const auto at = static_cast<std::size_t>(slot) * evolutionEntrySize;
+    if (at + evolutionEntrySize > block.size())
+      break;
+    const std::uint32_t target = decodeField(targetField, block.subspan(at, evolutionEntrySize));
+    if (target >= static_cast<std::uint32_t>(layout.speciesCount))
+      problems.push_back("evolution " + std::to_string(slot + 1) + " leads to species " +
+                         std::to_string(target) + ", past " +
+                         std::to_string(layout.speciesCount - 1));
+  }
+  return problems;
+}
+
 bool encodeEvolutionField(std::span<std::uint8_t> block, int slot, const Field& field,
                           std::uint32_t value) {
   const auto at = static_cast<std::size_t>(slot) * evolutionEntrySize;

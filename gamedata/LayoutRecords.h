@@ -53,6 +53,10 @@ LayoutSpecies readLayoutSpecies(RomSource& rom, const RomLayout& layout,
 
 // The decoded value of one field of evolution entry `slot`.
 std::uint32_t layoutEvolutionValue(const LayoutSpecies& species, int slot, const Field& field);
+// What makes an evolution block of the layout look like no evolutions: a target past the
+// layout's last species.
+std::vector<std::string> layoutEvolutionProblems(std::span<const std::uint8_t> block,
+                                                 const RomLayout& layout);
 // Writes a value into one field of evolution entry `slot` of the block; false, changing
 // nothing, when it does not fit.
 bool encodeEvolutionField(std::span<std::uint8_t> block, int slot, const Field& field,

@@ -2,6 +2,7 @@
 #include "gamedata/LayoutLearnset.h"
 #include "gamedata/LayoutRecords.h"
 #include "gamedata/SpeciesRecords.h"
+#include "gamedata/TableFinder.h"
 #include "tests/fixture/RowName.h"
 #include "tests/fixture/SpeciesRomExpanded.h"
 
@@ -292,6 +293,64 @@ TEST(LayoutRecords, TablesTakeTheBytesOfTheLayout) {
     EXPECT_EQ(layoutExtent(table, layout), row.expanded) << table.name;
     EXPECT_EQ(layoutExtent(table, clean), table.extent()) << table.name;
   }
+}
+
+TEST(LayoutFinder, FindsTheExpandedTablesWhereTheGamesWordsPoint) {
+  const ExpandedRom& made = expanded32();
+  MemorySource source(made.rom.image.bytes);
+  const Game game = fireRedGame(made.rom);
+  const RomLayout layout = detectLayout(source, game);
+  FinderOptions options;
+  options.typeCount = 18;
+  options.layout = &layout;
+  const FoundTables found = findTables(source, game, options);
+  struct Row {
+    TableKey key;
+    TableFound how;
+    std::int64_t start, extent;
+  };
+  for (const Row& row : std::vector<Row>{
+           {TableKey::BaseStats, TableFound::Moved, made.at.baseStats, 1268 * 28},
+           {TableKey::Evolutions, TableFound::Moved, made.at.evolutions, 1268 * 128},
+           {TableKey::LearnsetPointers, TableFound::Moved, made.at.learnsetPointers, 1268 * 4},
+           {TableKey::TmHm, TableFound::Moved, made.at.tmHm, 1268 * 16},
+           {TableKey::SpeciesNames, TableFound::Moved, made.at.speciesNames, 1268 * 11},
+           {TableKey::MoveNames, TableFound::Moved, made.at.moveNames, 900 * 13},
+           {TableKey::AbilityNames, TableFound::AsGiven, made.rom.names.abilityNames, 78 * 13}}) {
+    const FoundTable* table = found.find(row.key);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->how, row.how) << table->table->name << ": " << foundText(*table);
+    EXPECT_EQ(table->start, row.start) << table->table->name;
+    EXPECT_EQ(table->extent, row.extent) << table->table->name;
+  }
+  EXPECT_TRUE(found.refusals().empty());
+
+  // Checked as the clean games' lists, the 3-byte learnsets decode nowhere: the stale table
+  // would be read.
+  options.layout = nullptr;
+  const FoundTables clean = findTables(source, game, options);
+  EXPECT_NE(clean.find(TableKey::LearnsetPointers)->start, made.at.learnsetPointers);
+}
+
+TEST(LayoutFinder, FindsTheMovedEightEvolutionTable) {
+  const SpeciesRom& rom = keep("eight", eightEvolutionsFireRed);
+  MemorySource source(rom.image.bytes);
+  const Game game = fireRedGame(rom);
+  const RomLayout layout = detectLayout(source, game);
+  FinderOptions options;
+  options.typeCount = 18;
+  options.layout = &layout;
+  const TableKey evolutionsOnly[] = {TableKey::Evolutions};
+  options.tables = evolutionsOnly;
+  const FoundTables found = findTables(source, game, options);
+  const FoundTable& evolutions = found.tables.front();
+  EXPECT_EQ(evolutions.how, TableFound::Moved);
+  EXPECT_EQ(evolutions.start, eightEvolutionsAt);
+  EXPECT_EQ(evolutions.extent, 412 * 64);
+  const LayoutSpecies eevee =
+      readLayoutSpecies(source, layout, readerStarts(pointedStarts(source, game), game), 133);
+  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[2]), 141u);
+  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[3]), 1u);
 }
 
 TEST(LayoutDetection, RowSizesOutsideTheKnownOnesAreRefused) {
