@@ -2,6 +2,7 @@
 
 #include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
+#include "gamedata/LayoutRecords.h"
 #include "gamedata/SpeciesRecords.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ std::vector<std::string> FoundTables::refusals() const {
 std::vector<Extent> FoundTables::extents() const {
   std::vector<Extent> all;
   for (const FoundTable& found : tables) {
-    const std::int64_t size = found.table->extent();
+    const std::int64_t size = found.extent;
     if (found.start)
       all.push_back({*found.start, *found.start + size});
     for (const TableCandidate& candidate : found.candidates)
@@ -59,20 +60,61 @@ std::string recordProblem(int record, const std::vector<std::string>& problems) 
   return problems.empty() ? "" : "record " + std::to_string(record) + ": " + problems.front();
 }
 
+// Why the records of a layout other than the clean one at start do not decode, or "" when
+// they do: evolutions by the layout's entries and species, learnsets in its format.
+std::string layoutRecordsProblem(RomSource& rom, const SpeciesTable& table, std::int64_t start,
+                                 const RomLayout& layout) {
+  const std::int64_t extent = layoutExtent(table, layout);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent));
+  rom.read(start, bytes);
+  const auto size = static_cast<std::size_t>(
+      table.kind == RecordKind::Evolutions ? layout.evolutionBlockBytes() : table.recordSize);
+  for (std::size_t record = 0; record * size < bytes.size(); ++record) {
+    const std::span<const std::uint8_t> recordBytes =
+        std::span<const std::uint8_t>(bytes).subspan(record * size, size);
+    std::vector<std::string> problems;
+    if (table.kind == RecordKind::Evolutions)
+      problems = layoutEvolutionProblems(recordBytes, layout);
+    else if (const std::uint32_t pointer =
+                 std::uint32_t{recordBytes[0]} | std::uint32_t{recordBytes[1]} << 8 |
+                 std::uint32_t{recordBytes[2]} << 16 | std::uint32_t{recordBytes[3]} << 24;
+             pointer < cartridgeAddress || pointer > lastCartridgeAddress)
+      problems.push_back("learnset pointer " + hexText(pointer, 8) + " is no cartridge address");
+    else if (const DecodedLearnset list = readLearnsetAt(
+                 rom, std::int64_t{pointer} - cartridgeAddress, layout.learnsetFormat);
+             !list.ended)
+      problems.push_back("learnset at " + hexText(std::int64_t{pointer} - cartridgeAddress) + ": " +
+                         list.problem);
+    if (!problems.empty())
+      return recordProblem(static_cast<int>(record), problems);
+  }
+  return "";
+}
+
 // Why the table's records at start do not decode, or "" when they do.
 std::string recordsProblem(RomSource& rom, const SpeciesTable& table, std::int64_t start,
-                           std::size_t typeCount) {
-  if (!rom.holds(start, table.extent()))
+                           std::int64_t extent, const FinderOptions& options) {
+  if (extent <= 0)
+    return "the layout gives the " + std::string(table.name) + " table no records";
+  if (!rom.holds(start, extent))
     return "the table at " + hexText(start) + " lies outside the file";
+  const RomLayout* layout = options.layout;
+  if (layout != nullptr && !layout->isClean() &&
+      (table.kind == RecordKind::Evolutions || table.kind == RecordKind::Pointers))
+    return layoutRecordsProblem(rom, table, start, *layout);
+  const std::size_t typeCount = options.typeCount;
   NamesOrigin origin;
-  if (table.kind == RecordKind::Names)
-    return readNamesTable(rom, namesTableOf(table, start), origin) ? "" : origin.note;
+  if (table.kind == RecordKind::Names) {
+    NamesTable names = namesTableOf(table, start);
+    names.count = extent / table.recordSize;
+    return readNamesTable(rom, names, origin) ? "" : origin.note;
+  }
   if (table.kind == RecordKind::DexNumbers)
     return readNationalDex(rom, start, origin).empty() ? origin.note : "";
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.extent()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent));
   rom.read(start, bytes);
   const auto size = static_cast<std::size_t>(table.recordSize);
-  for (int record = 0; record < table.count; ++record) {
+  for (int record = 0; record < extent / table.recordSize; ++record) {
     const std::span<const std::uint8_t> recordBytes =
         std::span<const std::uint8_t>(bytes).subspan(record * size, size);
     std::string problem;
@@ -113,9 +155,11 @@ void proposeWordTarget(RomSource& rom, FoundTable& found, std::int64_t at, const
   propose(found, std::int64_t{word} - cartridgeAddress, std::string(what) + " at " + hexText(at));
 }
 
-FoundTable candidatesOf(RomSource& rom, const Game& game, const SpeciesTable& table) {
+FoundTable candidatesOf(RomSource& rom, const Game& game, const SpeciesTable& table,
+                        const RomLayout* layout) {
   FoundTable found;
   found.table = &table;
+  found.extent = layout != nullptr ? layoutExtent(table, *layout) : table.extent();
   found.given = givenStart(table, game);
   if (found.given)
     propose(found, *found.given, table.offsetsColumn >= 0 ? "the offsets file" : "the tables file");
@@ -246,7 +290,7 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
   for (const SpeciesTable& table : speciesTables())
     if (options.tables.empty() ||
         std::find(options.tables.begin(), options.tables.end(), table.key) != options.tables.end())
-      result.tables.push_back(candidatesOf(rom, game, table));
+      result.tables.push_back(candidatesOf(rom, game, table, options.layout));
 
   bool anyNeedsCount = false;
   for (FoundTable& found : result.tables) {
@@ -256,7 +300,7 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
       continue;
     }
     for (TableCandidate& candidate : found.candidates) {
-      candidate.problem = recordsProblem(rom, *found.table, candidate.start, options.typeCount);
+      candidate.problem = recordsProblem(rom, *found.table, candidate.start, found.extent, options);
       candidate.counts = candidate.problem.empty();
     }
     anyNeedsCount = anyNeedsCount || needsCount(found);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamedata/GameIdentity.h"
+#include "gamedata/RomLayout.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/SpeciesTables.h"
 
@@ -40,6 +41,7 @@ struct FoundTable {
   std::vector<TableCandidate> candidates; // one per distinct start, the given one first
   std::string note;                       // a line for the user when not AsGiven
   std::string refusal;                    // why writes are refused (Ambiguous), else empty
+  std::int64_t extent = 0;                // the bytes its records take from a start
 
   const TableCandidate* candidateAt(std::int64_t at) const;
 };
@@ -71,6 +73,9 @@ struct FinderOptions {
   // sees every block of the file in order, so one pass also serves a checksum.
   bool alwaysCount = false;
   std::function<void(std::span<const std::uint8_t>)> onBlock;
+  // The shapes candidates are checked in (counts, evolutions per species, learnset format);
+  // none: the clean games'.
+  const RomLayout* layout = nullptr;
 };
 
 // Finds the tables as the game points to them. Reads the given starts, header and code words
