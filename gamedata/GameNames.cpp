@@ -151,8 +151,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
   return numbers;
 }
 
-GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
-                        bool fromRom) {
+GameNames loadListNames(const DataFolders& inisFolder) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));
   names.methods = fromEntries(readList(inisFolder, "evos.ini"));
@@ -165,12 +164,16 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
   genders[254] = "Female only";
   genders[255] = "Genderless";
   names.genderRatios = NameList(std::move(genders));
+  names.species = fromEntries(readList(inisFolder, "pokemon.ini"), 1);
+  names.moves = fromEntries(readList(inisFolder, "attacken.ini"));
+  names.abilities = fromEntries(readList(inisFolder, "abilities.ini"));
+  names.items = fromChooserEntries(readList(inisFolder, "items.ini"));
+  return names;
+}
 
-  const NameList listSpecies = fromEntries(readList(inisFolder, "pokemon.ini"), 1);
-  const NameList listMoves = fromEntries(readList(inisFolder, "attacken.ini"));
-  const NameList listAbilities = fromEntries(readList(inisFolder, "abilities.ini"));
-  const NameList listItems = fromChooserEntries(readList(inisFolder, "items.ini"));
-
+GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom) {
+  GameNames names = lists;
+  names.origins.clear();
   const GameTables& tables = game.tables;
   const NamesTable romTables[] = {
       namesTableOf(speciesTable(TableKey::SpeciesNames), tables.speciesNames),
@@ -180,7 +183,6 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
        nullptr},
   };
   NameList* const targets[] = {&names.species, &names.moves, &names.abilities, &names.items};
-  const NameList* const lists[] = {&listSpecies, &listMoves, &listAbilities, &listItems};
   for (std::size_t i = 0; i < std::size(romTables); ++i) {
     NamesOrigin origin;
     std::optional<NameList> read;
@@ -192,14 +194,17 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
     }
     if (read)
       *targets[i] = std::move(*read);
-    else
-      *targets[i] = *lists[i];
     names.origins.push_back(origin);
   }
   NamesOrigin dexOrigin;
   names.nationalDex = readNationalDex(rom, tables.nationalDex, dexOrigin);
   names.origins.push_back(dexOrigin);
   return names;
+}
+
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
+                        bool fromRom) {
+  return withRomNames(rom, game, loadListNames(inisFolder), fromRom);
 }
 
 } // namespace vendrel
