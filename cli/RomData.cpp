@@ -70,17 +70,6 @@ private:
   std::uint64_t clock_ = 0;
 };
 
-// True when the file lies in the user's data folder: there it is the user's own choice.
-bool isUsersFile(const DataFolders& inisFolder, const std::filesystem::path& file) {
-  if (inisFolder.user().empty() || file.empty())
-    return false;
-  const std::filesystem::path user = inisFolder.user().lexically_normal();
-  const std::filesystem::path normal = file.lexically_normal();
-  const auto mismatch = std::mismatch(user.begin(), user.end(), normal.begin(), normal.end());
-  return mismatch.first == user.end() ||
-         (std::next(mismatch.first) == user.end() && mismatch.first->empty());
-}
-
 } // namespace
 
 OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
@@ -94,8 +83,8 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
     opened.listNames = loadListNames(inisFolder);
     FinderOptions finding;
     finding.typeCount = opened.listNames.types.size();
-    finding.usersOffsetsFile = isUsersFile(inisFolder, opened.game.offsetsFile);
-    finding.usersTablesFile = isUsersFile(inisFolder, opened.game.tablesFile);
+    finding.usersOffsetsFile = inisFolder.isUsersFile(opened.game.offsetsFile);
+    finding.usersTablesFile = inisFolder.isUsersFile(opened.game.tablesFile);
     finding.alwaysCount = static_cast<bool>(everyBlock);
     finding.onBlock = everyBlock;
     opened.found = findTables(*opened.rom, opened.game, finding);
