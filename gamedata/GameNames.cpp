@@ -102,9 +102,13 @@ std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
     return std::nullopt;
   }
   std::vector<std::optional<std::string>> names(static_cast<std::size_t>(table.firstValue));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.nameSize));
+  // The whole table in one read; each name is a view of its record's first bytes.
+  std::vector<std::uint8_t> all(static_cast<std::size_t>(table.count * table.recordSize -
+                                                         (table.recordSize - table.nameSize)));
+  rom.read(*table.start, all);
   for (std::int64_t record = 0; record < table.count; ++record) {
-    rom.read(*table.start + record * table.recordSize, bytes);
+    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize,
+                                              static_cast<std::size_t>(table.nameSize));
     GameText name = decodeGameText(bytes);
     const bool first = record == 0;
     const bool firstReal = record + table.firstValue == 1;
