@@ -111,6 +111,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   importCommand->add_flag("--repoint", importing.repoint,
                           "Move a learnset that grows, or one shared with another species, into "
                           "the game's free space");
+  importCommand->add_option("--free-space", importing.freeSpace,
+                            "With --repoint: the file range START-END (hex with 0x, or decimal) "
+                            "that is free; a ROM whose tables moved needs it");
   importCommand->add_flag("--other-game", importing.otherGame,
                           "Read a document or CSV folder exported from another game (game code) "
                           "or version as this ROM's");
@@ -201,7 +204,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       report.progressOnTerminal = isTerminalErr(err);
       status = runReport(report, inis, err);
     } else
-      status = runDiff(diff, inis, out);
+      status = runDiff(diff, inis, out, err);
     out.flush();
     if (!out)
       throw CliError("standard output", "cannot be written");

@@ -43,6 +43,7 @@ struct ImportOptions {
   bool repoint = false;
   bool otherGame = false; // files of another game are read as this one's
   std::string names = "rom";
+  std::string freeSpace; // --free-space START-END for --repoint, as given; empty: the tables file's
 };
 
 struct LocateOptions {
@@ -75,7 +76,8 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 // The same through the given file access, which tests replace with a failing one.
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
-int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
+            std::ostream& err);
 // Four PNG files per species; a species whose data cannot be read is named on err and the
 // others are written, then CliError says how many failed.
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err);

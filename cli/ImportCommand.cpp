@@ -128,6 +128,34 @@ std::string plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The free space --repoint may use: the user's --free-space, else the tables file's, and never
+// a table the finder found. When the game reads a table away from the data folder, the data
+// folder's free space is that of the clean game, which a hack may have filled: the user gives it.
+RepointSpace repointSpace(const ImportOptions& options, const OpenedRom& opened) {
+  RepointSpace space;
+  for (const Extent& extent : opened.found.extents())
+    space.tables.emplace_back(extent.first, extent.end);
+  if (!options.freeSpace.empty()) {
+    std::string problem;
+    space.range = parseFreeSpace(options.freeSpace, opened.rom->size(), problem);
+    if (!space.range)
+      throw CliError(options.rom, problem);
+    space.rangeSource = "--free-space";
+    return space;
+  }
+  const bool tablesMoved =
+      std::any_of(opened.found.tables.begin(), opened.found.tables.end(), [](const auto& found) {
+        return found.how == TableFound::Moved || found.usersChoice;
+      });
+  if (options.repoint && tablesMoved)
+    throw CliError(options.rom, "the game reads some of its tables away from where the data "
+                                "folder puts them, so the data folder's free space may be in use; "
+                                "--repoint needs --free-space START-END, a range you know is free");
+  space.range = opened.game.tables.freeSpace;
+  space.rangeSource = "the game's tables file";
+  return space;
+}
+
 } // namespace
 
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
@@ -144,6 +172,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
     throw CliError(options.rom, "--no-backup goes with --in-place only");
   if (options.overwrite && options.out.empty())
     throw CliError(options.rom, "--overwrite goes with --out only");
+  if (!options.freeSpace.empty() && !options.repoint)
+    throw CliError(options.rom, "--free-space goes with --repoint only");
   if (!options.out.empty()) {
     checkNotAnInput(options.out, importInputs(options));
     checkReplaceable(options.out);
@@ -155,6 +185,15 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   // The copy is made from the ROM as it is now, and only while it stays so.
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
+  // Nothing is planned for a ROM whose tables the game reads from more than one place.
+  const std::vector<std::string> refusals = opened.found.refusals();
+  if (!refusals.empty()) {
+    for (std::size_t i = 0; i + 1 < refusals.size(); ++i)
+      err << "vendrel-cli: " << options.rom.string() << ": " << refusals[i] << "\n";
+    throw CliError(options.rom, refusals.back());
+  }
+  warnOfFoundTables(opened, err);
+  const RepointSpace space = repointSpace(options, opened);
   const bool namesFromRom = options.names == "rom";
   const GameNames names = namesFor(opened, inis, namesFromRom);
   const GameNames otherNames = namesFor(opened, inis, !namesFromRom);
@@ -173,7 +212,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
       speciesNames.push_back(speciesName(names, id));
     try {
       plan = planImport(*opened.rom, opened.game, editor.original(), edited, options.repoint,
-                        speciesNames);
+                        speciesNames, space);
     } catch (const GameDataError& error) {
       throw CliError(options.rom, error.what());
     }

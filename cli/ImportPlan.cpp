@@ -3,6 +3,7 @@
 #include "gamedata/HexText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 namespace vendrel::cli {
@@ -49,7 +50,45 @@ std::string speciesLabel(const std::vector<std::string>& names, int id) {
          (index < names.size() && !names[index].empty() ? " " + names[index] : std::string());
 }
 
+// A number as hex with 0x or as decimal, or nothing.
+std::optional<std::int64_t> offsetNumber(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
 } // namespace
+
+std::optional<Range> parseFreeSpace(std::string_view text, std::int64_t fileSize,
+                                    std::string& problem) {
+  const std::string given = "--free-space " + std::string(text);
+  const std::size_t dash = text.find('-');
+  const std::optional<std::int64_t> start =
+      dash == std::string_view::npos ? std::nullopt : offsetNumber(text.substr(0, dash));
+  const std::optional<std::int64_t> end =
+      dash == std::string_view::npos ? std::nullopt : offsetNumber(text.substr(dash + 1));
+  if (!start || !end) {
+    problem = given + " is no range START-END of file offsets (hex with 0x, or decimal)";
+    return std::nullopt;
+  }
+  if (*start >= *end) {
+    problem = given + ": the start " + hexText(*start) + " is not before the end " + hexText(*end);
+    return std::nullopt;
+  }
+  if (*end > fileSize) {
+    problem = given + ": the end " + hexText(*end) + " lies past the end of the file (" +
+              hexText(fileSize) + " bytes)";
+    return std::nullopt;
+  }
+  return Range{*start, *end};
+}
 
 std::vector<Range> findFreeSpace(RomSource& rom, std::int64_t start, std::int64_t end,
                                  std::vector<Range> taken) {
@@ -97,7 +136,7 @@ std::vector<Range> findFreeSpace(RomSource& rom, std::int64_t start, std::int64_
 
 ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<SpeciesRecord>& original,
                       std::vector<SpeciesRecord>& edited, bool repoint,
-                      const std::vector<std::string>& speciesNames) {
+                      const std::vector<std::string>& speciesNames, const RepointSpace& space) {
   ImportPlan plan;
   const TableStarts& starts = game.starts;
   std::vector<Range> learnsets; // every list the ROM holds, with its end marker
@@ -152,12 +191,15 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
   }
 
   if (!moving.empty() && plan.problems.empty()) {
-    if (!game.tables.freeSpace) {
-      plan.problems.push_back("the game's tables file gives no free_space range for --repoint");
+    if (!space.range) {
+      plan.problems.push_back("the game's tables file gives no free_space range for --repoint; " +
+                              std::string("--free-space START-END gives one"));
       return plan;
     }
+    std::vector<Range> taken = learnsets;
+    taken.insert(taken.end(), space.tables.begin(), space.tables.end());
     const std::vector<Range> runs =
-        findFreeSpace(rom, game.tables.freeSpace->first, game.tables.freeSpace->second, learnsets);
+        findFreeSpace(rom, space.range->first, space.range->second, std::move(taken));
     std::size_t run = 0;
     std::int64_t cursor = runs.empty() ? 0 : runs.front().first;
     for (const int id : moving) {
@@ -171,8 +213,8 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
         plan.problems.push_back(
             "no free space is left for the learnset of species " + speciesLabel(speciesNames, id) +
             " (" + std::to_string(size) + " bytes): --repoint needs runs of 0xFF bytes of " +
-            std::to_string(smallestFreeRun) + " or more inside " +
-            hexText(game.tables.freeSpace->first) + "-" + hexText(game.tables.freeSpace->second));
+            std::to_string(smallestFreeRun) + " or more inside " + hexText(space.range->first) +
+            "-" + hexText(space.range->second) + " (" + space.rangeSource + ")");
         return plan;
       }
       const std::int64_t place = alignUp(cursor);

@@ -5,7 +5,9 @@
 #include "gamedata/SpeciesRecords.h"
 #include "platform/GuardedWrite.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel::cli {
@@ -26,6 +28,19 @@ struct ImportPlan {
   std::vector<std::int64_t> pointerBytes; // bytes of learnset pointers set to a moved list
 };
 
+// Where --repoint may put moved learnsets: the range to search and what lies in it that is no
+// free space whatever its bytes hold.
+struct RepointSpace {
+  std::optional<std::pair<std::int64_t, std::int64_t>> range; // [start, end); none: not given
+  std::string rangeSource; // "--free-space" or "the game's tables file", for messages
+  std::vector<std::pair<std::int64_t, std::int64_t>> tables; // every table found, stale copies too
+};
+
+// The range of `--free-space START-END` (each hex with 0x or decimal, END exclusive), checked
+// against the file's size; nothing, with problem set, when it is no such range.
+std::optional<std::pair<std::int64_t, std::int64_t>>
+parseFreeSpace(std::string_view text, std::int64_t fileSize, std::string& problem);
+
 // The plan's bytes in the order an in-place write goes: the moved lists before the pointers
 // that name them, so a write cut short never leaves a pointer to a list not yet there.
 std::vector<GuardedByte> inPlaceOrder(const ImportPlan& plan);
@@ -34,11 +49,11 @@ std::vector<GuardedByte> inPlaceOrder(const ImportPlan& plan);
 // that keeps its length or gets shorter stays where it is, unless another species' list shares
 // its bytes; one that grows, or a shared one, goes into free space with `repoint` (a run of
 // 0xFF bytes, 4-aligned, of 256 bytes or more, inside the game's free range and outside every
-// learnset), and its species' pointer is set; otherwise it is a problem. Sets the learnset
-// pointers of the edited species that move.
+// learnset and every table of space.tables), and its species' pointer is set; otherwise it is a
+// problem. Sets the learnset pointers of the edited species that move.
 ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<SpeciesRecord>& original,
                       std::vector<SpeciesRecord>& edited, bool repoint,
-                      const std::vector<std::string>& speciesNames);
+                      const std::vector<std::string>& speciesNames, const RepointSpace& space);
 
 // Runs of free space in [start, end): 0xFF bytes, 4-aligned starts, at least 256 bytes long,
 // outside the given ranges. As [first, end) pairs in file order.

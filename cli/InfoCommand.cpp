@@ -34,7 +34,11 @@ void line(std::ostream& out, const char* label, const std::string& value) {
 } // namespace
 
 int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& out) {
-  OpenedRom opened = openRom(options.rom, inis);
+  // One pass over the file counts the words naming each table and gives the checksum.
+  std::uint32_t crc = 0;
+  OpenedRom opened = openRom(options.rom, inis, [&crc](std::span<const std::uint8_t> block) {
+    crc = crc32Of(crc, block);
+  });
   const Game game = opened.game;
   const RomHeader& header = game.header;
   try {
@@ -52,14 +56,7 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
     line(out, "Tables file:",
          game.tablesFile.empty() ? "(none: names come from the list files)"
                                  : game.tablesFile.string());
-    // One pass over the file counts the words naming each table and gives the checksum.
-    std::uint32_t crc = 0;
-    FinderOptions finding;
-    finding.typeCount = namesFor(opened, inis, false).types.size();
-    finding.alwaysCount = true;
-    finding.onBlock = [&crc](std::span<const std::uint8_t> block) { crc = crc32Of(crc, block); };
-    const FoundTables found = findTables(*opened.rom, opened.game, finding);
-    opened.game = withFoundStarts(opened.game, found);
+    const FoundTables& found = opened.found;
 
     const GameNames names = namesFor(opened, inis, true);
     for (const FoundTable& table : found.tables) {

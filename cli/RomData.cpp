@@ -3,24 +3,107 @@
 #include "cli/CliError.h"
 #include "cli/Recovery.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace vendrel::cli {
 
-OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder) {
+namespace {
+
+// Reads the file in aligned blocks and keeps the last few, so that the many small reads of a
+// table's records cost one read of the block they lie in. Reads of a block or more go to the
+// file directly. Kept for one command only, as the file is.
+class BlockReadRomSource : public RomSource {
+public:
+  explicit BlockReadRomSource(const std::filesystem::path& path) : file_(path) {}
+
+  std::int64_t size() const override { return file_.size(); }
+
+  void read(std::int64_t offset, std::span<std::uint8_t> out) override {
+    const auto count = static_cast<std::int64_t>(out.size());
+    if (!holds(offset, count) || count >= blockSize) {
+      file_.read(offset, out);
+      return;
+    }
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const std::int64_t at = offset + static_cast<std::int64_t>(done);
+      const Block& block = blockAt(at / blockSize * blockSize);
+      const auto inside = static_cast<std::size_t>(at - block.start);
+      const std::size_t part = std::min(out.size() - done, block.bytes.size() - inside);
+      std::memcpy(out.data() + done, block.bytes.data() + inside, part);
+      done += part;
+    }
+  }
+
+private:
+  static constexpr std::int64_t blockSize = 1 << 16;
+
+  struct Block {
+    std::int64_t start = -1;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t used = 0;
+  };
+
+  const Block& blockAt(std::int64_t start) {
+    ++clock_;
+    Block* oldest = &blocks_.front();
+    for (Block& block : blocks_) {
+      if (block.start == start) {
+        block.used = clock_;
+        return block;
+      }
+      if (block.used < oldest->used)
+        oldest = &block;
+    }
+    oldest->start = -1; // a failed read leaves no stale block behind
+    oldest->bytes.resize(static_cast<std::size_t>(std::min(blockSize, size() - start)));
+    file_.read(start, oldest->bytes);
+    oldest->start = start;
+    oldest->used = clock_;
+    return *oldest;
+  }
+
+  FileRomSource file_;
+  std::array<Block, 16> blocks_;
+  std::uint64_t clock_ = 0;
+};
+
+} // namespace
+
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
   OpenedRom opened;
   opened.path = path;
   refuseWithJournal(path);
   try {
-    opened.rom = std::make_unique<FileRomSource>(path);
+    opened.rom = std::make_unique<BlockReadRomSource>(path);
     opened.game = identifyGame(*opened.rom, inisFolder);
+    opened.listNames = loadListNames(inisFolder);
+    FinderOptions finding;
+    finding.typeCount = opened.listNames.types.size();
+    finding.usersOffsetsFile = inisFolder.isUsersFile(opened.game.offsetsFile);
+    finding.usersTablesFile = inisFolder.isUsersFile(opened.game.tablesFile);
+    finding.alwaysCount = static_cast<bool>(everyBlock);
+    finding.onBlock = everyBlock;
+    opened.found = findTables(*opened.rom, opened.game, finding);
+    opened.game = withFoundStarts(opened.game, opened.found);
   } catch (const GameDataError& error) {
     throw CliError(path, error.what());
   }
   return opened;
 }
 
-GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom) {
+void warnOfFoundTables(const OpenedRom& opened, std::ostream& err) {
+  for (const FoundTable& table : opened.found.tables)
+    if (!table.note.empty())
+      err << "vendrel-cli: warning: " << opened.path.string() << ": " << table.note << "\n";
+}
+
+GameNames namesFor(OpenedRom& opened, const DataFolders& /*inisFolder*/, bool fromRom) {
   try {
-    return loadGameNames(*opened.rom, opened.game, inisFolder, fromRom);
+    return withRomNames(*opened.rom, opened.game, opened.listNames, fromRom);
   } catch (const GameDataError& error) {
     throw CliError(opened.path, error.what());
   }

@@ -4,25 +4,39 @@
 #include "gamedata/GameNames.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/SpeciesRecords.h"
+#include "gamedata/TableFinder.h"
 #include "platform/DataFolders.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <span>
 #include <vector>
 
 namespace vendrel::cli {
 
-// A ROM opened for reading and identified through the data folder.
+// A ROM opened for reading and identified through the data folder, its tables placed where the
+// game reads them.
 struct OpenedRom {
   std::filesystem::path path;
   std::unique_ptr<RomSource> rom;
-  Game game;
+  Game game;         // with the starts of the found tables: every reader reads where the game does
+  FoundTables found; // where each table was found, and why writes are refused
+  GameNames listNames; // the data folder's list files, read once for the command
 };
 
-// Throws CliError naming the file when it cannot be opened or identified.
-OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder);
+// Throws CliError naming the file when it cannot be opened or identified. With everyBlock, the
+// words naming each table are counted even on a clean file, and everyBlock sees the whole file
+// in order in that one pass (info's checksum).
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
 
-// The names for a ROM's values; throws CliError naming the list file that cannot be read.
+// One warning line on err for each table found away from the data folder, or where the game's
+// words name more than one start.
+void warnOfFoundTables(const OpenedRom& opened, std::ostream& err);
+
+// The names for a ROM's values, over the list files read at its open.
 GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom);
 
 // Internal species 1 to 411, or 0 to 411 with `all`.

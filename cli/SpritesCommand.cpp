@@ -103,6 +103,7 @@ void makeFolder(const std::filesystem::path& folder) {
 
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
+  warnOfFoundTables(opened, err);
   const PictureTables tables = pictureTablesOf(opened);
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<Entry> entries = chosenEntries(allEntries(names), options);

@@ -131,7 +131,8 @@ void Editor::loadRomFile(const std::string& file) {
   }
   try {
     const std::string moved = movedTablesReason(
-        file, header, offsets, static_cast<std::size_t>(std::max(form.Combo1.count(), 0)));
+        file, header, offsets, static_cast<std::size_t>(std::max(form.Combo1.count(), 0)),
+        inisFolder_.isUsersFile(offsets.path));
     if (!moved.empty()) {
       refuse(moved);
       return;

@@ -20,7 +20,8 @@ constexpr const char* userOffsetsHint =
 } // namespace
 
 std::string movedTablesReason(const std::string& file, const RomHeader& header,
-                              const OffsetsFor& offsets, std::size_t typeCount) {
+                              const OffsetsFor& offsets, std::size_t typeCount,
+                              bool usersOffsetsFile) {
   Game game;
   game.header = header;
   game.offsetsFile = offsets.path;
@@ -33,6 +34,7 @@ std::string movedTablesReason(const std::string& file, const RomHeader& header,
   FinderOptions options;
   options.typeCount = typeCount;
   options.tables = windowTables;
+  options.usersOffsetsFile = usersOffsetsFile;
   const FoundTables found = findTables(rom, game, options);
   std::string offsetsName = "\"";
   offsetsName.append(offsets.path.filename().string()).append("\"");
@@ -42,7 +44,7 @@ std::string movedTablesReason(const std::string& file, const RomHeader& header,
       return "has its " + name + " where the game's words point, at " + hexText(*table.start) +
              ", not at " + hexText(*table.given) + " where " + offsetsName + " puts it" +
              userOffsetsHint;
-    if (table.how == TableFound::Ambiguous) {
+    if (table.how == TableFound::Ambiguous && !table.usersChoice) {
       std::string starts;
       for (const TableCandidate& candidate : table.candidates)
         if (candidate.counts && candidate.namingWords.value_or(0) > 0)

@@ -6,6 +6,8 @@
 // inside the four species tables, the learnsets already there and the free space; the ROM is put
 // back for the next input. The ROM is 64 KiB with every table packed after the header and 12 KiB
 // of free space, in a folder in memory, so that an input costs the import and not the copying.
+// One input in eight is also imported into a FireRed image whose base stats the game's words
+// name at two starts: that import is refused, and the image is byte-identical after it.
 
 #include "cli/CliMain.h"
 #include "fuzz/FuzzCheck.h"
@@ -41,6 +43,21 @@ public:
     for (const char* list : {"pokemon.ini", "attacken.ini", "abilities.ini", "items.ini"})
       writeTextFile(folder_ / "inis" / list, "X\r\n");
     rom_.image.writeTo(romPath_);
+
+    // The same tables as FireRed, the base stats copied past the end and named there by the
+    // header word, while a word of the code still names the old table.
+    ambiguous_.names = packedNames();
+    ambiguous_.writeNameTables();
+    ambiguous_.place(25, pikachu);
+    const std::int64_t baseStats = ambiguous_.tables.baseStats, copy = 0x10000;
+    const auto begin = ambiguous_.image.bytes.begin() + baseStats;
+    ambiguous_.image.set(copy, std::vector<std::uint8_t>(begin, begin + 412 * 28));
+    ambiguous_.image.setPointer(0x1BC, static_cast<std::uint32_t>(copy));
+    ambiguous_.image.setPointer(0xE800, static_cast<std::uint32_t>(baseStats));
+    writeCliInis(folder_ / "fireRed", ambiguous_.tables, &ambiguous_.names, "BPRE");
+    for (const char* list : {"pokemon.ini", "attacken.ini", "abilities.ini", "items.ini"})
+      writeTextFile(folder_ / "fireRed" / list, "X\r\n");
+    ambiguous_.image.writeTo(ambiguousPath_);
   }
 
   // Writes the input as `name` and imports it in place with --repoint.
@@ -65,6 +82,14 @@ public:
         if (now[offset] != rom_.image.bytes[offset])
           FUZZ_REQUIRE(mayChange(static_cast<std::int64_t>(offset)));
       rom_.image.writeTo(romPath_);
+    }
+    if (size % 8 == 0) {
+      const std::string ambiguous = ambiguousPath_.string();
+      argv[2] = ambiguous.c_str();
+      std::ostringstream ignored, refusal;
+      FUZZ_REQUIRE(cli::runCli(7, argv, ignored, refusal, folder_ / "fireRed") == 2);
+      FUZZ_REQUIRE(refusal.str().find("no edit is written") != std::string::npos);
+      FUZZ_REQUIRE(readFileBytes(ambiguousPath_) == ambiguous_.image.bytes);
     }
   }
 
@@ -107,6 +132,8 @@ private:
   MemoryFolder folder_;
   SpeciesRom rom_{packedTables(), 0x10000};
   std::filesystem::path romPath_ = folder_ / "rom.gba";
+  SpeciesRom ambiguous_{packedTables(), 0x14000, "BPRE"};
+  std::filesystem::path ambiguousPath_ = folder_ / "fireRed.gba";
   std::int64_t learnsetsEnd_ = 0;
 };
 

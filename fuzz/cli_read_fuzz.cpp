@@ -33,6 +33,10 @@ struct DataFolder {
     names.speciesNames = names.moveNames = names.abilityNames = names.nationalDex = names.items =
         0x100;
     writeCliInis(folder / "inis", tables, &names);
+    // One name each keeps the parsing of four long lists out of every command; the ROM's own
+    // name tables are read as before.
+    for (const char* list : {"pokemon.ini", "attacken.ini", "abilities.ini", "items.ini"})
+      writeTextFile(folder / "inis" / list, "X\r\n");
   }
   fuzzing::MemoryFolder folder;
   const std::string rom = (folder / "rom.gba").string();

@@ -102,9 +102,13 @@ std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
     return std::nullopt;
   }
   std::vector<std::optional<std::string>> names(static_cast<std::size_t>(table.firstValue));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.nameSize));
+  // The whole table in one read; each name is a view of its record's first bytes.
+  std::vector<std::uint8_t> all(static_cast<std::size_t>(table.count * table.recordSize -
+                                                         (table.recordSize - table.nameSize)));
+  rom.read(*table.start, all);
   for (std::int64_t record = 0; record < table.count; ++record) {
-    rom.read(*table.start + record * table.recordSize, bytes);
+    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize,
+                                              static_cast<std::size_t>(table.nameSize));
     GameText name = decodeGameText(bytes);
     const bool first = record == 0;
     const bool firstReal = record + table.firstValue == 1;
@@ -151,8 +155,7 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
   return numbers;
 }
 
-GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
-                        bool fromRom) {
+GameNames loadListNames(const DataFolders& inisFolder) {
   GameNames names;
   names.types = fromEntries(readList(inisFolder, "types.ini"));
   names.methods = fromEntries(readList(inisFolder, "evos.ini"));
@@ -165,12 +168,16 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
   genders[254] = "Female only";
   genders[255] = "Genderless";
   names.genderRatios = NameList(std::move(genders));
+  names.species = fromEntries(readList(inisFolder, "pokemon.ini"), 1);
+  names.moves = fromEntries(readList(inisFolder, "attacken.ini"));
+  names.abilities = fromEntries(readList(inisFolder, "abilities.ini"));
+  names.items = fromChooserEntries(readList(inisFolder, "items.ini"));
+  return names;
+}
 
-  const NameList listSpecies = fromEntries(readList(inisFolder, "pokemon.ini"), 1);
-  const NameList listMoves = fromEntries(readList(inisFolder, "attacken.ini"));
-  const NameList listAbilities = fromEntries(readList(inisFolder, "abilities.ini"));
-  const NameList listItems = fromChooserEntries(readList(inisFolder, "items.ini"));
-
+GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom) {
+  GameNames names = lists;
+  names.origins.clear();
   const GameTables& tables = game.tables;
   const NamesTable romTables[] = {
       namesTableOf(speciesTable(TableKey::SpeciesNames), tables.speciesNames),
@@ -180,7 +187,6 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
        nullptr},
   };
   NameList* const targets[] = {&names.species, &names.moves, &names.abilities, &names.items};
-  const NameList* const lists[] = {&listSpecies, &listMoves, &listAbilities, &listItems};
   for (std::size_t i = 0; i < std::size(romTables); ++i) {
     NamesOrigin origin;
     std::optional<NameList> read;
@@ -192,14 +198,17 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
     }
     if (read)
       *targets[i] = std::move(*read);
-    else
-      *targets[i] = *lists[i];
     names.origins.push_back(origin);
   }
   NamesOrigin dexOrigin;
   names.nationalDex = readNationalDex(rom, tables.nationalDex, dexOrigin);
   names.origins.push_back(dexOrigin);
   return names;
+}
+
+GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
+                        bool fromRom) {
+  return withRomNames(rom, game, loadListNames(inisFolder), fromRom);
 }
 
 } // namespace vendrel

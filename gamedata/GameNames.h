@@ -68,5 +68,9 @@ std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<st
 // naming a list file that cannot be read.
 GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,
                         bool fromRom);
+// The same in two steps, so that a command reads the list files once: the list files alone
+// (no origins, no national dex), then the ROM's names over them.
+GameNames loadListNames(const DataFolders& inisFolder);
+GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom);
 
 } // namespace vendrel

@@ -1,11 +1,29 @@
 #include "gamedata/NameList.h"
 
+#include <algorithm>
+
 namespace vendrel {
 
 NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
   for (std::size_t value = 0; value < names_.size(); ++value)
     if (names_[value])
-      numbers_[*names_[value]].push_back(static_cast<std::uint32_t>(value));
+      byName_.push_back(static_cast<std::uint32_t>(value));
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return *names_[a] < *names_[b]; });
+}
+
+std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
+NameList::numbersNamed(std::string_view name) const {
+  struct ByName {
+    const NameList* list;
+    bool operator()(std::uint32_t value, std::string_view name) const {
+      return std::string_view(*list->names_[value]) < name;
+    }
+    bool operator()(std::string_view name, std::uint32_t value) const {
+      return name < std::string_view(*list->names_[value]);
+    }
+  };
+  return std::equal_range(byName_.begin(), byName_.end(), name, ByName{this});
 }
 
 const std::string* NameList::name(std::uint32_t value) const {
@@ -15,15 +33,15 @@ const std::string* NameList::name(std::uint32_t value) const {
 }
 
 bool NameList::isUnique(std::string_view name) const {
-  const auto found = numbers_.find(name);
-  return found != numbers_.end() && found->second.size() == 1;
+  const auto [first, last] = numbersNamed(name);
+  return last - first == 1;
 }
 
 std::optional<std::uint32_t> NameList::valueOf(std::string_view name) const {
-  const auto found = numbers_.find(name);
-  if (found == numbers_.end() || found->second.size() != 1)
+  const auto [first, last] = numbersNamed(name);
+  if (last - first != 1)
     return std::nullopt;
-  return found->second.front();
+  return *first;
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vendrel {
@@ -28,8 +28,13 @@ public:
   std::string cell(std::uint32_t value) const;
 
 private:
+  // The numbers that have a name, sorted by name: a name's numbers are one run of it. One
+  // vector in place of a map of lists keeps a list of 400 names to one allocation.
+  std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
+  numbersNamed(std::string_view name) const;
+
   std::vector<std::optional<std::string>> names_;
-  std::map<std::string, std::vector<std::uint32_t>, std::less<>> numbers_;
+  std::vector<std::uint32_t> byName_;
 };
 
 } // namespace vendrel

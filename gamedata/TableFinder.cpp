@@ -231,7 +231,7 @@ std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_
   return counts;
 }
 
-void resolve(FoundTable& found, bool passMade) {
+void resolve(FoundTable& found, bool passMade, const FinderOptions& options) {
   const std::string name(found.table->name);
   const std::string givenText = found.given ? hexText(*found.given) : std::string("none");
   found.start = found.given;
@@ -277,6 +277,19 @@ void resolve(FoundTable& found, bool passMade) {
   for (const TableCandidate* candidate : named)
     starts += (starts.empty() ? "" : " and ") + hexText(candidate->start) + " (" +
               plural(*candidate->namingWords, "word", "words") + ")";
+  const bool usersFile =
+      found.table->offsetsColumn >= 0 ? options.usersOffsetsFile : options.usersTablesFile;
+  const bool givenNamed = std::any_of(
+      named.begin(), named.end(), [&](const TableCandidate* c) { return c->start == found.given; });
+  if (usersFile && givenNamed) {
+    // Only the user can know which start the game reads; their own file says so.
+    found.usersChoice = true;
+    found.note = "the game's words name more than one start of the " + name + " table: " + starts +
+                 "; the " + (found.table->offsetsColumn >= 0 ? "offsets" : "tables") +
+                 " file of the user's data folder names " + givenText +
+                 ", which is read and written";
+    return;
+  }
   found.note = "the game's words name more than one start of the " + name + " table: " + starts +
                "; the data folder's " + givenText + " is read";
   found.refusal = "the game's words name more than one start of the " + name + " table, " + starts +
@@ -325,7 +338,7 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
     result.passMade = true;
   }
   for (FoundTable& found : result.tables)
-    resolve(found, result.passMade);
+    resolve(found, result.passMade, options);
   return result;
 }
 

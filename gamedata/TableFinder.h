@@ -28,6 +28,7 @@ enum class TableFound {
   AsGiven,   // every counting candidate lies at the start the offsets or tables file gives
   Moved,     // the file's start is not where the game points: the one named candidate is used
   Ambiguous, // words name two or more counting starts: the file's start, and writes refused
+             // (unless the user's own file gives one of them: usersChoice)
   Unnamed,   // no word names any counting candidate: the file's start, as before
   NotGiven,  // neither file gives the table and nothing else counts
 };
@@ -42,6 +43,7 @@ struct FoundTable {
   std::string note;                       // a line for the user when not AsGiven
   std::string refusal;                    // why writes are refused (Ambiguous), else empty
   std::int64_t extent = 0;                // the bytes its records take from a start
+  bool usersChoice = false; // the words name several starts; the user's own file chose one
 
   const TableCandidate* candidateAt(std::int64_t at) const;
 };
@@ -76,6 +78,11 @@ struct FinderOptions {
   // The shapes candidates are checked in (counts, evolutions per species, learnset format);
   // none: the clean games'.
   const RomLayout* layout = nullptr;
+  // The offsets file or the tables file is the user's own (their data folder): where the game's
+  // words name more than one start and that file gives one of them, it is the user's decision
+  // and is read and written.
+  bool usersOffsetsFile = false;
+  bool usersTablesFile = false;
 };
 
 // Finds the tables as the game points to them. Reads the given starts, header and code words

@@ -46,6 +46,14 @@ std::filesystem::path DataFolders::file(const std::filesystem::path& name) const
   return shipped_ / name;
 }
 
+bool DataFolders::isUsersFile(const std::filesystem::path& file) const {
+  if (user_.empty() || file.empty())
+    return false;
+  const std::filesystem::path inside =
+      file.lexically_normal().lexically_relative(user_.lexically_normal());
+  return !inside.empty() && *inside.begin() != ".." && *inside.begin() != ".";
+}
+
 bool DataFolders::anyFileNamed(const std::function<bool(const std::string&)>& passes) const {
   return (!user_.empty() && folderHoldsFileNamed(user_, passes)) ||
          folderHoldsFileNamed(shipped_, passes);

@@ -19,6 +19,8 @@ public:
   // The file to read for a name inside the data folder ("pokemon.ini", "tables/BPRE.ini"): the
   // user's file when it is there, else the shipped one (which need not exist).
   std::filesystem::path file(const std::filesystem::path& name) const;
+  // Whether the file (as file() gives it) is one of the user's folder: a file the user made.
+  bool isUsersFile(const std::filesystem::path& file) const;
   // Whether either folder holds a file whose name (without folder) passes the test.
   bool anyFileNamed(const std::function<bool(const std::string&)>& passes) const;
   // For messages: the shipped folder, and the user's folder where it exists ("A or the

@@ -126,6 +126,34 @@ TEST_P(FinderRows, FindTheTableWhereTheGameReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Images, FinderRows, ::testing::ValuesIn(finderRows),
                          [](const auto& info) { return rowName(info.param.name); });
 
+// Where the words name two starts, the start the user's own offsets file gives is the user's
+// decision: no refusal, the table read there; the user's tables file decides only its tables.
+TEST(TableFinder, TheUsersOwnFileDecidesBetweenTwoNamedStarts) {
+  const TablesCase made = tablesImage(TablesImage::HeaderWordOnlyMoved);
+  const Game game = givenGame(made);
+  const struct {
+    bool usersOffsets, usersTables, decided;
+  } rows[] = {{false, false, false}, {true, false, true}, {false, true, false}};
+  for (const auto& row : rows) {
+    CountingSource source(made.rom.image.bytes);
+    FinderOptions options;
+    options.typeCount = 18;
+    options.usersOffsetsFile = row.usersOffsets;
+    options.usersTablesFile = row.usersTables;
+    const FoundTables found = findTables(source, game, options);
+    const FoundTable& table = *found.find(TableKey::BaseStats);
+    EXPECT_EQ(table.how, TableFound::Ambiguous);
+    EXPECT_EQ(table.start, std::optional<std::int64_t>(0x10000));
+    EXPECT_EQ(table.usersChoice, row.decided);
+    EXPECT_EQ(found.refusals().empty(), row.decided);
+    EXPECT_NE(table.note.find(row.decided ? "the offsets file of the user's data folder names "
+                                            "0x10000, which is read and written"
+                                          : "the data folder's 0x10000 is read"),
+              std::string::npos)
+        << table.note;
+  }
+}
+
 // Each entry is found by its key, its fields lie inside its record, and the offsets file's
 // four are its four columns.
 TEST(SpeciesTables, EveryEntryIsFoundByItsKeyAndItsFieldsFitItsRecord) {

@@ -318,5 +318,37 @@ const MovedTableLoad movedTableLoads[] = {
 INSTANTIATE_TEST_SUITE_P(Images, MovedTableLoads, ::testing::ValuesIn(movedTableLoads),
                          [](const auto& info) { return rowName(info.param.what); });
 
+// Where the game's words name two starts of the base stats table, an offsets file of the user's
+// data folder naming one of them is the user's decision and loads; the same file in the shipped
+// folder is refused as before.
+TEST(LoadRomTest, AnOffsetsFileOfTheUserNamingOneOfTwoNamedStartsLoads) {
+  for (const bool usersFolder : {true, false}) {
+    SCOPED_TRACE(usersFolder ? "the user's folder" : "the shipped folder");
+    LoadHarness harness;
+    const std::filesystem::path user = harness.folder / "user";
+    std::filesystem::create_directories(user);
+    const TablesCase made = tablesImage(TablesImage::HeaderWordOnlyMoved);
+    writeTextFile((usersFolder ? user : harness.inis()) / "BPRE.ini",
+                  made.offsetsFile.offsetsFileText());
+    harness.editor = std::make_unique<Editor>(DataFolders(harness.inis(), user), harness.dialog,
+                                              harness.notifier);
+    harness.editor->state().diagnostics = &harness.diagnostics;
+    bindEvents(*harness.editor);
+    ASSERT_TRUE(harness.editor->startUp());
+    const auto file = made.rom.image.writeTo(harness.folder / "hack.gba");
+    harness.load(file);
+    if (usersFolder) {
+      EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+      EXPECT_EQ(harness.state().romPath, file.string());
+    } else {
+      ASSERT_EQ(harness.notifier.messages.size(), 1u);
+      EXPECT_NE(harness.notifier.messages[0].find("has more than one start of its base stats"),
+                std::string::npos)
+          << harness.notifier.messages[0];
+      EXPECT_EQ(harness.state().romPath, "");
+    }
+  }
+}
+
 } // namespace
 } // namespace vendrel
