@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out) {
@@ -38,7 +41,7 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
       if (!changed.empty())
         changes.push_back(std::move(changed));
     }
-    other = diffOtherBytes(*a.rom, *b.rom, speciesTableRanges(a.game.starts, speciesA, speciesB));
+    other = diffOtherBytes(*a.rom, *b.rom, speciesTableRanges(a.game, speciesA, speciesB));
   } catch (const GameDataError& error) {
     throw CliError(options.a, error.what());
   }
@@ -60,6 +63,22 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
         << "\n";
   }
   return changes.empty() && other.bytes == 0 ? 0 : 1;
+}
+
+RegisteredCommand registerDiff(CLI::App& app) {
+  const auto options = std::make_shared<DiffOptions>();
+  CLI::App* const command =
+      app.add_subcommand("diff", "Species by species, field by field; exit 1 on a difference");
+  command->add_option("A", options->a, "The first ROM image")->required();
+  command->add_option("B", options->b, "The second ROM image")->required();
+  command->add_option("--format", options->format, "text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  command->add_option("--names", options->names, "rom (default) or lists")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  command->add_flag("--all", options->all, "Include internal species 0");
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream&) {
+            return runDiff(*options, inis, out);
+          }};
 }
 
 } // namespace vendrel::cli

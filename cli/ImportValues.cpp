@@ -45,27 +45,6 @@ const char* codingWhat(Coding coding) {
   }
 }
 
-// What a row key of each kind of file names, after "species N".
-std::string keyText(int kind, std::uint32_t part) {
-  switch (kind) {
-  case 0:
-    return "base stats";
-  case 1:
-    return "evolution slot " + std::to_string(part);
-  case 2:
-    return "learnset position " + std::to_string(part);
-  case 3:
-    return "TM/HM";
-  default:
-    return "entry";
-  }
-}
-
-std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
-  return std::span<std::uint8_t>(*species.evolutions)
-      .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize);
-}
-
 } // namespace
 
 std::string Where::text() const {
@@ -197,19 +176,6 @@ bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::str
   return read;
 }
 
-void SpeciesEditor::setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value) {
-  encodeField(field, value, *species.baseStats);
-}
-
-void SpeciesEditor::setEvolution(SpeciesRecord& species, int slot, const Field& field,
-                                 std::uint32_t value) {
-  encodeField(field, value, evolutionEntry(species, slot));
-}
-
-void SpeciesEditor::setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value) {
-  encodeField(field, value, *species.tmHm);
-}
-
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
                                            std::optional<std::string_view> name,
                                            const Where& idWhere, const Where& where) {
@@ -268,9 +234,9 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
   learnsetGiven_[static_cast<std::size_t>(species.id)] = true;
 }
 
-bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,
                           std::size_t row) {
-  const int group = static_cast<int>(kind);
+  const int group = sheet;
   const std::uint64_t key =
       static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
   if (claimPlaces_.empty() || claimPlaces_.back() != place)
@@ -280,7 +246,8 @@ bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::s
     return true;
   const Claim& first = found->second;
   addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
-             (group < 0 ? std::string() : ", " + keyText(group, part) + ",") +
+             (group < 0 ? std::string()
+                        : ", " + sheets()[static_cast<std::size_t>(group)].rowKeyText(part) + ",") +
              " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
   return false;
 }

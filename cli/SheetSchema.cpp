@@ -1,0 +1,174 @@
+#include "cli/SheetSchema.h"
+
+namespace vendrel::cli {
+
+namespace {
+
+std::vector<Sheet> makeSheets() {
+  using Role = ColumnRole;
+  std::vector<Sheet> list;
+  for (const SpeciesTable& table : speciesTables()) {
+    if (table.csvSheet.empty())
+      continue;
+    Sheet sheet;
+    sheet.table = &table;
+    sheet.fields = table.fields;
+    switch (table.key) {
+    case TableKey::BaseStats:
+      sheet.columns = {{"ID", Role::Id}, {"National dex", Role::NationalDex}, {"Name", Role::Name}};
+      sheet.recordName = "base-stats";
+      sheet.diffRecord = "baseStats";
+      sheet.diffName = "base stats";
+      break;
+    case TableKey::Evolutions:
+      sheet.rows = SheetRows::PerSlot;
+      sheet.columns = {{"ID", Role::Id}, {"Name", Role::Name}, {"Slot", Role::Slot}};
+      sheet.fields = table.fields.first(3); // the fourth halfword is unused: JSON only
+      sheet.slotSize = evolutionEntrySize;
+      sheet.recordName = "evolution";
+      sheet.diffRecord = "evolution";
+      sheet.diffName = "evolutions";
+      sheet.ownColumn = "Slot";
+      break;
+    case TableKey::LearnsetPointers:
+      sheet.rows = SheetRows::PerListEntry;
+      sheet.columns = {{"ID", Role::Id},
+                       {"Name", Role::Name},
+                       {"Position", Role::Position},
+                       {"Level", Role::Level},
+                       {"Move", Role::Move}};
+      sheet.recordName = "learnset";
+      sheet.diffRecord = "learnset";
+      sheet.diffName = "learnset";
+      sheet.ownColumn = "Position";
+      break;
+    case TableKey::TmHm:
+      sheet.columns = {{"ID", Role::Id}, {"Name", Role::Name}};
+      sheet.fields = table.fields.first(machineCount); // the unused bits: JSON only
+      sheet.captionByKeyPrefix = true;
+      sheet.flagsAsBooleans = true;
+      sheet.recordName = "TM/HM";
+      sheet.diffRecord = "tmhm";
+      sheet.diffName = "TM/HM";
+      break;
+    default:
+      continue; // a table with a sheet but no columns here is not exported
+    }
+    list.push_back(std::move(sheet));
+  }
+  return list;
+}
+
+} // namespace
+
+std::optional<std::span<const std::uint8_t>> Sheet::record(const SpeciesRecord& species) const {
+  switch (table->key) {
+  case TableKey::BaseStats:
+    return species.baseStats ? std::optional(std::span<const std::uint8_t>(*species.baseStats))
+                             : std::nullopt;
+  case TableKey::Evolutions:
+    return species.evolutions ? std::optional(std::span<const std::uint8_t>(*species.evolutions))
+                              : std::nullopt;
+  case TableKey::TmHm:
+    return species.tmHm ? std::optional(std::span<const std::uint8_t>(*species.tmHm))
+                        : std::nullopt;
+  default:
+    return std::nullopt;
+  }
+}
+
+std::span<std::uint8_t> Sheet::record(SpeciesRecord& species) const {
+  switch (table->key) {
+  case TableKey::BaseStats:
+    return species.baseStats ? std::span<std::uint8_t>(*species.baseStats)
+                             : std::span<std::uint8_t>();
+  case TableKey::Evolutions:
+    return species.evolutions ? std::span<std::uint8_t>(*species.evolutions)
+                              : std::span<std::uint8_t>();
+  case TableKey::TmHm:
+    return species.tmHm ? std::span<std::uint8_t>(*species.tmHm) : std::span<std::uint8_t>();
+  default:
+    return {};
+  }
+}
+
+std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& field) const {
+  std::span<const std::uint8_t> bytes = *record(species);
+  if (slotSize != 0)
+    bytes = bytes.subspan(static_cast<std::size_t>(slot * slotSize),
+                          static_cast<std::size_t>(slotSize));
+  return decodeField(field, bytes);
+}
+
+bool Sheet::set(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value) const {
+  std::span<std::uint8_t> bytes = record(species);
+  if (slotSize != 0)
+    bytes = bytes.subspan(static_cast<std::size_t>(slot * slotSize),
+                          static_cast<std::size_t>(slotSize));
+  return encodeField(field, value, bytes);
+}
+
+std::string Sheet::rowKeyText(std::uint32_t part) const {
+  switch (rows) {
+  case SheetRows::PerSlot:
+    return std::string(recordName) + " slot " + std::to_string(part);
+  case SheetRows::PerListEntry:
+    return std::string(recordName) + " position " + std::to_string(part);
+  default:
+    return std::string(diffName);
+  }
+}
+
+const Field* Sheet::fieldOfColumn(std::string_view header) const {
+  for (const Field& field : fields) {
+    if (!captionByKeyPrefix && field.caption == header)
+      return &field;
+    if (captionByKeyPrefix && header.substr(0, field.key.size()) == field.key &&
+        (header.size() == field.key.size() || header[field.key.size()] == ' '))
+      return &field;
+  }
+  return nullptr;
+}
+
+const Field* Sheet::fieldOfKey(std::string_view key) const {
+  for (const Field& field : table->fields)
+    if (field.key == key)
+      return &field;
+  return nullptr;
+}
+
+std::span<const Sheet> sheets() {
+  static const std::vector<Sheet> list = makeSheets();
+  return list;
+}
+
+const Sheet* sheetOfFile(std::string_view fileName) {
+  for (const Sheet& sheet : sheets())
+    if (sheet.file() == fileName)
+      return &sheet;
+  return nullptr;
+}
+
+const Sheet* sheetOfMember(std::string_view member) {
+  for (const Sheet& sheet : sheets())
+    if (sheet.member() == member)
+      return &sheet;
+  return nullptr;
+}
+
+int sheetIndex(const Sheet& sheet) {
+  return static_cast<int>(&sheet - sheets().data());
+}
+
+std::string sheetFileList(std::string_view beforeLast) {
+  std::string text;
+  const std::span<const Sheet> list = sheets();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0)
+      text += i + 1 == list.size() ? beforeLast : std::string_view(", ");
+    text += list[i].file();
+  }
+  return text;
+}
+
+} // namespace vendrel::cli
