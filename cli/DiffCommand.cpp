@@ -27,24 +27,20 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
   std::vector<SpeciesChanges> changes;
-  OtherBytes other;
-  try {
-    for (std::size_t i = 0; i < speciesA.size(); ++i) {
-      SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
-      const std::string nameB = speciesName(namesB, speciesA[i].id);
-      if (nameB != changed.name)
-        changed.fields.insert(changed.fields.begin(),
-                              {"names", "name", "Name", changed.name, nameB});
-      if (changed.pointer)
-        changed.pointer->listBytes =
-            differingBytes(*a.rom, *b.rom, learnsetListRanges(speciesA[i], speciesB[i]));
-      if (!changed.empty())
-        changes.push_back(std::move(changed));
-    }
-    other = diffOtherBytes(*a.rom, *b.rom, speciesTableRanges(a.game, speciesA, speciesB));
-  } catch (const GameDataError& error) {
-    throw CliError(options.a, error.what());
+  NamedRomReads readsA(a), readsB(b);
+  for (std::size_t i = 0; i < speciesA.size(); ++i) {
+    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
+    const std::string nameB = speciesName(namesB, speciesA[i].id);
+    if (nameB != changed.name)
+      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
+    if (changed.pointer)
+      changed.pointer->listBytes =
+          differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
+    if (!changed.empty())
+      changes.push_back(std::move(changed));
   }
+  const OtherBytes other =
+      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
 
   if (options.format == "json") {
     nlohmann::ordered_json document;
