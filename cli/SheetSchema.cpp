@@ -62,34 +62,11 @@ std::vector<Sheet> makeSheets() {
 } // namespace
 
 std::optional<std::span<const std::uint8_t>> Sheet::record(const SpeciesRecord& species) const {
-  switch (table->key) {
-  case TableKey::BaseStats:
-    return species.baseStats ? std::optional(std::span<const std::uint8_t>(*species.baseStats))
-                             : std::nullopt;
-  case TableKey::Evolutions:
-    return species.evolutions ? std::optional(std::span<const std::uint8_t>(*species.evolutions))
-                              : std::nullopt;
-  case TableKey::TmHm:
-    return species.tmHm ? std::optional(std::span<const std::uint8_t>(*species.tmHm))
-                        : std::nullopt;
-  default:
-    return std::nullopt;
-  }
+  return recordBytes(species, table->key);
 }
 
 std::span<std::uint8_t> Sheet::record(SpeciesRecord& species) const {
-  switch (table->key) {
-  case TableKey::BaseStats:
-    return species.baseStats ? std::span<std::uint8_t>(*species.baseStats)
-                             : std::span<std::uint8_t>();
-  case TableKey::Evolutions:
-    return species.evolutions ? std::span<std::uint8_t>(*species.evolutions)
-                              : std::span<std::uint8_t>();
-  case TableKey::TmHm:
-    return species.tmHm ? std::span<std::uint8_t>(*species.tmHm) : std::span<std::uint8_t>();
-  default:
-    return {};
-  }
+  return recordBytes(species, table->key);
 }
 
 std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& field) const {
