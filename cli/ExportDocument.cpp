@@ -12,12 +12,6 @@ namespace vendrel::cli {
 
 using Json = nlohmann::ordered_json;
 
-std::string machineCaption(const GameNames& names, int machine) {
-  const auto index = static_cast<std::size_t>(machine);
-  return index < names.machines.size() ? names.machines[index]
-                                       : std::string(tmHmFields()[index].key);
-}
-
 namespace {
 
 std::string crcText(std::uint32_t crc) {
@@ -85,12 +79,6 @@ Json speciesJson(const GameNames& names, const SpeciesRecord& record) {
   return json;
 }
 
-// The caption of a Field column: a machine's name from the names, else the field's caption.
-std::string columnCaption(const GameNames& names, const Sheet& sheet, std::size_t field) {
-  return sheet.captionByKeyPrefix ? machineCaption(names, static_cast<int>(field))
-                                  : std::string(sheet.fields[field].caption);
-}
-
 // The rows of one species in a sheet.
 void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
                const SpeciesRecord& record) {
@@ -139,8 +127,6 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
       const std::uint32_t value = read ? sheet.value(record, slot, field) : 0;
       if (!read)
         csv.cell("");
-      else if (sheet.captionByKeyPrefix) // the flags of a machine row as 0 and 1
-        csv.cell(std::to_string(value));
       else
         csv.cell(valueCell(names, field, value, method));
     }
@@ -166,7 +152,7 @@ Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& nam
   Json& machines = document["machines"] = Json::array();
   for (int machine = 0; machine < machineCount; ++machine)
     machines.push_back({{"key", tmHmFields()[static_cast<std::size_t>(machine)].key},
-                        {"name", machineCaption(names, machine)}});
+                        {"name", machineCaption(names, static_cast<std::size_t>(machine))}});
   Json& list = document["species"] = Json::array();
   for (const SpeciesRecord& record : species)
     list.push_back(speciesJson(names, record));
@@ -195,7 +181,7 @@ CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& spe
     for (const SheetColumn& column : sheet.columns)
       csv.cell(column.caption);
     for (std::size_t field = 0; field < sheet.fields.size(); ++field)
-      csv.cell(columnCaption(names, sheet, field));
+      csv.cell(sheet.caption(names, field));
     csv.endRow();
     for (const SpeciesRecord& record : species)
       writeRows(csv, names, sheet, record);

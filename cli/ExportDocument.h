@@ -31,7 +31,4 @@ CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& spe
 // game.csv, beside the sheets: the game the sheets are of (Code,Version,Title,CRC-32).
 std::string gameCsv(const OpenedRom& opened, std::uint32_t crc);
 
-// The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
-std::string machineCaption(const GameNames& names, int machine);
-
 } // namespace vendrel::cli

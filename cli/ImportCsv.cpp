@@ -38,7 +38,7 @@ const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
       return &sheet;
   for (const bool byPrefix : {true, false})
     for (const Sheet& sheet : sheets())
-      if (sheet.ownColumn.empty() && sheet.captionByKeyPrefix == byPrefix &&
+      if (sheet.ownColumn.empty() && (sheet.keyedCaption != nullptr) == byPrefix &&
           std::any_of(header.begin(), header.end(), [&](const std::string& cell) {
             return sheet.fieldOfColumn(cell) != nullptr;
           }))

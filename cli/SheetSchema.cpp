@@ -2,6 +2,11 @@
 
 namespace vendrel::cli {
 
+std::string machineCaption(const GameNames& names, std::size_t machine) {
+  return machine < names.machines.size() ? names.machines[machine]
+                                         : std::string(tmHmFields()[machine].key);
+}
+
 namespace {
 
 std::vector<Sheet> makeSheets() {
@@ -45,7 +50,7 @@ std::vector<Sheet> makeSheets() {
     case TableKey::TmHm:
       sheet.columns = {{"ID", Role::Id}, {"Name", Role::Name}};
       sheet.fields = table.fields.first(machineCount); // the unused bits: JSON only
-      sheet.captionByKeyPrefix = true;
+      sheet.keyedCaption = machineCaption;
       sheet.flagsAsBooleans = true;
       sheet.recordName = "TM/HM";
       sheet.diffRecord = "tmhm";
@@ -96,11 +101,15 @@ std::string Sheet::rowKeyText(std::uint32_t part) const {
   }
 }
 
+std::string Sheet::caption(const GameNames& names, std::size_t field) const {
+  return keyedCaption != nullptr ? keyedCaption(names, field) : std::string(fields[field].caption);
+}
+
 const Field* Sheet::fieldOfColumn(std::string_view header) const {
   for (const Field& field : fields) {
-    if (!captionByKeyPrefix && field.caption == header)
+    if (keyedCaption == nullptr && field.caption == header)
       return &field;
-    if (captionByKeyPrefix && header.substr(0, field.key.size()) == field.key &&
+    if (keyedCaption != nullptr && header.substr(0, field.key.size()) == field.key &&
         (header.size() == field.key.size() || header[field.key.size()] == ' '))
       return &field;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/SpeciesTables.h"
 
@@ -41,9 +42,10 @@ struct Sheet {
   // The leading columns in export order; the Field columns follow, one per entry of fields.
   std::vector<SheetColumn> columns;
   std::span<const Field> fields{}; // CSV columns (JSON members: every field of the table)
-  // Field columns are named by the field's key followed by a name from the ROM ("TM01 FOCUS
-  // PUNCH"), known by that prefix; otherwise by the field's caption.
-  bool captionByKeyPrefix = false;
+  // Field columns named by the field's key followed by a name from the game ("TM01 FOCUS
+  // PUNCH"), known by that prefix: that caption of the field's index; nullptr where each
+  // column is the field's caption.
+  std::string (*keyedCaption)(const GameNames& names, std::size_t field) = nullptr;
   bool flagsAsBooleans = false; // JSON writes a Flag field as true or false
   int slotSize = 0;             // PerSlot: bytes of one slot of the record
   std::string_view recordName;  // "the evolution record of species N" in messages
@@ -66,6 +68,8 @@ struct Sheet {
   bool set(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value) const;
   // What a row key names after "species N": "base stats", "evolution slot 2".
   std::string rowKeyText(std::uint32_t part) const;
+  // The caption of the Field column of fields[field].
+  std::string caption(const GameNames& names, std::size_t field) const;
   // The field whose caption (or key prefix) heads a column; nullptr when none does.
   const Field* fieldOfColumn(std::string_view header) const;
   // The field of the table with this JSON key; nullptr when none has it.
@@ -76,6 +80,9 @@ struct Sheet {
 std::span<const Sheet> sheets();
 const Sheet* sheetOfFile(std::string_view fileName);
 const Sheet* sheetOfMember(std::string_view member);
+// The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
+std::string machineCaption(const GameNames& names, std::size_t machine);
+
 // The sheet's place in sheets().
 int sheetIndex(const Sheet& sheet);
 // The sheets' file names, ", " between them and beforeLast before the last one.
