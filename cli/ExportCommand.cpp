@@ -101,7 +101,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener) {
   if (options.format == "csv" && options.out.empty())
-    throw CliError(options.rom, "CSV needs --out, the folder for its four files");
+    throw CliError(options.rom, "CSV needs --out, the folder for its " + sheetCount() + " files");
   // Checked before the ROM is read, so that a refusal comes at once, and again just before
   // the files are written.
   if (!options.out.empty())
@@ -136,14 +136,15 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 
 RegisteredCommand registerExport(CLI::App& app) {
   const auto options = std::make_shared<ExportOptions>();
-  CLI::App* const command =
-      app.add_subcommand("export", "Every species as one JSON document or four CSV files");
+  CLI::App* const command = app.add_subcommand("export", "Every species as one JSON document or " +
+                                                             sheetCount() + " CSV files");
   command->add_option("ROM", options->rom, "The ROM image")->required();
   command->add_option("--format", options->format, "json (default) or csv")
       ->check(CLI::IsMember({"json", "csv"}));
   command->add_option("--out", options->out,
-                      "json: the file to write (default: standard output); csv: the "
-                      "folder for the four files (made if missing)");
+                      "json: the file to write (default: standard output); csv: the folder for "
+                      "the " +
+                          sheetCount() + " files (made if missing)");
   command
       ->add_option("--names", options->names,
                    "rom (default): names from the ROM where the game's tables are "

@@ -14,17 +14,6 @@
 
 namespace vendrel::cli {
 
-namespace {
-
-// A count as a sentence writes it: "four", or its digits past ten.
-std::string countWord(std::size_t count) {
-  static constexpr const char* words[] = {"no",  "one",   "two",   "three", "four", "five",
-                                          "six", "seven", "eight", "nine",  "ten"};
-  return count < std::size(words) ? words[count] : std::to_string(count);
-}
-
-} // namespace
-
 const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
                                      const std::vector<std::string>& header) const {
   if (const Sheet* const named = sheetOfFile(file.filename().string()))
@@ -69,7 +58,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     header.emplace_back(withoutFormulaGuard(headerRow[column]));
   const Sheet* const sheet = csvSheet(file, header);
   if (sheet == nullptr) {
-    addProblem(path + ": row 1: the header is none of the " + countWord(sheets().size()) +
+    addProblem(path + ": row 1: the header is none of the " + sheetCount() +
                " CSV files of an export (" + sheetFileList(", ") + ")");
     return;
   }

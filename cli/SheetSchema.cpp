@@ -142,6 +142,13 @@ const Sheet* sheetOfMember(std::string_view member) {
   return nullptr;
 }
 
+std::string sheetCount() {
+  static constexpr const char* words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                          "six", "seven", "eight", "nine",  "ten"};
+  const std::size_t count = sheets().size();
+  return count < std::size(words) ? words[count] : std::to_string(count);
+}
+
 int sheetIndex(const Sheet& sheet) {
   return static_cast<int>(&sheet - sheets().data());
 }

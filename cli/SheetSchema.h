@@ -83,6 +83,8 @@ const Sheet* sheetOfMember(std::string_view member);
 // The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
 std::string machineCaption(const GameNames& names, std::size_t machine);
 
+// How many sheets there are, as a sentence writes it: "four".
+std::string sheetCount();
 // The sheet's place in sheets().
 int sheetIndex(const Sheet& sheet);
 // The sheets' file names, ", " between them and beforeLast before the last one.
