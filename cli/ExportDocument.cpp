@@ -37,9 +37,13 @@ Json sheetJson(const GameNames& names, const Sheet& sheet, const SpeciesRecord& 
     learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
     if (record.learnsetRead) {
       Json& moves = learnset["moves"] = Json::array();
-      for (const std::uint16_t word : record.learnset)
-        moves.push_back({{"level", learnsetLevel(word)},
-                         {"move", valueJson(names, learnsetWordFields[1], learnsetMove(word))}});
+      for (const std::uint16_t word : record.learnset) {
+        Json entry = Json::object();
+        for (const SheetColumn* column : sheet.entryColumns())
+          entry[std::string(column->field->key)] =
+              valueJson(names, *column->field, entryValue(*column->field, word));
+        moves.push_back(std::move(entry));
+      }
     } else {
       learnset["moves"] = nullptr;
     }
@@ -113,11 +117,8 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
       case ColumnRole::Position:
         csv.cell(static_cast<std::uint32_t>(row + 1));
         break;
-      case ColumnRole::Level:
-        csv.cell(learnsetLevel(record.learnset[row]));
-        break;
-      case ColumnRole::Move:
-        csv.cell(valueCell(names, learnsetWordFields[1], learnsetMove(record.learnset[row])));
+      case ColumnRole::EntryField:
+        csv.cell(valueCell(names, *column.field, entryValue(*column.field, record.learnset[row])));
         break;
       case ColumnRole::Field:
         break;

@@ -68,7 +68,10 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   struct Use {
     ColumnRole column;
     const Field* field = nullptr;
+    const SheetColumn* entry = nullptr; // EntryField: its column
+    std::size_t entryIndex = 0;         // among the sheet's entry columns
   };
+  const std::vector<const SheetColumn*> entryColumns = sheet->entryColumns();
   std::vector<Use> uses;
   std::map<std::string, std::size_t> seen;
   bool headerGood = true;
@@ -78,7 +81,10 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     std::optional<Use> use;
     for (const SheetColumn& column : sheet->columns)
       if (column.caption == cell)
-        use = Use{column.role};
+        use = Use{
+            column.role, nullptr, &column,
+            static_cast<std::size_t>(std::find(entryColumns.begin(), entryColumns.end(), &column) -
+                                     entryColumns.begin())};
     if (!use)
       if (const Field* const field = sheet->fieldOfColumn(cell))
         use = Use{ColumnRole::Field, field};
@@ -171,7 +177,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     if (!claim(kind, species->id, keyPart, path, r + 1))
       continue;
 
-    LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, path, r + 1};
+    LearnsetRow learnsetRow{
+        position, std::vector<std::optional<std::uint32_t>>(entryColumns.size()), path, r + 1};
     const std::size_t index = position - 1;
     const bool known = sheet->rows == SheetRows::PerListEntry && index < read.learnset.size();
     for (const std::size_t column : order) {
@@ -190,20 +197,15 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
                                             "table and is not changed by an import");
         break;
       }
-      case ColumnRole::Level:
-        learnsetRow.level =
-            number(text, nullptr, nullptr, 0, learnsetWordFields[0].largest(),
-                   known ? learnsetLevel(read.learnset[index]) : noValue, "level", where(column));
-        if (!learnsetRow.level)
+      case ColumnRole::EntryField: {
+        const Field& field = *use.entry->field;
+        std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
+        given = value(text, field, known ? entryValue(field, read.learnset[index]) : noValue, 0,
+                      where(column), use.entry->valueWord);
+        if (!given)
           badLearnsets.insert(species->id);
         break;
-      case ColumnRole::Move:
-        learnsetRow.move =
-            value(text, learnsetWordFields[1], known ? learnsetMove(read.learnset[index]) : noValue,
-                  0, where(column));
-        if (!learnsetRow.move)
-          badLearnsets.insert(species->id);
-        break;
+      }
       case ColumnRole::Field: {
         const Field& field = *use.field;
         if (!recordRead(read, sheet->record(read).has_value(), sheet->recordName, where(column)))
@@ -224,7 +226,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   }
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)
-      applyLearnset(edited_[static_cast<std::size_t>(id)], std::move(rows),
+      applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),
                     path + ": species " + std::to_string(id));
 }
 

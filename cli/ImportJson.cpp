@@ -6,6 +6,8 @@
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 
+#include <algorithm>
+
 namespace vendrel::cli {
 
 namespace {
@@ -16,7 +18,8 @@ using Json = nlohmann::json;
 
 std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
                                                       std::uint32_t current, std::uint32_t method,
-                                                      const Where& where) {
+                                                      const Where& where,
+                                                      std::string_view valueWord) {
   if (json.is_null())
     return std::nullopt;
   if (json.is_object()) {
@@ -27,14 +30,16 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Fi
       addProblem(where.text() + ": a coded value needs its \"value\"");
       return std::nullopt;
     }
-    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"));
+    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"),
+                     valueWord);
   }
   if (json.is_boolean() && field.coding == Coding::Flag)
     return json.get<bool>() ? 1 : 0;
   if (json.is_number_unsigned())
-    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where);
+    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where,
+                 valueWord);
   if (json.is_string())
-    return value(json.get<std::string>(), field, current, method, where);
+    return value(json.get<std::string>(), field, current, method, where, valueWord);
   addProblem(where.text() + ": " +
              shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) + " is not " +
              (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
@@ -107,7 +112,7 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
                    ? member.is_array() && member.size() <= static_cast<std::size_t>(sheet->slots())
                    : member.is_object()) {
       if (sheet->rows == SheetRows::PerListEntry)
-        readJsonLearnset(file, *species, member, jsonPointer(pointer, key));
+        readJsonLearnset(file, *sheet, *species, member, jsonPointer(pointer, key));
       else
         readJsonRecord(file, *sheet, *species, member, jsonPointer(pointer, key));
     } else {
@@ -183,10 +188,12 @@ void SpeciesEditor::readJsonRecord(const std::string& file, const Sheet& sheet,
   }
 }
 
-void SpeciesEditor::readJsonLearnset(const std::string& file, SpeciesRecord& species,
-                                     const Json& member, const std::string& here) {
+void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet,
+                                     SpeciesRecord& species, const Json& member,
+                                     const std::string& here) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
-  const int kind = sheetIndex(*sheetOfMember(speciesTable(TableKey::LearnsetPointers).jsonMember));
+  const int kind = sheetIndex(sheet);
+  const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
   for (const auto& [name, value] : member.items()) {
     const std::string memberAt = file + ": " + jsonPointer(here, name);
     if (name == "pointer") {
@@ -206,7 +213,8 @@ void SpeciesEditor::readJsonLearnset(const std::string& file, SpeciesRecord& spe
         const Json& move = value[i];
         const std::string moveAt = memberAt + "/" + std::to_string(i);
         const bool known = i < read.learnset.size();
-        LearnsetRow row{static_cast<std::uint32_t>(i + 1), std::nullopt, std::nullopt, moveAt, 0};
+        LearnsetRow row{static_cast<std::uint32_t>(i + 1),
+                        std::vector<std::optional<std::uint32_t>>(entryColumns.size()), moveAt, 0};
         if (!move.is_object()) {
           addProblem(moveAt + ": is no learnset move (an object with level and move)");
           good = false;
@@ -218,22 +226,25 @@ void SpeciesEditor::readJsonLearnset(const std::string& file, SpeciesRecord& spe
         }
         for (const auto& [part, partValue] : move.items()) {
           const std::string partAt = jsonPointer(moveAt, part);
-          if (part == "level")
-            row.level = jsonValue(partValue, learnsetWordFields[0],
-                                  known ? learnsetLevel(read.learnset[i]) : noValue, 0, partAt);
-          else if (part == "move")
-            row.move = jsonValue(partValue, learnsetWordFields[1],
-                                 known ? learnsetMove(read.learnset[i]) : noValue, 0, partAt);
-          else
+          const auto column =
+              std::find_if(entryColumns.begin(), entryColumns.end(),
+                           [&](const SheetColumn* entry) { return entry->field->key == part; });
+          if (column == entryColumns.end()) {
             addProblem(partAt + ": is no member of a learnset move");
-          if ((part == "level" || part == "move") && !partValue.is_null() &&
-              !(part == "level" ? row.level : row.move))
+            continue;
+          }
+          const Field& field = *(*column)->field;
+          std::optional<std::uint32_t>& given =
+              row.values[static_cast<std::size_t>(column - entryColumns.begin())];
+          given = jsonValue(partValue, field, known ? entryValue(field, read.learnset[i]) : noValue,
+                            0, partAt, (*column)->valueWord);
+          if (!partValue.is_null() && !given)
             good = false;
         }
         rows.push_back(row);
       }
       if (good)
-        applyLearnset(species, std::move(rows), memberAt);
+        applyLearnset(sheet, species, std::move(rows), memberAt);
     } else {
       addProblem(memberAt + ": is no member of a learnset");
     }

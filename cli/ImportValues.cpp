@@ -133,7 +133,7 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
 
 std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
                                                   std::uint32_t current, std::uint32_t method,
-                                                  const Where& where) {
+                                                  const Where& where, std::string_view valueWord) {
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
   if (field.coding == Coding::EvolutionParameter) {
@@ -165,7 +165,8 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   const NameList* const otherList =
       eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
   return number(text, list, otherList, 0, highest, current,
-                plain ? "number" : codingWhat(field.coding), where);
+                plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
+                where);
 }
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
@@ -195,8 +196,8 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
   return &edited_[static_cast<std::size_t>(id)];
 }
 
-void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows,
-                                  const Where& where) {
+void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
+                                  std::vector<LearnsetRow> rows, const Where& where) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   if (!recordRead(read, read.learnsetRead, "learnset", where))
     return;
@@ -217,18 +218,30 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
                " moves");
     return;
   }
+  const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
+  std::string parts; // "level and move"
+  for (std::size_t i = 0; i < entryColumns.size(); ++i)
+    parts += (i == 0                         ? ""
+              : i + 1 == entryColumns.size() ? " and "
+                                             : ", ") +
+             std::string(entryColumns[i]->field->key);
   std::vector<std::uint16_t> words;
   for (const LearnsetRow& row : rows) {
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
-    if ((!row.level || !row.move) && !known) {
+    const bool complete = std::all_of(row.values.begin(), row.values.end(),
+                                      [](const auto& value) { return value.has_value(); });
+    if (!complete && !known) {
       addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
-                 " is new, so its level and move cannot be left empty");
+                 " is new, so its " + parts + " cannot be left empty");
       return;
     }
-    const std::uint32_t level = row.level ? *row.level : learnsetLevel(read.learnset[index]);
-    const std::uint32_t move = row.move ? *row.move : learnsetMove(read.learnset[index]);
-    words.push_back(static_cast<std::uint16_t>(level << 9 | move));
+    // The ROM's word with each value the row gives.
+    std::uint16_t word = known ? read.learnset[index] : 0;
+    for (std::size_t i = 0; i < entryColumns.size(); ++i)
+      if (row.values[i])
+        word = withEntryValue(*entryColumns[i]->field, word, *row.values[i]);
+    words.push_back(word);
   }
   species.learnset = std::move(words);
   learnsetGiven_[static_cast<std::size_t>(species.id)] = true;

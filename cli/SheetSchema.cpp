@@ -1,5 +1,7 @@
 #include "cli/SheetSchema.h"
 
+#include <array>
+
 namespace vendrel::cli {
 
 std::string machineCaption(const GameNames& names, std::size_t machine) {
@@ -40,8 +42,8 @@ std::vector<Sheet> makeSheets() {
       sheet.columns = {{"ID", Role::Id},
                        {"Name", Role::Name},
                        {"Position", Role::Position},
-                       {"Level", Role::Level},
-                       {"Move", Role::Move}};
+                       {"Level", Role::EntryField, &learnsetWordFields[0], "level"},
+                       {"Move", Role::EntryField, &learnsetWordFields[1]}};
       sheet.recordName = "learnset";
       sheet.diffRecord = "learnset";
       sheet.diffName = "learnset";
@@ -114,6 +116,27 @@ const Field* Sheet::fieldOfColumn(std::string_view header) const {
       return &field;
   }
   return nullptr;
+}
+
+std::vector<const SheetColumn*> Sheet::entryColumns() const {
+  std::vector<const SheetColumn*> entries;
+  for (const SheetColumn& column : columns)
+    if (column.role == ColumnRole::EntryField)
+      entries.push_back(&column);
+  return entries;
+}
+
+std::uint32_t entryValue(const Field& field, std::uint16_t word) {
+  const std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(word & 0xFF),
+                                             static_cast<std::uint8_t>(word >> 8)};
+  return decodeField(field, bytes);
+}
+
+std::uint16_t withEntryValue(const Field& field, std::uint16_t word, std::uint32_t value) {
+  std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(word & 0xFF),
+                                       static_cast<std::uint8_t>(word >> 8)};
+  encodeField(field, value, bytes);
+  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 const Field* Sheet::fieldOfKey(std::string_view key) const {

@@ -24,14 +24,15 @@ enum class ColumnRole {
   NationalDex, // the game's own number, never changed by an import
   Slot,        // the row's slot of a PerSlot record, from 1
   Position,    // the row's entry of a PerListEntry list, from 1
-  Level,       // a list entry's level
-  Move,        // a list entry's move
+  EntryField,  // one field of a list entry's word
   Field,       // one field of the record
 };
 
 struct SheetColumn {
   std::string_view caption;
   ColumnRole role;
+  const Field* field = nullptr; // EntryField: its field; the field's key is its JSON member
+  std::string_view valueWord{}; // how messages name a plain value ("level"); "" for "number"
 };
 
 // One table's sheet: the CSV file and JSON member that export writes and import reads back,
@@ -39,7 +40,8 @@ struct SheetColumn {
 struct Sheet {
   const SpeciesTable* table = nullptr;
   SheetRows rows = SheetRows::PerSpecies;
-  // The leading columns in export order; the Field columns follow, one per entry of fields.
+  // The leading columns in export order (a list's entry fields among them); the Field
+  // columns follow, one per entry of fields.
   std::vector<SheetColumn> columns;
   std::span<const Field> fields{}; // CSV columns (JSON members: every field of the table)
   // Field columns named by the field's key followed by a name from the game ("TM01 FOCUS
@@ -72,9 +74,15 @@ struct Sheet {
   std::string caption(const GameNames& names, std::size_t field) const;
   // The field whose caption (or key prefix) heads a column; nullptr when none does.
   const Field* fieldOfColumn(std::string_view header) const;
+  // PerListEntry: the EntryField columns, in the order of the entry's JSON members.
+  std::vector<const SheetColumn*> entryColumns() const;
   // The field of the table with this JSON key; nullptr when none has it.
   const Field* fieldOfKey(std::string_view key) const;
 };
+
+// A field's value in a list's 16-bit entry word, and the word with the field set to value.
+std::uint32_t entryValue(const Field& field, std::uint16_t word);
+std::uint16_t withEntryValue(const Field& field, std::uint16_t word, std::uint32_t value);
 
 // Every sheet, in the order of the registry's tables.
 std::span<const Sheet> sheets();
