@@ -121,8 +121,9 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
     addProblem(where.text() + ": " + inQuotes(text) + " is not a whole number");
     return std::nullopt;
   }
-  if (*value == current)
-    return value; // what the ROM holds always passes
+  // What the ROM holds always passes; an entry the ROM lacks holds nothing to pass.
+  if (*value == current && current != noValue)
+    return value;
   if (*value < lowest || *value > highest) {
     addProblem(where.text() + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
                std::to_string(lowest) + " to " + std::to_string(highest));

@@ -289,6 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"learnset_level_128", "learnsets.csv",
                  "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,128,1\r\n",
                  "\"128\" is not a level from 0 to 127"},
+        BadInput{"new_position_at_the_largest_number", "learnsets.csv",
+                 "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,1,84\r\n25,SPECIES25,2,1,45\r\n"
+                 "25,SPECIES25,3,6,39\r\n25,SPECIES25,4,4294967295,1\r\n",
+                 "\"4294967295\" is not a level from 0 to 127"},
         BadInput{"move_past_list", "learnsets.csv",
                  "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,5,355\r\n",
                  "column \"Move\": \"355\" is not a move from 0 to 354"},
