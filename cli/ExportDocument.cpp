@@ -35,9 +35,9 @@ Json sheetJson(const GameNames& names, const Sheet& sheet, const SpeciesRecord& 
   if (sheet.rows == SheetRows::PerListEntry) {
     Json learnset;
     learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
-    if (record.learnsetRead) {
+    if (const std::vector<std::uint16_t>* const entries = sheet.entries(record)) {
       Json& moves = learnset["moves"] = Json::array();
-      for (const std::uint16_t word : record.learnset) {
+      for (const std::uint16_t word : *entries) {
         Json entry = Json::object();
         for (const SheetColumn* column : sheet.entryColumns())
           entry[std::string(column->field->key)] =
@@ -89,14 +89,14 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
   const auto id = static_cast<std::uint32_t>(record.id);
   const std::string name = speciesName(names, record.id);
   const std::optional<int> dex = nationalDex(names, record.id);
-  const bool read = sheet.rows == SheetRows::PerListEntry ? record.learnsetRead
-                                                          : sheet.record(record).has_value();
+  const bool read = sheet.read(record);
+  const std::vector<std::uint16_t>* const entries = sheet.entries(record);
   // A record that does not read gives one row of empty fields, or no rows at all.
   const std::size_t rows = sheet.rows == SheetRows::PerSpecies ? 1
                            : !read                             ? 0
                            : sheet.rows == SheetRows::PerSlot
                                ? static_cast<std::size_t>(sheet.slots())
-                               : record.learnset.size();
+                               : entries->size();
   for (std::size_t row = 0; row < rows; ++row) {
     const int slot = sheet.rows == SheetRows::PerSlot ? static_cast<int>(row) : 0;
     const std::uint32_t method = read && !sheet.fields.empty() && sheet.rows == SheetRows::PerSlot
@@ -118,7 +118,7 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
         csv.cell(static_cast<std::uint32_t>(row + 1));
         break;
       case ColumnRole::EntryField:
-        csv.cell(valueCell(names, *column.field, entryValue(*column.field, record.learnset[row])));
+        csv.cell(valueCell(names, *column.field, entryValue(*column.field, (*entries)[row])));
         break;
       case ColumnRole::Field:
         break;

@@ -76,6 +76,15 @@ std::span<std::uint8_t> Sheet::record(SpeciesRecord& species) const {
   return recordBytes(species, table->key);
 }
 
+const std::vector<std::uint16_t>* Sheet::entries(const SpeciesRecord& species) const {
+  return listEntries(species, table->key);
+}
+
+bool Sheet::read(const SpeciesRecord& species) const {
+  return rows == SheetRows::PerListEntry ? entries(species) != nullptr
+                                         : record(species).has_value();
+}
+
 std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& field) const {
   std::span<const std::uint8_t> bytes = *record(species);
   if (slotSize != 0)

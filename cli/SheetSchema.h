@@ -64,6 +64,10 @@ struct Sheet {
   // Where a species keeps this table's record; empty when it was not read (and for lists).
   std::optional<std::span<const std::uint8_t>> record(const SpeciesRecord& species) const;
   std::span<std::uint8_t> record(SpeciesRecord& species) const;
+  // PerListEntry: the species' list of entry words; nullptr when it was not read.
+  const std::vector<std::uint16_t>* entries(const SpeciesRecord& species) const;
+  // The species' record, or list, was read.
+  bool read(const SpeciesRecord& species) const;
   // The value of a field of slot `slot` (0 for a record without slots); the record was read.
   std::uint32_t value(const SpeciesRecord& species, int slot, const Field& field) const;
   // Writes the value into the field of slot `slot`; false when it does not fit.

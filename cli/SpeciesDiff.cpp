@@ -69,15 +69,12 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
   changes.id = a.id;
   changes.name = speciesName(names, a.id);
   for (const Sheet& sheet : sheets()) {
-    const bool readA =
-        sheet.rows == SheetRows::PerListEntry ? a.learnsetRead : sheet.record(a).has_value();
-    const bool readB =
-        sheet.rows == SheetRows::PerListEntry ? b.learnsetRead : sheet.record(b).has_value();
+    const bool readA = sheet.read(a), readB = sheet.read(b);
     if (readA != readB)
       changes.unreadable.emplace_back(sheet.diffName);
     if (sheet.rows == SheetRows::PerListEntry) {
       if (readA && readB)
-        diffLearnsets(names, a.learnset, b.learnset, changes);
+        diffLearnsets(names, *sheet.entries(a), *sheet.entries(b), changes);
       // A list moved elsewhere may hold the same moves; the pointer still differs.
       if (a.learnsetPointer && b.learnsetPointer && *a.learnsetPointer != *b.learnsetPointer)
         changes.pointer = LearnsetPointerChange{*a.learnsetPointer, *b.learnsetPointer};

@@ -129,6 +129,12 @@ std::optional<std::span<const std::uint8_t>> recordBytes(const SpeciesRecord& sp
   return bytes;
 }
 
+const std::vector<std::uint16_t>* listEntries(const SpeciesRecord& species, TableKey table) {
+  if (table == TableKey::LearnsetPointers && species.learnsetRead)
+    return &species.learnset;
+  return nullptr;
+}
+
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field) {
   return decodeField(field, *species.baseStats);
 }

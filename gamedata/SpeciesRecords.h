@@ -57,6 +57,9 @@ std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block);
 std::optional<std::span<const std::uint8_t>> recordBytes(const SpeciesRecord& species,
                                                          TableKey table);
 std::span<std::uint8_t> recordBytes(SpeciesRecord& species, TableKey table);
+// A species' list of the table, the 16-bit entries before its end marker: nullptr when it was
+// not read, or when the table keeps no list for the species.
+const std::vector<std::uint16_t>* listEntries(const SpeciesRecord& species, TableKey table);
 
 // The decoded value of one field of a species' record.
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field);
