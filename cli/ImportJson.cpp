@@ -226,9 +226,10 @@ void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet
         }
         for (const auto& [part, partValue] : move.items()) {
           const std::string partAt = jsonPointer(moveAt, part);
+          const std::string_view key = part;
           const auto column =
               std::find_if(entryColumns.begin(), entryColumns.end(),
-                           [&](const SheetColumn* entry) { return entry->field->key == part; });
+                           [key](const SheetColumn* entry) { return entry->field->key == key; });
           if (column == entryColumns.end()) {
             addProblem(partAt + ": is no member of a learnset move");
             continue;

@@ -44,9 +44,9 @@ struct Sheet {
   // columns follow, one per entry of fields.
   std::vector<SheetColumn> columns;
   std::span<const Field> fields{}; // CSV columns (JSON members: every field of the table)
-  // Field columns named by the field's key followed by a name from the game ("TM01 FOCUS
-  // PUNCH"), known by that prefix: that caption of the field's index; nullptr where each
-  // column is the field's caption.
+  // For Field columns named by the field's key and a name from the game ("TM01 FOCUS PUNCH")
+  // and known by that key: the caption of fields[i]. nullptr: each column is the field's
+  // own caption.
   std::string (*keyedCaption)(const GameNames& names, std::size_t field) = nullptr;
   bool flagsAsBooleans = false; // JSON writes a Flag field as true or false
   int slotSize = 0;             // PerSlot: bytes of one slot of the record
