@@ -37,9 +37,10 @@ Json sheetJson(const GameNames& names, const Sheet& sheet, const SpeciesRecord& 
     learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
     if (const std::vector<std::uint16_t>* const entries = sheet.entries(record)) {
       Json& moves = learnset["moves"] = Json::array();
+      const std::vector<const SheetColumn*> columns = sheet.entryColumns();
       for (const std::uint16_t word : *entries) {
         Json entry = Json::object();
-        for (const SheetColumn* column : sheet.entryColumns())
+        for (const SheetColumn* column : columns)
           entry[std::string(column->field->key)] =
               valueJson(names, *column->field, entryValue(*column->field, word));
         moves.push_back(std::move(entry));
