@@ -2,13 +2,13 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
-#include "cli/Progress.h"
 #include "platform/ByteFile.h"
 #include "platform/ProgramVersion.h"
 
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
 
 namespace vendrel::cli {
 
@@ -53,84 +53,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "the files of $XDG_DATA_HOME/vendrel/inis in place of their namesakes)")
           ->check(CLI::ExistingDirectory);
 
-  InfoOptions info;
-  CLI::App* const infoCommand =
-      app.add_subcommand("info", "Header, game, table starts, checksum and a check of the data");
-  infoCommand->add_option("ROM", info.rom, "The ROM image")->required();
-
-  ExportOptions exporting;
-  CLI::App* const exportCommand =
-      app.add_subcommand("export", "Every species as one JSON document or four CSV files");
-  exportCommand->add_option("ROM", exporting.rom, "The ROM image")->required();
-  exportCommand->add_option("--format", exporting.format, "json (default) or csv")
-      ->check(CLI::IsMember({"json", "csv"}));
-  exportCommand->add_option("--out", exporting.out,
-                            "json: the file to write (default: standard output); csv: the "
-                            "folder for the four files (made if missing)");
-  exportCommand
-      ->add_option("--names", exporting.names,
-                   "rom (default): names from the ROM where the game's tables are "
-                   "known; lists: from the list files")
-      ->check(CLI::IsMember({"rom", "lists"}));
-  exportCommand->add_flag("--all", exporting.all, "Include internal species 0");
-  exportCommand->add_flag("--force", exporting.force,
-                          "Export what reads when a table fails its check, marking the rest");
-  exportCommand->add_flag("--overwrite", exporting.overwrite,
-                          "json: replace the file --out names when it is there (never a ROM)");
-
-  DiffOptions diff;
-  CLI::App* const diffCommand =
-      app.add_subcommand("diff", "Species by species, field by field; exit 1 on a difference");
-  diffCommand->add_option("A", diff.a, "The first ROM image")->required();
-  diffCommand->add_option("B", diff.b, "The second ROM image")->required();
-  diffCommand->add_option("--format", diff.format, "text (default) or json")
-      ->check(CLI::IsMember({"text", "json"}));
-  diffCommand->add_option("--names", diff.names, "rom (default) or lists")
-      ->check(CLI::IsMember({"rom", "lists"}));
-  diffCommand->add_flag("--all", diff.all, "Include internal species 0");
-
-  ImportOptions importing;
-  CLI::App* const importCommand = app.add_subcommand(
-      "import", "Writes the species of an export's JSON document or CSV files into a ROM; "
-                "everything is checked before a byte is written");
-  importCommand->add_option("ROM", importing.rom, "The ROM image")->required();
-  importCommand
-      ->add_option("FILE", importing.files,
-                   "The JSON document, CSV files, or a folder holding the CSV files")
-      ->required();
-  CLI::Option* const outOption = importCommand->add_option(
-      "--out", importing.out, "Write a changed copy to this new file (complete or absent)");
-  CLI::Option* const inPlaceOption = importCommand->add_flag(
-      "--in-place", importing.inPlace, "Change the ROM itself, after a backup ROM.bak");
-  outOption->excludes(inPlaceOption);
-  importCommand->add_flag("--overwrite", importing.overwrite,
-                          "With --out: replace the file when it is there");
-  importCommand->add_flag("--no-backup", importing.noBackup, "With --in-place: no backup first");
-  importCommand->add_flag("--dry-run", importing.dryRun,
-                          "Print what would change, in the form of diff; write nothing");
-  importCommand->add_flag("--repoint", importing.repoint,
-                          "Move a learnset that grows, or one shared with another species, into "
-                          "the game's free space");
-  importCommand->add_option("--free-space", importing.freeSpace,
-                            "With --repoint: the file range START-END (hex with 0x, or decimal) "
-                            "that is free; a ROM whose tables moved needs it");
-  importCommand->add_flag("--other-game", importing.otherGame,
-                          "Read a document or CSV folder exported from another game (game code) "
-                          "or version as this ROM's");
-  importCommand
-      ->add_option("--names", importing.names,
-                   "rom (default) or lists: the names the files were exported with")
-      ->check(CLI::IsMember({"rom", "lists"}));
-
-  LocateOptions locate;
-  CLI::App* const locateCommand = app.add_subcommand(
-      "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
-  locateCommand->add_option("ROM", locate.rom, "The ROM image")->required();
-
-  RecoverOptions recover;
-  CLI::App* const recoverCommand = app.add_subcommand(
-      "recover", "Undoes a save of the ROM that was interrupted (a kill, a crash, a power cut)");
-  recoverCommand->add_option("ROM", recover.rom, "The ROM image")->required();
+  std::vector<RegisteredCommand> commands = {
+      registerInfo(app),   registerExport(app),  registerDiff(app),    registerImport(app),
+      registerLocate(app), registerRecover(app), registerSprites(app), registerReport(app)};
 
   // A write past the file-size limit is then an error the write restores, not the end.
   ignoreFileSizeLimitSignal();
@@ -138,26 +63,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   // Each command's help names the options that every command takes.
   const std::string everyCommand =
       "\nOptions of every command:\n  --inis DIR    " + inisFlag->get_description() + "\n";
-  for (CLI::App* command : app.get_subcommands({}))
-    command->footer(everyCommand);
-
-  SpritesOptions sprites;
-  CLI::App* const spritesCommand = app.add_subcommand(
-      "sprites", "Each species' front and back pictures, plain and shiny, as PNG files");
-  spritesCommand->add_option("ROM", sprites.rom, "The ROM image")->required();
-  spritesCommand->add_option("--out", sprites.out, "The folder for the files (made if missing)")
-      ->required();
-  spritesCommand->add_option("--species", sprites.species,
-                             "Only these: internal numbers (0-439) or names; repeatable");
-
-  ReportOptions report;
-  CLI::App* const reportCommand = app.add_subcommand(
-      "report", "One HTML page of every species, or of the changes against a clean image");
-  reportCommand->add_option("ROM", report.rom, "The ROM image")->required();
-  reportCommand->add_option("--against", report.against, "The clean image to compare with");
-  reportCommand->add_option("--out", report.out, "The HTML file to write")->required();
-  reportCommand->add_flag("--overwrite", report.overwrite,
-                          "Replace the file --out names when it is there (never a ROM)");
+  for (const RegisteredCommand& command : commands)
+    command.command->footer(everyCommand);
 
   try {
     app.parse(argc, argv);
@@ -187,24 +94,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       throw CliError("the data folder", "is unknown, since the system does not say where "
                                         "vendrel-cli lies; name it with --inis DIR");
     int status = 0;
-    if (*infoCommand)
-      status = runInfo(info, inis, out);
-    else if (*exportCommand)
-      status = runExport(exporting, inis, out, err);
-    else if (*importCommand)
-      status = runImport(importing, inis, out, err);
-    else if (*locateCommand)
-      status = runLocate(locate, inis, out);
-    else if (*recoverCommand)
-      status = runRecover(recover, out);
-    else if (*spritesCommand) {
-      sprites.progressOnTerminal = isTerminalErr(err);
-      status = runSprites(sprites, inis, err);
-    } else if (*reportCommand) {
-      report.progressOnTerminal = isTerminalErr(err);
-      status = runReport(report, inis, err);
-    } else
-      status = runDiff(diff, inis, out, err);
+    for (const RegisteredCommand& command : commands)
+      if (*command.command)
+        status = command.run(inis, out, err);
     out.flush();
     if (!out)
       throw CliError("standard output", "cannot be written");

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/ByteFile.h"
 #include "platform/DataFolders.h"
+
+namespace CLI {
+class App;
+} // namespace CLI
 
 namespace vendrel::cli {
 
@@ -97,5 +102,22 @@ int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostrea
 // The same through the given file access, which tests replace with a failing one.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
+
+// A command on the program's command line: its subcommand with every option and its help, and
+// the run of what was parsed into them (the exit status; a failure throws CliError).
+struct RegisteredCommand {
+  CLI::App* command = nullptr;
+  std::function<int(const DataFolders& inis, std::ostream& out, std::ostream& err)> run;
+};
+
+// Each adds its command to app.
+RegisteredCommand registerInfo(CLI::App& app);
+RegisteredCommand registerExport(CLI::App& app);
+RegisteredCommand registerDiff(CLI::App& app);
+RegisteredCommand registerImport(CLI::App& app);
+RegisteredCommand registerRecover(CLI::App& app);
+RegisteredCommand registerSprites(CLI::App& app);
+RegisteredCommand registerLocate(CLI::App& app);
+RegisteredCommand registerReport(CLI::App& app);
 
 } // namespace vendrel::cli

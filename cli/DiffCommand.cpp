@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
@@ -27,24 +30,20 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
   std::vector<SpeciesChanges> changes;
-  OtherBytes other;
-  try {
-    for (std::size_t i = 0; i < speciesA.size(); ++i) {
-      SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
-      const std::string nameB = speciesName(namesB, speciesA[i].id);
-      if (nameB != changed.name)
-        changed.fields.insert(changed.fields.begin(),
-                              {"names", "name", "Name", changed.name, nameB});
-      if (changed.pointer)
-        changed.pointer->listBytes =
-            differingBytes(*a.rom, *b.rom, learnsetListRanges(speciesA[i], speciesB[i]));
-      if (!changed.empty())
-        changes.push_back(std::move(changed));
-    }
-    other = diffOtherBytes(*a.rom, *b.rom, speciesTableRanges(a.game.starts, speciesA, speciesB));
-  } catch (const GameDataError& error) {
-    throw CliError(options.a, error.what());
+  NamedRomReads readsA(a), readsB(b);
+  for (std::size_t i = 0; i < speciesA.size(); ++i) {
+    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
+    const std::string nameB = speciesName(namesB, speciesA[i].id);
+    if (nameB != changed.name)
+      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
+    if (changed.pointer)
+      changed.pointer->listBytes =
+          differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
+    if (!changed.empty())
+      changes.push_back(std::move(changed));
   }
+  const OtherBytes other =
+      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
 
   if (options.format == "json") {
     nlohmann::ordered_json document;
@@ -63,6 +62,22 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
         << "\n";
   }
   return changes.empty() && other.bytes == 0 ? 0 : 1;
+}
+
+RegisteredCommand registerDiff(CLI::App& app) {
+  const auto options = std::make_shared<DiffOptions>();
+  CLI::App* const command =
+      app.add_subcommand("diff", "Species by species, field by field; exit 1 on a difference");
+  command->add_option("A", options->a, "The first ROM image")->required();
+  command->add_option("B", options->b, "The second ROM image")->required();
+  command->add_option("--format", options->format, "text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  command->add_option("--names", options->names, "rom (default) or lists")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  command->add_flag("--all", options->all, "Include internal species 0");
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream& err) {
+            return runDiff(*options, inis, out, err);
+          }};
 }
 
 } // namespace vendrel::cli

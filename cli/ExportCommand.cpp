@@ -4,10 +4,14 @@
 #include "cli/ExportDocument.h"
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
+#include "cli/SheetSchema.h"
 #include "cli/ValueText.h"
 #include "gamedata/FileChecksum.h"
 
 #include <system_error>
+
+#include <CLI/CLI.hpp>
+#include <memory>
 
 namespace vendrel::cli {
 
@@ -48,18 +52,18 @@ void makeFolder(const std::filesystem::path& folder) {
                                (error ? " (" + error.message() + ")" : std::string()));
 }
 
-// The sheets of a CSV export by file name; their texts once made (files not null), game.csv
-// naming the game they came from.
+// The files of a CSV export by name: each sheet's, then game.csv naming the game they came
+// from; their texts once made (files not null).
 std::vector<std::pair<std::string, std::string_view>> csvSheets(const CsvFiles* files,
                                                                 std::string_view game) {
-  const auto text = [&](const std::string CsvFiles::*member) {
-    return files == nullptr ? std::string_view() : std::string_view(files->*member);
-  };
-  return {{"species.csv", text(&CsvFiles::species)},
-          {"evolutions.csv", text(&CsvFiles::evolutions)},
-          {"learnsets.csv", text(&CsvFiles::learnsets)},
-          {"tmhm.csv", text(&CsvFiles::tmHm)},
-          {"game.csv", game}};
+  std::vector<std::pair<std::string, std::string_view>> list;
+  const std::span<const Sheet> all = sheets();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    list.emplace_back(std::string(all[i].file()), files == nullptr
+                                                      ? std::string_view()
+                                                      : std::string_view(files->sheets[i].text));
+  list.emplace_back("game.csv", game);
+  return list;
 }
 
 // The files the export writes, each checked: never the ROM under any name, never a file that
@@ -97,7 +101,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener) {
   if (options.format == "csv" && options.out.empty())
-    throw CliError(options.rom, "CSV needs --out, the folder for its four files");
+    throw CliError(options.rom, "CSV needs --out, the folder for its " + sheetCount() + " files");
   // Checked before the ROM is read, so that a refusal comes at once, and again just before
   // the files are written.
   if (!options.out.empty())
@@ -129,6 +133,32 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   else
     writeFilesAtomically(opener, exportTargets(options, nullptr, {}, text));
   return 0;
+}
+
+RegisteredCommand registerExport(CLI::App& app) {
+  const auto options = std::make_shared<ExportOptions>();
+  CLI::App* const command = app.add_subcommand("export", "Every species as one JSON document or " +
+                                                             sheetCount() + " CSV files");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  command->add_option("--format", options->format, "json (default) or csv")
+      ->check(CLI::IsMember({"json", "csv"}));
+  command->add_option("--out", options->out,
+                      "json: the file to write (default: standard output); csv: the folder for "
+                      "the " +
+                          sheetCount() + " files (made if missing)");
+  command
+      ->add_option("--names", options->names,
+                   "rom (default): names from the ROM where the game's tables are "
+                   "known; lists: from the list files")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  command->add_flag("--all", options->all, "Include internal species 0");
+  command->add_flag("--force", options->force,
+                    "Export what reads when a table fails its check, marking the rest");
+  command->add_flag("--overwrite", options->overwrite,
+                    "json: replace the file --out names when it is there (never a ROM)");
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream& err) {
+            return runExport(*options, inis, out, err);
+          }};
 }
 
 } // namespace vendrel::cli

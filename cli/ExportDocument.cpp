@@ -1,6 +1,7 @@
 #include "cli/ExportDocument.h"
 
 #include "cli/CsvWriter.h"
+#include "cli/SheetSchema.h"
 #include "cli/ValueText.h"
 #include "gamedata/FileChecksum.h"
 #include "platform/Windows1252.h"
@@ -10,12 +11,6 @@
 namespace vendrel::cli {
 
 using Json = nlohmann::ordered_json;
-
-std::string machineCaption(const GameNames& names, int machine) {
-  const auto index = static_cast<std::size_t>(machine);
-  return index < names.machines.size() ? names.machines[index]
-                                       : std::string(tmHmFields()[index].key);
-}
 
 namespace {
 
@@ -30,6 +25,51 @@ std::optional<int> nationalDex(const GameNames& names, int id) {
   return index < names.nationalDex.size() ? names.nationalDex[index] : std::nullopt;
 }
 
+// A sheet's member of one species: its record's fields, or its list; null when unread.
+Json sheetJson(const GameNames& names, const Sheet& sheet, const SpeciesRecord& record) {
+  const auto fieldJson = [&](const Field& field, std::uint32_t value, std::uint32_t method) {
+    return sheet.flagsAsBooleans && field.coding == Coding::Flag
+               ? Json(value != 0)
+               : valueJson(names, field, value, method);
+  };
+  if (sheet.rows == SheetRows::PerListEntry) {
+    Json learnset;
+    learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
+    if (const std::vector<std::uint16_t>* const entries = sheet.entries(record)) {
+      Json& moves = learnset["moves"] = Json::array();
+      const std::vector<const SheetColumn*> columns = sheet.entryColumns();
+      for (const std::uint16_t word : *entries) {
+        Json entry = Json::object();
+        for (const SheetColumn* column : columns)
+          entry[std::string(column->field->key)] =
+              valueJson(names, *column->field, entryValue(*column->field, word));
+        moves.push_back(std::move(entry));
+      }
+    } else {
+      learnset["moves"] = nullptr;
+    }
+    return learnset;
+  }
+  if (!sheet.record(record))
+    return nullptr;
+  const std::span<const Field> fields = sheet.table->fields;
+  if (sheet.rows == SheetRows::PerSlot) {
+    Json entries = Json::array();
+    for (int slot = 0; slot < sheet.slots(); ++slot) {
+      const std::uint32_t method = sheet.value(record, slot, fields[0]);
+      Json entry = {{"slot", slot + 1}};
+      for (const Field& field : fields)
+        entry[std::string(field.key)] = fieldJson(field, sheet.value(record, slot, field), method);
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+  Json object = Json::object();
+  for (const Field& field : fields)
+    object[std::string(field.key)] = fieldJson(field, sheet.value(record, 0, field), 0);
+  return object;
+}
+
 Json speciesJson(const GameNames& names, const SpeciesRecord& record) {
   Json json;
   json["id"] = record.id;
@@ -37,50 +77,63 @@ Json speciesJson(const GameNames& names, const SpeciesRecord& record) {
   const std::optional<int> dex = nationalDex(names, record.id);
   json["nationalDex"] = dex ? Json(*dex) : Json(nullptr);
   json["placeholder"] = isPlaceholder(record.id);
-  if (record.baseStats) {
-    Json& stats = json["baseStats"] = Json::object();
-    for (const Field& field : baseStatsFields)
-      stats[std::string(field.key)] = valueJson(names, field, baseStatsValue(record, field));
-  } else {
-    json["baseStats"] = nullptr;
-  }
-  if (record.evolutions) {
-    Json& entries = json["evolutions"] = Json::array();
-    for (int slot = 0; slot < evolutionSlots; ++slot) {
-      const std::uint32_t method = evolutionValue(record, slot, evolutionFields[0]);
-      Json entry = {{"slot", slot + 1}};
-      for (const Field& field : evolutionFields)
-        entry[std::string(field.key)] =
-            valueJson(names, field, evolutionValue(record, slot, field), method);
-      entries.push_back(std::move(entry));
-    }
-  } else {
-    json["evolutions"] = nullptr;
-  }
-  Json learnset;
-  learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
-  if (record.learnsetRead) {
-    Json& moves = learnset["moves"] = Json::array();
-    for (const std::uint16_t word : record.learnset)
-      moves.push_back({{"level", learnsetLevel(word)},
-                       {"move", valueJson(names, learnsetWordFields[1], learnsetMove(word))}});
-  } else {
-    learnset["moves"] = nullptr;
-  }
-  json["learnset"] = std::move(learnset);
-  if (record.tmHm) {
-    Json& machines = json["tmhm"] = Json::object();
-    for (const Field& field : tmHmFields()) {
-      const std::uint32_t value = tmHmValue(record, field);
-      machines[std::string(field.key)] =
-          field.coding == Coding::Flag ? Json(value != 0) : Json(value);
-    }
-  } else {
-    json["tmhm"] = nullptr;
-  }
+  for (const Sheet& sheet : sheets())
+    json[std::string(sheet.member())] = sheetJson(names, sheet, record);
   if (!record.unreadable.empty())
     json["unreadable"] = record.unreadable;
   return json;
+}
+
+// The rows of one species in a sheet.
+void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
+               const SpeciesRecord& record) {
+  const auto id = static_cast<std::uint32_t>(record.id);
+  const std::string name = speciesName(names, record.id);
+  const std::optional<int> dex = nationalDex(names, record.id);
+  const bool read = sheet.read(record);
+  const std::vector<std::uint16_t>* const entries = sheet.entries(record);
+  // A record that does not read gives one row of empty fields, or no rows at all.
+  const std::size_t rows = sheet.rows == SheetRows::PerSpecies ? 1
+                           : !read                             ? 0
+                           : sheet.rows == SheetRows::PerSlot
+                               ? static_cast<std::size_t>(sheet.slots())
+                               : entries->size();
+  for (std::size_t row = 0; row < rows; ++row) {
+    const int slot = sheet.rows == SheetRows::PerSlot ? static_cast<int>(row) : 0;
+    const std::uint32_t method = read && !sheet.fields.empty() && sheet.rows == SheetRows::PerSlot
+                                     ? sheet.value(record, slot, sheet.fields[0])
+                                     : 0;
+    for (const SheetColumn& column : sheet.columns) {
+      switch (column.role) {
+      case ColumnRole::Id:
+        csv.cell(id);
+        break;
+      case ColumnRole::Name:
+        csv.cell(name);
+        break;
+      case ColumnRole::NationalDex:
+        csv.cell(dex ? std::to_string(*dex) : std::string());
+        break;
+      case ColumnRole::Slot:
+      case ColumnRole::Position:
+        csv.cell(static_cast<std::uint32_t>(row + 1));
+        break;
+      case ColumnRole::EntryField:
+        csv.cell(valueCell(names, *column.field, entryValue(*column.field, (*entries)[row])));
+        break;
+      case ColumnRole::Field:
+        break;
+      }
+    }
+    for (const Field& field : sheet.fields) {
+      const std::uint32_t value = read ? sheet.value(record, slot, field) : 0;
+      if (!read)
+        csv.cell("");
+      else
+        csv.cell(valueCell(names, field, value, method));
+    }
+    csv.endRow();
+  }
 }
 
 } // namespace
@@ -101,7 +154,7 @@ Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& nam
   Json& machines = document["machines"] = Json::array();
   for (int machine = 0; machine < machineCount; ++machine)
     machines.push_back({{"key", tmHmFields()[static_cast<std::size_t>(machine)].key},
-                        {"name", machineCaption(names, machine)}});
+                        {"name", machineCaption(names, static_cast<std::size_t>(machine))}});
   Json& list = document["species"] = Json::array();
   for (const SpeciesRecord& record : species)
     list.push_back(speciesJson(names, record));
@@ -124,67 +177,20 @@ std::string gameCsv(const OpenedRom& opened, std::uint32_t crc) {
 }
 
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species) {
-  CsvWriter stats, evolutions, learnsets, tmHm;
-  for (const char* header : {"ID", "National dex", "Name"})
-    stats.cell(header);
-  for (const Field& field : baseStatsFields)
-    stats.cell(field.caption);
-  stats.endRow();
-  for (const char* header : {"ID", "Name", "Slot", "Method", "Parameter", "Target"})
-    evolutions.cell(header);
-  evolutions.endRow();
-  for (const char* header : {"ID", "Name", "Position", "Level", "Move"})
-    learnsets.cell(header);
-  learnsets.endRow();
-  tmHm.cell("ID");
-  tmHm.cell("Name");
-  for (int machine = 0; machine < machineCount; ++machine)
-    tmHm.cell(machineCaption(names, machine));
-  tmHm.endRow();
-
-  for (const SpeciesRecord& record : species) {
-    const auto id = static_cast<std::uint32_t>(record.id);
-    const std::string name = speciesName(names, record.id);
-    const std::optional<int> dex = nationalDex(names, record.id);
-    stats.cell(id);
-    stats.cell(dex ? std::to_string(*dex) : std::string());
-    stats.cell(name);
-    for (const Field& field : baseStatsFields)
-      stats.cell(record.baseStats ? valueCell(names, field, baseStatsValue(record, field)) : "");
-    stats.endRow();
-
-    for (int slot = 0; slot < evolutionSlots && record.evolutions; ++slot) {
-      const std::uint32_t method = evolutionValue(record, slot, evolutionFields[0]);
-      evolutions.cell(id);
-      evolutions.cell(name);
-      evolutions.cell(static_cast<std::uint32_t>(slot + 1));
-      for (std::size_t field = 0; field < 3; ++field)
-        evolutions.cell(valueCell(names, evolutionFields[field],
-                                  evolutionValue(record, slot, evolutionFields[field]), method));
-      evolutions.endRow();
-    }
-
-    for (std::size_t position = 0; position < record.learnset.size() && record.learnsetRead;
-         ++position) {
-      const std::uint16_t word = record.learnset[position];
-      learnsets.cell(id);
-      learnsets.cell(name);
-      learnsets.cell(static_cast<std::uint32_t>(position + 1));
-      learnsets.cell(learnsetLevel(word));
-      learnsets.cell(valueCell(names, learnsetWordFields[1], learnsetMove(word)));
-      learnsets.endRow();
-    }
-
-    tmHm.cell(id);
-    tmHm.cell(name);
-    for (int machine = 0; machine < machineCount; ++machine)
-      tmHm.cell(record.tmHm ? std::to_string(tmHmValue(
-                                  record, tmHmFields()[static_cast<std::size_t>(machine)]))
-                            : std::string());
-    tmHm.endRow();
+  CsvFiles files;
+  for (const Sheet& sheet : sheets()) {
+    CsvWriter csv;
+    for (const SheetColumn& column : sheet.columns)
+      csv.cell(column.caption);
+    for (std::size_t field = 0; field < sheet.fields.size(); ++field)
+      csv.cell(sheet.caption(names, field));
+    csv.endRow();
+    for (const SpeciesRecord& record : species)
+      writeRows(csv, names, sheet, record);
+    files.cells += csv.cells();
+    files.sheets.push_back({std::string(sheet.file()), csv.text()});
   }
-  return {stats.text(), evolutions.text(), learnsets.text(), tmHm.text(),
-          stats.cells() + evolutions.cells() + learnsets.cells() + tmHm.cells()};
+  return files;
 }
 
 } // namespace vendrel::cli

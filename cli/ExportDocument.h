@@ -9,9 +9,13 @@
 
 namespace vendrel::cli {
 
-// The four CSV files of an export, by file name.
+// The CSV files of an export: one per sheet, in the order of the sheets.
+struct CsvFile {
+  std::string name; // the sheet's file name
+  std::string text;
+};
 struct CsvFiles {
-  std::string species, evolutions, learnsets, tmHm;
+  std::vector<CsvFile> sheets;
   std::size_t cells = 0; // every cell written, headers included
 };
 
@@ -21,13 +25,10 @@ nlohmann::ordered_json exportJson(const OpenedRom& opened, std::uint32_t crc,
                                   const GameNames& names,
                                   const std::vector<SpeciesRecord>& species);
 
-// The four tables for spreadsheets: coded values as names where the name is unique.
+// The tables for spreadsheets, one file per sheet: coded values as names where the name is unique.
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species);
 
-// game.csv, beside the four: the game the sheets are of (Code,Version,Title,CRC-32).
+// game.csv, beside the sheets: the game the sheets are of (Code,Version,Title,CRC-32).
 std::string gameCsv(const OpenedRom& opened, std::uint32_t crc);
-
-// The name of a machine's column: its entry of the TM/HM list, else its key ("TM01").
-std::string machineCaption(const GameNames& names, int machine);
 
 } // namespace vendrel::cli

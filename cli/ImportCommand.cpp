@@ -10,6 +10,7 @@
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
 #include "cli/RomData.h"
+#include "cli/SheetSchema.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
@@ -17,12 +18,12 @@
 #include <algorithm>
 #include <set>
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 namespace {
-
-constexpr const char* csvFileNames[] = {"species.csv", "evolutions.csv", "learnsets.csv",
-                                        "tmhm.csv"};
 
 bool looksLikeJson(const std::filesystem::path& file, std::string_view text) {
   if (file.extension() == ".json")
@@ -64,16 +65,15 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
     bool any = false;
-    for (const char* name : csvFileNames) {
-      const std::filesystem::path file = input / name;
+    for (const Sheet& sheet : sheets()) {
+      const std::filesystem::path file = input / sheet.file();
       if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
         continue;
       any = true;
       editor.readCsv(file, readCsvFile(file));
     }
     if (!any)
-      throw CliError(input, "is a folder without species.csv, evolutions.csv, learnsets.csv or "
-                            "tmhm.csv");
+      throw CliError(input, "is a folder without " + sheetFileList(" or "));
     readGameOfFolder(input, input, editor, folders, err);
     return;
   }
@@ -104,9 +104,9 @@ std::vector<CommandInput> importInputs(const ImportOptions& options) {
     std::error_code error;
     if (!std::filesystem::is_directory(input, error))
       continue;
-    for (const char* name : csvFileNames)
-      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
-        add(input / name);
+    for (const Sheet& sheet : sheets())
+      if (std::filesystem::exists(std::filesystem::symlink_status(input / sheet.file(), error)))
+        add(input / sheet.file());
     if (std::filesystem::exists(std::filesystem::symlink_status(input / "game.csv", error)))
       add(input / "game.csv");
   }
@@ -269,6 +269,44 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
       << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
       << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";
   return 0;
+}
+
+RegisteredCommand registerImport(CLI::App& app) {
+  const auto options = std::make_shared<ImportOptions>();
+  CLI::App* const command = app.add_subcommand(
+      "import", "Writes the species of an export's JSON document or CSV files into a ROM; "
+                "everything is checked before a byte is written");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  command
+      ->add_option("FILE", options->files,
+                   "The JSON document, CSV files, or a folder holding the CSV files")
+      ->required();
+  CLI::Option* const outOption = command->add_option(
+      "--out", options->out, "Write a changed copy to this new file (complete or absent)");
+  CLI::Option* const inPlaceOption = command->add_flag(
+      "--in-place", options->inPlace, "Change the ROM itself, after a backup ROM.bak");
+  outOption->excludes(inPlaceOption);
+  command->add_flag("--overwrite", options->overwrite,
+                    "With --out: replace the file when it is there");
+  command->add_flag("--no-backup", options->noBackup, "With --in-place: no backup first");
+  command->add_flag("--dry-run", options->dryRun,
+                    "Print what would change, in the form of diff; write nothing");
+  command->add_flag("--repoint", options->repoint,
+                    "Move a learnset that grows, or one shared with another species, into "
+                    "the game's free space");
+  command->add_option("--free-space", options->freeSpace,
+                      "With --repoint: the file range START-END (hex with 0x, or decimal) "
+                      "that is free; a ROM whose tables moved needs it");
+  command->add_flag("--other-game", options->otherGame,
+                    "Read a document or CSV folder exported from another game (game code) "
+                    "or version as this ROM's");
+  command
+      ->add_option("--names", options->names,
+                   "rom (default) or lists: the names the files were exported with")
+      ->check(CLI::IsMember({"rom", "lists"}));
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream& err) {
+            return runImport(*options, inis, out, err);
+          }};
 }
 
 } // namespace vendrel::cli

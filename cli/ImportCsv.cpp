@@ -3,6 +3,7 @@
 
 #include "cli/ImportEdits.h"
 
+#include "cli/SheetSchema.h"
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 #include "platform/Windows1252.h"
@@ -13,57 +14,25 @@
 
 namespace vendrel::cli {
 
-namespace {
-
-const Field* fieldByCaption(std::span<const Field> fields, std::string_view caption) {
-  for (const Field& field : fields)
-    if (field.caption == caption)
-      return &field;
-  return nullptr;
-}
-
-// A TM/HM column: its header starts with the machine's key, "TM01" or "HM08".
-const Field* machineOfHeader(std::string_view header) {
-  const auto& fields = tmHmFields();
-  for (int machine = 0; machine < machineCount; ++machine) {
-    const Field& field = fields[static_cast<std::size_t>(machine)];
-    if (header.substr(0, field.key.size()) == field.key &&
-        (header.size() == field.key.size() || header[field.key.size()] == ' '))
-      return &field;
-  }
-  return nullptr;
-}
-
-} // namespace
-
-std::optional<SpeciesEditor::CsvKind>
-SpeciesEditor::csvKind(const std::filesystem::path& file,
-                       const std::vector<std::string>& header) const {
-  const std::string name = file.filename().string();
-  if (name == "species.csv")
-    return CsvKind::Species;
-  if (name == "evolutions.csv")
-    return CsvKind::Evolutions;
-  if (name == "learnsets.csv")
-    return CsvKind::Learnsets;
-  if (name == "tmhm.csv")
-    return CsvKind::TmHm;
-  // A renamed file is known by its header.
+const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
+                                     const std::vector<std::string>& header) const {
+  if (const Sheet* const named = sheetOfFile(file.filename().string()))
+    return named;
+  // A renamed file is known by its header: a column only its sheet has, else a field's.
   const auto has = [&](std::string_view cell) {
     return std::find(header.begin(), header.end(), cell) != header.end();
   };
-  if (has("Slot"))
-    return CsvKind::Evolutions;
-  if (has("Position"))
-    return CsvKind::Learnsets;
-  if (std::any_of(header.begin(), header.end(),
-                  [](const std::string& cell) { return machineOfHeader(cell) != nullptr; }))
-    return CsvKind::TmHm;
-  if (std::any_of(header.begin(), header.end(), [](const std::string& cell) {
-        return fieldByCaption(baseStatsFields, cell) != nullptr;
-      }))
-    return CsvKind::Species;
-  return std::nullopt;
+  for (const Sheet& sheet : sheets())
+    if (!sheet.ownColumn.empty() && has(sheet.ownColumn))
+      return &sheet;
+  for (const bool byPrefix : {true, false})
+    for (const Sheet& sheet : sheets())
+      if (sheet.ownColumn.empty() && (sheet.keyedCaption != nullptr) == byPrefix &&
+          std::any_of(header.begin(), header.end(), [&](const std::string& cell) {
+            return sheet.fieldOfColumn(cell) != nullptr;
+          }))
+        return &sheet;
+  return nullptr;
 }
 
 void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& table) {
@@ -87,19 +56,22 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   std::vector<std::string> header;
   for (std::size_t column = 0; column < columns; ++column)
     header.emplace_back(withoutFormulaGuard(headerRow[column]));
-  const std::optional<CsvKind> kind = csvKind(file, header);
-  if (!kind) {
-    addProblem(path + ": row 1: the header is none of the four CSV files of an export "
-                      "(species.csv, evolutions.csv, learnsets.csv, tmhm.csv)");
+  const Sheet* const sheet = csvSheet(file, header);
+  if (sheet == nullptr) {
+    addProblem(path + ": row 1: the header is none of the " + sheetCount() +
+               " CSV files of an export (" + sheetFileList(", ") + ")");
     return;
   }
+  const int kind = sheetIndex(*sheet);
 
-  // What each column holds: one of the row's own columns, or a field.
-  enum class Column { Id, Name, Dex, Slot, Position, Level, Move, Field };
+  // What each column holds: one of the sheet's leading columns, or a field.
   struct Use {
-    Column column;
+    ColumnRole column;
     const Field* field = nullptr;
+    const SheetColumn* entry = nullptr; // EntryField: its column
+    std::size_t entryIndex = 0;         // among the sheet's entry columns
   };
+  const std::vector<const SheetColumn*> entryColumns = sheet->entryColumns();
   std::vector<Use> uses;
   std::map<std::string, std::size_t> seen;
   bool headerGood = true;
@@ -107,27 +79,15 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     const std::string& cell = header[index];
     const std::string where = path + ": row 1, column " + inQuotes(cell);
     std::optional<Use> use;
-    if (cell == "ID")
-      use = Use{Column::Id};
-    else if (cell == "Name")
-      use = Use{Column::Name};
-    else if (*kind == CsvKind::Species && cell == "National dex")
-      use = Use{Column::Dex};
-    else if (*kind == CsvKind::Species && fieldByCaption(baseStatsFields, cell))
-      use = Use{Column::Field, fieldByCaption(baseStatsFields, cell)};
-    else if (*kind == CsvKind::Evolutions && cell == "Slot")
-      use = Use{Column::Slot};
-    else if (*kind == CsvKind::Evolutions &&
-             fieldByCaption(std::span(evolutionFields).first(3), cell))
-      use = Use{Column::Field, fieldByCaption(std::span(evolutionFields).first(3), cell)};
-    else if (*kind == CsvKind::Learnsets && cell == "Position")
-      use = Use{Column::Position};
-    else if (*kind == CsvKind::Learnsets && cell == "Level")
-      use = Use{Column::Level};
-    else if (*kind == CsvKind::Learnsets && cell == "Move")
-      use = Use{Column::Move};
-    else if (*kind == CsvKind::TmHm && machineOfHeader(cell))
-      use = Use{Column::Field, machineOfHeader(cell)};
+    for (const SheetColumn& column : sheet->columns)
+      if (column.caption == cell)
+        use = Use{
+            column.role, nullptr, &column,
+            static_cast<std::size_t>(std::find(entryColumns.begin(), entryColumns.end(), &column) -
+                                     entryColumns.begin())};
+    if (!use)
+      if (const Field* const field = sheet->fieldOfColumn(cell))
+        use = Use{ColumnRole::Field, field};
     if (!use) {
       addProblem(where + ": is no column of " + file.filename().string());
       headerGood = false;
@@ -141,24 +101,24 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     seen[key] = index;
     uses.push_back(*use);
   }
-  const auto need = [&](const char* column) {
-    if (seen.count(column) == 0) {
+  const auto need = [&](std::string_view column) {
+    if (seen.count(std::string(column)) == 0) {
       addProblem(path + ": row 1: the " + inQuotes(column) + " column is missing");
       headerGood = false;
     }
   };
-  need("ID");
-  need("Name");
-  if (*kind == CsvKind::Evolutions)
-    need("Slot");
-  if (*kind == CsvKind::Learnsets)
-    need("Position");
+  for (const SheetColumn& column : sheet->columns)
+    if (column.role == ColumnRole::Id || column.role == ColumnRole::Name ||
+        column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
+      need(column.caption);
   if (!headerGood)
     return;
 
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
-  const std::size_t slotColumn = seen.count("Slot") != 0 ? seen.at("Slot") : 0;
-  const std::size_t positionColumn = seen.count("Position") != 0 ? seen.at("Position") : 0;
+  std::size_t keyColumn = 0; // the Slot or Position column of a sheet that has one
+  for (const SheetColumn& column : sheet->columns)
+    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
+      keyColumn = seen.at(std::string(column.caption));
   // The method first: the parameter is read by the method the row gives.
   std::vector<std::size_t> order(uses.size());
   for (std::size_t i = 0; i < order.size(); ++i)
@@ -197,36 +157,37 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     std::uint32_t keyPart = 0;
     int slot = 0;
     std::uint32_t position = 0;
-    if (*kind == CsvKind::Evolutions) {
-      const std::optional<std::uint32_t> given = number(
-          cellAt(slotColumn), nullptr, nullptr, 1, evolutionSlots, 0, "slot", where(slotColumn));
+    if (sheet->rows == SheetRows::PerSlot) {
+      const std::optional<std::uint32_t> given =
+          number(cellAt(keyColumn), nullptr, nullptr, 1, static_cast<std::uint32_t>(sheet->slots()),
+                 0, "slot", where(keyColumn));
       if (!given)
         continue;
       slot = static_cast<int>(*given) - 1;
       keyPart = *given;
     }
-    if (*kind == CsvKind::Learnsets) {
-      const std::optional<std::uint32_t> given =
-          number(cellAt(positionColumn), nullptr, nullptr, 1, longestLearnset, 0, "position",
-                 where(positionColumn));
+    if (sheet->rows == SheetRows::PerListEntry) {
+      const std::optional<std::uint32_t> given = number(
+          cellAt(keyColumn), nullptr, nullptr, 1, longestLearnset, 0, "position", where(keyColumn));
       if (!given)
         continue;
       position = *given;
       keyPart = position;
     }
-    if (!claim(*kind, species->id, keyPart, path, r + 1))
+    if (!claim(kind, species->id, keyPart, path, r + 1))
       continue;
 
-    LearnsetRow learnsetRow{position, std::nullopt, std::nullopt, path, r + 1};
+    LearnsetRow learnsetRow{
+        position, std::vector<std::optional<std::uint32_t>>(entryColumns.size()), path, r + 1};
     const std::size_t index = position - 1;
-    const bool known = *kind == CsvKind::Learnsets && index < read.learnset.size();
+    const bool known = sheet->rows == SheetRows::PerListEntry && index < read.learnset.size();
     for (const std::size_t column : order) {
       const Use& use = uses[column];
       const std::string_view text = withoutFormulaGuard(row[column]);
       if (text.empty())
         continue; // an empty cell keeps what the ROM holds
       switch (use.column) {
-      case Column::Dex: {
+      case ColumnRole::NationalDex: {
         const std::size_t id = static_cast<std::size_t>(species->id);
         const std::string dex = id < names_.nationalDex.size() && names_.nationalDex[id]
                                     ? std::to_string(*names_.nationalDex[id])
@@ -236,52 +197,36 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
                                             "table and is not changed by an import");
         break;
       }
-      case Column::Level:
-        learnsetRow.level =
-            number(text, nullptr, nullptr, 0, learnsetWordFields[0].largest(),
-                   known ? learnsetLevel(read.learnset[index]) : noValue, "level", where(column));
-        if (!learnsetRow.level)
+      case ColumnRole::EntryField: {
+        const Field& field = *use.entry->field;
+        std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
+        given = value(text, field, known ? entryValue(field, read.learnset[index]) : noValue, 0,
+                      where(column), use.entry->valueWord);
+        if (!given)
           badLearnsets.insert(species->id);
         break;
-      case Column::Move:
-        learnsetRow.move =
-            value(text, learnsetWordFields[1], known ? learnsetMove(read.learnset[index]) : noValue,
-                  0, where(column));
-        if (!learnsetRow.move)
-          badLearnsets.insert(species->id);
-        break;
-      case Column::Field: {
+      }
+      case ColumnRole::Field: {
         const Field& field = *use.field;
-        if (*kind == CsvKind::Species) {
-          if (!recordRead(read, read.baseStats.has_value(), "base-stats", where(column)))
-            break;
-          if (const auto given = value(text, field, baseStatsValue(read, field), 0, where(column)))
-            setBaseStats(*species, field, *given);
-        } else if (*kind == CsvKind::Evolutions) {
-          if (!recordRead(read, read.evolutions.has_value(), "evolution", where(column)))
-            break;
-          const std::uint32_t method = evolutionValue(*species, slot, evolutionFields[0]);
-          if (const auto given =
-                  value(text, field, evolutionValue(read, slot, field), method, where(column)))
-            setEvolution(*species, slot, field, *given);
-        } else {
-          if (!recordRead(read, read.tmHm.has_value(), "TM/HM", where(column)))
-            break;
-          if (const auto given = value(text, field, tmHmValue(read, field), 0, where(column)))
-            setTmHm(*species, field, *given);
-        }
+        if (!recordRead(read, sheet->record(read).has_value(), sheet->recordName, where(column)))
+          break;
+        const std::uint32_t method =
+            sheet->rows == SheetRows::PerSlot ? sheet->value(*species, slot, sheet->fields[0]) : 0;
+        if (const auto given =
+                value(text, field, sheet->value(read, slot, field), method, where(column)))
+          sheet->set(*species, slot, field, *given);
         break;
       }
       default:
         break;
       }
     }
-    if (*kind == CsvKind::Learnsets && species != nullptr)
+    if (sheet->rows == SheetRows::PerListEntry)
       learnsets[species->id].push_back(learnsetRow);
   }
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)
-      applyLearnset(edited_[static_cast<std::size_t>(id)], std::move(rows),
+      applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),
                     path + ": species " + std::to_string(id));
 }
 

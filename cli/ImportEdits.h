@@ -2,6 +2,7 @@
 
 #include "cli/CsvReader.h"
 #include "cli/NameMatch.h"
+#include "cli/SheetSchema.h"
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
@@ -64,47 +65,51 @@ public:
 
 private:
   static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
-  enum class CsvKind { Species, Evolutions, Learnsets, TmHm };
-  // One move of a learnset as a file gives it; an empty level or move keeps the ROM's.
+  // One entry of a learnset as a file gives it: a value for each entry column of the sheet;
+  // an empty one keeps the ROM's.
   struct LearnsetRow {
     std::uint32_t position;
-    std::optional<std::uint32_t> level, move;
+    std::vector<std::optional<std::uint32_t>> values;
     std::string file; // a JSON Pointer's whole text when row is 0
     std::size_t row;
   };
 
-  std::optional<CsvKind> csvKind(const std::filesystem::path& file,
-                                 const std::vector<std::string>& header) const;
+  const Sheet* csvSheet(const std::filesystem::path& file,
+                        const std::vector<std::string>& header) const;
+  // valueWord: how messages name a plain value ("level"), "" for "number".
   std::optional<std::uint32_t> value(std::string_view text, const Field& field,
                                      std::uint32_t current, std::uint32_t method,
-                                     const Where& where);
+                                     const Where& where, std::string_view valueWord = {});
   std::optional<std::uint32_t> number(std::string_view text, const NameList* list,
                                       const NameList* otherList, std::uint32_t lowest,
                                       std::uint32_t highest, std::uint32_t current,
                                       std::string_view what, const Where& where);
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
-                                         const Where& where);
+                                         const Where& where, std::string_view valueWord = {});
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
                               const Where& idWhere, const Where& where);
-  void setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value);
-  void setEvolution(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value);
-  void setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value);
   bool recordRead(const SpeciesRecord& species, bool read, std::string_view record,
                   const Where& where);
-  void applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows, const Where& where);
+  void applyLearnset(const Sheet& sheet, SpeciesRecord& species, std::vector<LearnsetRow> rows,
+                     const Where& where);
   void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
                        const std::string& pointer);
+  // A species' member of a sheet with a record (fields, or a list of slots).
+  void readJsonRecord(const std::string& file, const Sheet& sheet, SpeciesRecord& species,
+                      const nlohmann::json& member, const std::string& pointer);
+  void readJsonLearnset(const std::string& file, const Sheet& sheet, SpeciesRecord& species,
+                        const nlohmann::json& member, const std::string& pointer);
   void checkGame(const std::string& place, bool sameGame);
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
                                            const NameList* otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);
   const NameIndex& indexOf(const NameList& list);
-  // Records that a file's row (or, with row 0, a JSON Pointer's text) gives a row key
-  // (CsvKind, species, slot or position); false, with a problem naming both places, when
-  // another place gave it already.
-  bool claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
-             std::size_t row = 0);
+  // Records that a file's row (or, with row 0, a JSON Pointer's text) gives a row key (the
+  // sheet's index, -1 for a JSON species as a whole; species; slot or position); false, with a
+  // problem naming both places, when another place gave it already.
+  static constexpr int wholeSpecies = -1;
+  bool claim(int sheet, int id, std::uint32_t part, const std::string& place, std::size_t row = 0);
 
   const GameNames& names_;
   const GameNames& otherNames_;

@@ -6,24 +6,20 @@
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 
+#include <algorithm>
+
 namespace vendrel::cli {
 
 namespace {
 
 using Json = nlohmann::json;
 
-const Field* fieldByKey(std::span<const Field> fields, std::string_view key) {
-  for (const Field& field : fields)
-    if (field.key == key)
-      return &field;
-  return nullptr;
-}
-
 } // namespace
 
 std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
                                                       std::uint32_t current, std::uint32_t method,
-                                                      const Where& where) {
+                                                      const Where& where,
+                                                      std::string_view valueWord) {
   if (json.is_null())
     return std::nullopt;
   if (json.is_object()) {
@@ -34,14 +30,16 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Fi
       addProblem(where.text() + ": a coded value needs its \"value\"");
       return std::nullopt;
     }
-    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"));
+    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"),
+                     valueWord);
   }
   if (json.is_boolean() && field.coding == Coding::Flag)
     return json.get<bool>() ? 1 : 0;
   if (json.is_number_unsigned())
-    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where);
+    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where,
+                 valueWord);
   if (json.is_string())
-    return value(json.get<std::string>(), field, current, method, where);
+    return value(json.get<std::string>(), field, current, method, where, valueWord);
   addProblem(where.text() + ": " +
              shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) + " is not " +
              (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
@@ -88,22 +86,18 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
       speciesOfRow(idText, entry["name"].get<std::string>(), idAt, nameAt);
   if (species == nullptr)
     return;
-  const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
   const auto where = [&](const std::string& key) {
     return file + ": " + jsonPointer(pointer, key);
   };
   // A species once among the documents; each record it gives once among all the files.
-  if (!claim(static_cast<CsvKind>(-1), species->id, 0, at))
+  if (!claim(wholeSpecies, species->id, 0, at))
     return;
-  const auto claimRecord = [&](CsvKind kind, std::uint32_t part, const std::string& place) {
-    return claim(kind, species->id, part, place);
-  };
 
   for (const auto& [key, member] : entry.items()) {
-    const std::string here = jsonPointer(pointer, key);
     if (key == "id" || key == "name" || key == "placeholder" || key == "unreadable" ||
         member.is_null())
       continue;
+    const Sheet* const sheet = sheetOfMember(key);
     if (key == "nationalDex") {
       const std::size_t index = static_cast<std::size_t>(species->id);
       const bool same = index < names_.nationalDex.size() && names_.nationalDex[index] &&
@@ -111,123 +105,149 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
       if (!same)
         addProblem(where(key) + ": the national dex number comes from the game's own table "
                                 "and is not changed by an import");
-    } else if (key == "baseStats" && member.is_object()) {
-      if (!claimRecord(CsvKind::Species, 0, where(key)) ||
-          !recordRead(read, read.baseStats.has_value(), "base-stats", where(key)))
-        continue;
-      for (const auto& [name, value] : member.items()) {
-        const Field* const field = fieldByKey(baseStatsFields, name);
-        if (field == nullptr) {
-          addProblem(file + ": " + jsonPointer(here, name) + ": is no base-stats field");
-          continue;
-        }
-        if (const auto given = jsonValue(value, *field, baseStatsValue(read, *field), 0,
-                                         file + ": " + jsonPointer(here, name)))
-          setBaseStats(*species, *field, *given);
-      }
-    } else if (key == "evolutions" && member.is_array() && member.size() <= evolutionSlots) {
-      if (!recordRead(read, read.evolutions.has_value(), "evolution", where(key)))
-        continue;
-      for (std::size_t i = 0; i < member.size(); ++i) {
-        const Json& slotJson = member[i];
-        const std::string slotAt = here + "/" + std::to_string(i);
-        if (!slotJson.is_object()) {
-          addProblem(file + ": " + slotAt + ": is no evolution entry");
-          continue;
-        }
-        const int slot = static_cast<int>(i);
-        if (!claimRecord(CsvKind::Evolutions, static_cast<std::uint32_t>(i + 1),
-                         file + ": " + slotAt))
-          continue;
-        if (slotJson.contains("slot") && slotJson["slot"] != slot + 1)
-          addProblem(file + ": " + slotAt + "/slot: entry " + std::to_string(i) +
-                     " of the list is slot " + std::to_string(slot + 1));
-        for (const auto& [name, value] : slotJson.items())
-          if (name != "slot" && fieldByKey(evolutionFields, name) == nullptr)
-            addProblem(file + ": " + jsonPointer(slotAt, name) + ": is no evolution field");
-        for (const Field& field : evolutionFields) {
-          const std::string fieldKey(field.key);
-          if (!slotJson.contains(fieldKey))
-            continue;
-          const std::uint32_t method = evolutionValue(*species, slot, evolutionFields[0]);
-          if (const auto given =
-                  jsonValue(slotJson[fieldKey], field, evolutionValue(read, slot, field), method,
-                            file + ": " + jsonPointer(slotAt, fieldKey)))
-            setEvolution(*species, slot, field, *given);
-        }
-      }
-    } else if (key == "learnset" && member.is_object()) {
-      for (const auto& [name, value] : member.items()) {
-        const std::string memberAt = file + ": " + jsonPointer(here, name);
-        if (name == "pointer") {
-          if (!value.is_null() && !(read.learnsetPointer && value == *read.learnsetPointer))
-            addProblem(memberAt + ": the learnset pointer is set by the import itself "
-                                  "(see --repoint), not by the document");
-        } else if (name == "moves") {
-          if (value.is_null())
-            continue;
-          if (!value.is_array()) {
-            addProblem(memberAt + ": is no list of moves");
-            continue;
-          }
-          std::vector<LearnsetRow> rows;
-          bool good = true;
-          for (std::size_t i = 0; i < value.size() && good; ++i) {
-            const Json& move = value[i];
-            const std::string moveAt = memberAt + "/" + std::to_string(i);
-            const bool known = i < read.learnset.size();
-            LearnsetRow row{static_cast<std::uint32_t>(i + 1), std::nullopt, std::nullopt, moveAt,
-                            0};
-            if (!move.is_object()) {
-              addProblem(moveAt + ": is no learnset move (an object with level and move)");
-              good = false;
-              break;
-            }
-            if (!claimRecord(CsvKind::Learnsets, static_cast<std::uint32_t>(i + 1), moveAt)) {
-              good = false;
-              break;
-            }
-            for (const auto& [part, partValue] : move.items()) {
-              const std::string partAt = jsonPointer(moveAt, part);
-              if (part == "level")
-                row.level = jsonValue(partValue, learnsetWordFields[0],
-                                      known ? learnsetLevel(read.learnset[i]) : noValue, 0, partAt);
-              else if (part == "move")
-                row.move = jsonValue(partValue, learnsetWordFields[1],
-                                     known ? learnsetMove(read.learnset[i]) : noValue, 0, partAt);
-              else
-                addProblem(partAt + ": is no member of a learnset move");
-              if ((part == "level" || part == "move") && !partValue.is_null() &&
-                  !(part == "level" ? row.level : row.move))
-                good = false;
-            }
-            rows.push_back(row);
-          }
-          if (good)
-            applyLearnset(*species, std::move(rows), memberAt);
-        } else {
-          addProblem(memberAt + ": is no member of a learnset");
-        }
-      }
-    } else if (key == "tmhm" && member.is_object()) {
-      if (!claimRecord(CsvKind::TmHm, 0, where(key)) ||
-          !recordRead(read, read.tmHm.has_value(), "TM/HM", where(key)))
-        continue;
-      for (const auto& [name, value] : member.items()) {
-        const Field* const field = fieldByKey(tmHmFields(), name);
-        if (field == nullptr) {
-          addProblem(file + ": " + jsonPointer(here, name) + ": is no TM/HM field");
-          continue;
-        }
-        if (const auto given = jsonValue(value, *field, tmHmValue(read, *field), 0,
-                                         file + ": " + jsonPointer(here, name)))
-          setTmHm(*species, *field, *given);
-      }
-    } else if (key == "baseStats" || key == "evolutions" || key == "learnset" || key == "tmhm") {
-      addProblem(where(key) + ": is not what the export writes there (" +
-                 (key == "evolutions" ? "a list of at most 5 entries" : "an object") + ")");
-    } else {
+    } else if (sheet == nullptr) {
       addProblem(where(key) + ": is no member of a species");
+    } else if (sheet->rows == SheetRows::PerListEntry ? member.is_object()
+               : sheet->rows == SheetRows::PerSlot
+                   ? member.is_array() && member.size() <= static_cast<std::size_t>(sheet->slots())
+                   : member.is_object()) {
+      if (sheet->rows == SheetRows::PerListEntry)
+        readJsonLearnset(file, *sheet, *species, member, jsonPointer(pointer, key));
+      else
+        readJsonRecord(file, *sheet, *species, member, jsonPointer(pointer, key));
+    } else {
+      addProblem(where(key) + ": is not what the export writes there (" +
+                 (sheet->rows == SheetRows::PerSlot
+                      ? "a list of at most " + std::to_string(sheet->slots()) + " entries"
+                      : std::string("an object")) +
+                 ")");
+    }
+  }
+}
+
+void SpeciesEditor::readJsonRecord(const std::string& file, const Sheet& sheet,
+                                   SpeciesRecord& species, const Json& member,
+                                   const std::string& here) {
+  const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
+  const int kind = sheetIndex(sheet);
+  const std::string recordName(sheet.recordName);
+  const auto at = [&](const std::string& pointer, const std::string& name) {
+    return file + ": " + jsonPointer(pointer, name);
+  };
+  // The fields of one slot (or of the whole record) given by an object.
+  const auto readFields = [&](const Json& object, int slot, const std::string& objectAt) {
+    for (const auto& [name, value] : object.items()) {
+      const Field* const field = sheet.fieldOfKey(name);
+      if (field == nullptr) {
+        if (!(sheet.rows == SheetRows::PerSlot && name == "slot"))
+          addProblem(at(objectAt, name) + ": is no " + recordName + " field");
+        continue;
+      }
+      if (sheet.rows == SheetRows::PerSlot)
+        continue; // each slot's fields in the table's order, below: the method first
+      if (const auto given =
+              jsonValue(value, *field, sheet.value(read, 0, *field), 0, at(objectAt, name)))
+        sheet.set(species, slot, *field, *given);
+    }
+    if (sheet.rows != SheetRows::PerSlot)
+      return;
+    for (const Field& field : sheet.table->fields) {
+      const std::string fieldKey(field.key);
+      if (!object.contains(fieldKey))
+        continue;
+      const std::uint32_t method = sheet.value(species, slot, sheet.table->fields[0]);
+      if (const auto given = jsonValue(object[fieldKey], field, sheet.value(read, slot, field),
+                                       method, at(objectAt, fieldKey)))
+        sheet.set(species, slot, field, *given);
+    }
+  };
+
+  if (sheet.rows != SheetRows::PerSlot) {
+    if (!claim(kind, species.id, 0, file + ": " + here) ||
+        !recordRead(read, sheet.record(read).has_value(), sheet.recordName, file + ": " + here))
+      return;
+    readFields(member, 0, here);
+    return;
+  }
+  if (!recordRead(read, sheet.record(read).has_value(), sheet.recordName, file + ": " + here))
+    return;
+  for (std::size_t i = 0; i < member.size(); ++i) {
+    const Json& slotJson = member[i];
+    const std::string slotAt = here + "/" + std::to_string(i);
+    if (!slotJson.is_object()) {
+      addProblem(file + ": " + slotAt + ": is no " + recordName + " entry");
+      continue;
+    }
+    const int slot = static_cast<int>(i);
+    if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), file + ": " + slotAt))
+      continue;
+    if (slotJson.contains("slot") && slotJson["slot"] != slot + 1)
+      addProblem(file + ": " + slotAt + "/slot: entry " + std::to_string(i) +
+                 " of the list is slot " + std::to_string(slot + 1));
+    readFields(slotJson, slot, slotAt);
+  }
+}
+
+void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet,
+                                     SpeciesRecord& species, const Json& member,
+                                     const std::string& here) {
+  const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
+  const int kind = sheetIndex(sheet);
+  const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
+  for (const auto& [name, value] : member.items()) {
+    const std::string memberAt = file + ": " + jsonPointer(here, name);
+    if (name == "pointer") {
+      if (!value.is_null() && !(read.learnsetPointer && value == *read.learnsetPointer))
+        addProblem(memberAt + ": the learnset pointer is set by the import itself "
+                              "(see --repoint), not by the document");
+    } else if (name == "moves") {
+      if (value.is_null())
+        continue;
+      if (!value.is_array()) {
+        addProblem(memberAt + ": is no list of moves");
+        continue;
+      }
+      std::vector<LearnsetRow> rows;
+      bool good = true;
+      for (std::size_t i = 0; i < value.size() && good; ++i) {
+        const Json& move = value[i];
+        const std::string moveAt = memberAt + "/" + std::to_string(i);
+        const bool known = i < read.learnset.size();
+        LearnsetRow row{static_cast<std::uint32_t>(i + 1),
+                        std::vector<std::optional<std::uint32_t>>(entryColumns.size()), moveAt, 0};
+        if (!move.is_object()) {
+          addProblem(moveAt + ": is no learnset move (an object with level and move)");
+          good = false;
+          break;
+        }
+        if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), moveAt)) {
+          good = false;
+          break;
+        }
+        for (const auto& [part, partValue] : move.items()) {
+          const std::string partAt = jsonPointer(moveAt, part);
+          const std::string_view key = part;
+          const auto column =
+              std::find_if(entryColumns.begin(), entryColumns.end(),
+                           [key](const SheetColumn* entry) { return entry->field->key == key; });
+          if (column == entryColumns.end()) {
+            addProblem(partAt + ": is no member of a learnset move");
+            continue;
+          }
+          const Field& field = *(*column)->field;
+          std::optional<std::uint32_t>& given =
+              row.values[static_cast<std::size_t>(column - entryColumns.begin())];
+          given = jsonValue(partValue, field, known ? entryValue(field, read.learnset[i]) : noValue,
+                            0, partAt, (*column)->valueWord);
+          if (!partValue.is_null() && !given)
+            good = false;
+        }
+        rows.push_back(row);
+      }
+      if (good)
+        applyLearnset(sheet, species, std::move(rows), memberAt);
+    } else {
+      addProblem(memberAt + ": is no member of a learnset");
     }
   }
 }

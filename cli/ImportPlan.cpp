@@ -33,15 +33,19 @@ std::int64_t learnsetEndOf(const SpeciesRecord& species) {
          static_cast<std::int64_t>(species.learnset.size() + 1) * learnsetWordSize;
 }
 
-template <std::size_t N>
-void compareRecord(const std::optional<std::array<std::uint8_t, N>>& before,
-                   const std::optional<std::array<std::uint8_t, N>>& after, std::int64_t offset,
-                   std::vector<GuardedByte>& bytes) {
-  if (!before || !after)
-    return;
-  for (std::size_t i = 0; i < N; ++i)
-    if ((*before)[i] != (*after)[i])
-      bytes.push_back({offset + static_cast<std::int64_t>(i), (*before)[i], (*after)[i]});
+// The bytes of each table's record of the species that the edit changed.
+void compareRecords(const Game& game, const SpeciesRecord& before, const SpeciesRecord& after,
+                    std::vector<GuardedByte>& bytes) {
+  for (const SpeciesTable& table : speciesTables()) {
+    const auto from = recordBytes(before, table.key), to = recordBytes(after, table.key);
+    const std::optional<std::int64_t> start = givenStart(table, game);
+    if (!from || !to || !start)
+      continue;
+    const std::int64_t offset = *start + std::int64_t{table.recordSize} * before.id;
+    for (std::size_t i = 0; i < from->size(); ++i)
+      if ((*from)[i] != (*to)[i])
+        bytes.push_back({offset + static_cast<std::int64_t>(i), (*from)[i], (*to)[i]});
+  }
 }
 
 std::string speciesLabel(const std::vector<std::string>& names, int id) {
@@ -149,11 +153,7 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
     const SpeciesRecord& before = original[index];
     SpeciesRecord& after = edited[index];
     const std::size_t first = plan.bytes.size();
-    compareRecord(before.baseStats, after.baseStats, baseStatsOffset(starts, before.id),
-                  plan.bytes);
-    compareRecord(before.evolutions, after.evolutions, evolutionOffset(starts, before.id, 0),
-                  plan.bytes);
-    compareRecord(before.tmHm, after.tmHm, tmHmOffset(starts, before.id), plan.bytes);
+    compareRecords(game, before, after, plan.bytes);
     if (before.learnsetRead && after.learnset != before.learnset) {
       const std::int64_t offset = before.learnsetOffset();
       const std::int64_t end = learnsetEndOf(before);

@@ -45,27 +45,6 @@ const char* codingWhat(Coding coding) {
   }
 }
 
-// What a row key of each kind of file names, after "species N".
-std::string keyText(int kind, std::uint32_t part) {
-  switch (kind) {
-  case 0:
-    return "base stats";
-  case 1:
-    return "evolution slot " + std::to_string(part);
-  case 2:
-    return "learnset position " + std::to_string(part);
-  case 3:
-    return "TM/HM";
-  default:
-    return "entry";
-  }
-}
-
-std::span<std::uint8_t> evolutionEntry(SpeciesRecord& species, int slot) {
-  return std::span<std::uint8_t>(*species.evolutions)
-      .subspan(static_cast<std::size_t>(slot) * evolutionEntrySize, evolutionEntrySize);
-}
-
 } // namespace
 
 std::string Where::text() const {
@@ -142,8 +121,9 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
     addProblem(where.text() + ": " + inQuotes(text) + " is not a whole number");
     return std::nullopt;
   }
-  if (*value == current)
-    return value; // what the ROM holds always passes
+  // What the ROM holds always passes; an entry the ROM lacks holds nothing to pass.
+  if (*value == current && current != noValue)
+    return value;
   if (*value < lowest || *value > highest) {
     addProblem(where.text() + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
                std::to_string(lowest) + " to " + std::to_string(highest));
@@ -154,7 +134,7 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
 
 std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
                                                   std::uint32_t current, std::uint32_t method,
-                                                  const Where& where) {
+                                                  const Where& where, std::string_view valueWord) {
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
   if (field.coding == Coding::EvolutionParameter) {
@@ -186,7 +166,8 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   const NameList* const otherList =
       eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
   return number(text, list, otherList, 0, highest, current,
-                plain ? "number" : codingWhat(field.coding), where);
+                plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
+                where);
 }
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
@@ -195,19 +176,6 @@ bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::str
     addProblem(where.text() + ": the " + std::string(record) + " record of species " +
                std::to_string(species.id) + " cannot be read from the ROM, so it is not changed");
   return read;
-}
-
-void SpeciesEditor::setBaseStats(SpeciesRecord& species, const Field& field, std::uint32_t value) {
-  encodeField(field, value, *species.baseStats);
-}
-
-void SpeciesEditor::setEvolution(SpeciesRecord& species, int slot, const Field& field,
-                                 std::uint32_t value) {
-  encodeField(field, value, evolutionEntry(species, slot));
-}
-
-void SpeciesEditor::setTmHm(SpeciesRecord& species, const Field& field, std::uint32_t value) {
-  encodeField(field, value, *species.tmHm);
 }
 
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
@@ -229,8 +197,8 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
   return &edited_[static_cast<std::size_t>(id)];
 }
 
-void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRow> rows,
-                                  const Where& where) {
+void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
+                                  std::vector<LearnsetRow> rows, const Where& where) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   if (!recordRead(read, read.learnsetRead, "learnset", where))
     return;
@@ -251,26 +219,38 @@ void SpeciesEditor::applyLearnset(SpeciesRecord& species, std::vector<LearnsetRo
                " moves");
     return;
   }
+  const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
+  std::string parts; // "level and move"
+  for (std::size_t i = 0; i < entryColumns.size(); ++i)
+    parts += (i == 0                         ? ""
+              : i + 1 == entryColumns.size() ? " and "
+                                             : ", ") +
+             std::string(entryColumns[i]->field->key);
   std::vector<std::uint16_t> words;
   for (const LearnsetRow& row : rows) {
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
-    if ((!row.level || !row.move) && !known) {
+    const bool complete = std::all_of(row.values.begin(), row.values.end(),
+                                      [](const auto& value) { return value.has_value(); });
+    if (!complete && !known) {
       addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
-                 " is new, so its level and move cannot be left empty");
+                 " is new, so its " + parts + " cannot be left empty");
       return;
     }
-    const std::uint32_t level = row.level ? *row.level : learnsetLevel(read.learnset[index]);
-    const std::uint32_t move = row.move ? *row.move : learnsetMove(read.learnset[index]);
-    words.push_back(static_cast<std::uint16_t>(level << 9 | move));
+    // The ROM's word with each value the row gives.
+    std::uint16_t word = known ? read.learnset[index] : 0;
+    for (std::size_t i = 0; i < entryColumns.size(); ++i)
+      if (row.values[i])
+        word = withEntryValue(*entryColumns[i]->field, word, *row.values[i]);
+    words.push_back(word);
   }
   species.learnset = std::move(words);
   learnsetGiven_[static_cast<std::size_t>(species.id)] = true;
 }
 
-bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::string& place,
+bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,
                           std::size_t row) {
-  const int group = static_cast<int>(kind);
+  const int group = sheet;
   const std::uint64_t key =
       static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
   if (claimPlaces_.empty() || claimPlaces_.back() != place)
@@ -280,7 +260,8 @@ bool SpeciesEditor::claim(CsvKind kind, int id, std::uint32_t part, const std::s
     return true;
   const Claim& first = found->second;
   addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
-             (group < 0 ? std::string() : ", " + keyText(group, part) + ",") +
+             (group < 0 ? std::string()
+                        : ", " + sheets()[static_cast<std::size_t>(group)].rowKeyText(part) + ",") +
              " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
   return false;
 }

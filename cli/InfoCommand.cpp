@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 namespace {
@@ -96,6 +99,16 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
     throw CliError(opened.path, error.what());
   }
   return 0;
+}
+
+RegisteredCommand registerInfo(CLI::App& app) {
+  const auto options = std::make_shared<InfoOptions>();
+  CLI::App* const command =
+      app.add_subcommand("info", "Header, game, table starts, checksum and a check of the data");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream&) {
+            return runInfo(*options, inis, out);
+          }};
 }
 
 } // namespace vendrel::cli

@@ -7,9 +7,11 @@
 #include "gamedata/StructureSearch.h"
 #include "gamedata/TablesFile.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace vendrel::cli {
@@ -116,6 +118,16 @@ int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostrea
     at = end + 2;
   }
   return 0;
+}
+
+RegisteredCommand registerLocate(CLI::App& app) {
+  const auto options = std::make_shared<LocateOptions>();
+  CLI::App* const command = app.add_subcommand(
+      "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream&) {
+            return runLocate(*options, inis, out);
+          }};
 }
 
 } // namespace vendrel::cli

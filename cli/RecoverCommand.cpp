@@ -3,6 +3,9 @@
 #include "cli/Recovery.h"
 #include "platform/SaveJournal.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 namespace {
@@ -41,6 +44,16 @@ int runRecover(const RecoverOptions& options, std::ostream& out) {
     throw CliError(options.rom, recovery.message());
   out << options.rom.string() << ": " << recovery.message() << "\n";
   return 0;
+}
+
+RegisteredCommand registerRecover(CLI::App& app) {
+  const auto options = std::make_shared<RecoverOptions>();
+  CLI::App* const command = app.add_subcommand(
+      "recover", "Undoes a save of the ROM that was interrupted (a kill, a crash, a power cut)");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  return {command, [options](const DataFolders&, std::ostream& out, std::ostream&) {
+            return runRecover(*options, out);
+          }};
 }
 
 } // namespace vendrel::cli

@@ -10,6 +10,9 @@
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 namespace {
@@ -135,6 +138,21 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
   const std::string html = renderReport(readReportPage(options, inis, err));
   writeFilesAtomically(opener, reportTarget(options, html));
   return 0;
+}
+
+RegisteredCommand registerReport(CLI::App& app) {
+  const auto options = std::make_shared<ReportOptions>();
+  CLI::App* const command = app.add_subcommand(
+      "report", "One HTML page of every species, or of the changes against a clean image");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  command->add_option("--against", options->against, "The clean image to compare with");
+  command->add_option("--out", options->out, "The HTML file to write")->required();
+  command->add_flag("--overwrite", options->overwrite,
+                    "Replace the file --out names when it is there (never a ROM)");
+  return {command, [options](const DataFolders& inis, std::ostream&, std::ostream& err) {
+            options->progressOnTerminal = isTerminalErr(err);
+            return runReport(*options, inis, err);
+          }};
 }
 
 } // namespace vendrel::cli

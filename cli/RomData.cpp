@@ -109,6 +109,14 @@ GameNames namesFor(OpenedRom& opened, const DataFolders& /*inisFolder*/, bool fr
   }
 }
 
+void NamedRomReads::read(std::int64_t offset, std::span<std::uint8_t> out) {
+  try {
+    opened_.rom->read(offset, out);
+  } catch (const GameDataError& error) {
+    throw CliError(opened_.path, error.what());
+  }
+}
+
 std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all) {
   std::vector<SpeciesRecord> species;
   species.reserve(speciesCount);

@@ -42,6 +42,18 @@ GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRo
 // Internal species 1 to 411, or 0 to 411 with `all`.
 std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all);
 
+// The reads of a ROM that a command makes beside another one's: a read that fails throws
+// CliError naming this ROM's file, so that the message says which of the two it was.
+class NamedRomReads : public RomSource {
+public:
+  explicit NamedRomReads(OpenedRom& opened) : opened_(opened) {}
+  std::int64_t size() const override { return opened_.rom->size(); }
+  void read(std::int64_t offset, std::span<std::uint8_t> out) override;
+
+private:
+  OpenedRom& opened_;
+};
+
 inline bool isPlaceholder(int id) {
   return id >= firstPlaceholder && id <= lastPlaceholder;
 }

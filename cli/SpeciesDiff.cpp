@@ -1,5 +1,6 @@
 #include "cli/SpeciesDiff.h"
 
+#include "cli/SheetSchema.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
 
@@ -67,43 +68,34 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
   SpeciesChanges changes;
   changes.id = a.id;
   changes.name = speciesName(names, a.id);
-  if (a.baseStats && b.baseStats)
-    compareFields(
-        baseStatsFields, "baseStats",
-        [&](const Field& field) {
-          return std::pair{baseStatsValue(a, field), baseStatsValue(b, field)};
-        },
-        names, 0, 0, changes.fields);
-  else if (a.baseStats.has_value() != b.baseStats.has_value())
-    changes.unreadable.push_back("base stats");
-  if (a.evolutions && b.evolutions) {
-    for (int slot = 0; slot < evolutionSlots; ++slot)
+  for (const Sheet& sheet : sheets()) {
+    const bool readA = sheet.read(a), readB = sheet.read(b);
+    if (readA != readB)
+      changes.unreadable.emplace_back(sheet.diffName);
+    if (sheet.rows == SheetRows::PerListEntry) {
+      if (readA && readB)
+        diffLearnsets(names, *sheet.entries(a), *sheet.entries(b), changes);
+      // A list moved elsewhere may hold the same moves; the pointer still differs.
+      if (a.learnsetPointer && b.learnsetPointer && *a.learnsetPointer != *b.learnsetPointer)
+        changes.pointer = LearnsetPointerChange{*a.learnsetPointer, *b.learnsetPointer};
+      continue;
+    }
+    if (!readA || !readB)
+      continue;
+    const std::span<const Field> fields = sheet.table->fields;
+    for (int slot = 0; slot < sheet.slots(); ++slot) {
+      const bool slots = sheet.rows == SheetRows::PerSlot;
       compareFields(
-          evolutionFields, "evolution " + std::to_string(slot + 1),
+          fields,
+          slots ? std::string(sheet.diffRecord) + " " + std::to_string(slot + 1)
+                : std::string(sheet.diffRecord),
           [&](const Field& field) {
-            return std::pair{evolutionValue(a, slot, field), evolutionValue(b, slot, field)};
+            return std::pair{sheet.value(a, slot, field), sheet.value(b, slot, field)};
           },
-          names, evolutionValue(a, slot, evolutionFields[0]),
-          evolutionValue(b, slot, evolutionFields[0]), changes.fields);
-  } else if (a.evolutions.has_value() != b.evolutions.has_value()) {
-    changes.unreadable.push_back("evolutions");
+          names, slots ? sheet.value(a, slot, fields[0]) : 0,
+          slots ? sheet.value(b, slot, fields[0]) : 0, changes.fields);
+    }
   }
-  if (a.learnsetRead && b.learnsetRead)
-    diffLearnsets(names, a.learnset, b.learnset, changes);
-  else if (a.learnsetRead != b.learnsetRead)
-    changes.unreadable.push_back("learnset");
-  // A list moved elsewhere may hold the same moves; the pointer still differs.
-  if (a.learnsetPointer && b.learnsetPointer && *a.learnsetPointer != *b.learnsetPointer)
-    changes.pointer = LearnsetPointerChange{*a.learnsetPointer, *b.learnsetPointer};
-  if (a.tmHm && b.tmHm)
-    compareFields(
-        tmHmFields(), "tmhm",
-        [&](const Field& field) {
-          return std::pair{tmHmValue(a, field), tmHmValue(b, field)};
-        },
-        names, 0, 0, changes.fields);
-  else if (a.tmHm.has_value() != b.tmHm.has_value())
-    changes.unreadable.push_back("TM/HM");
   return changes;
 }
 
@@ -165,15 +157,12 @@ nlohmann::ordered_json changesJson(const SpeciesChanges& changes) {
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>>
-speciesTableRanges(const TableStarts& starts, const std::vector<SpeciesRecord>& a,
+speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
                    const std::vector<SpeciesRecord>& b) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
-      {starts.baseStats, starts.baseStats + std::int64_t{baseStatsSize} * speciesCount},
-      {starts.evolutions, starts.evolutions + std::int64_t{evolutionBlockSize} * speciesCount},
-      {starts.learnsetPointers,
-       starts.learnsetPointers + std::int64_t{learnsetPointerSize} * speciesCount},
-      {starts.tmHm, starts.tmHm + std::int64_t{tmHmSize} * speciesCount},
-  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  for (const Sheet& sheet : sheets())
+    if (const std::optional<std::int64_t> start = givenStart(*sheet.table, game))
+      ranges.emplace_back(*start, *start + sheet.table->extent());
   for (const auto* list : {&a, &b})
     for (const SpeciesRecord& record : *list)
       if (record.learnsetPointer && record.learnsetRead)

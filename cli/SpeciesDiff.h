@@ -64,10 +64,10 @@ std::int64_t differingBytes(RomSource& a, RomSource& b,
 std::string changesText(const SpeciesChanges& changes);
 nlohmann::ordered_json changesJson(const SpeciesChanges& changes);
 
-// Byte ranges [first, end) that the species data occupies in either ROM: the four tables and
-// every learnset with its end marker.
+// Byte ranges [first, end) that the species data occupies in either ROM: the tables of the
+// sheets and every learnset with its end marker.
 std::vector<std::pair<std::int64_t, std::int64_t>>
-speciesTableRanges(const TableStarts& starts, const std::vector<SpeciesRecord>& a,
+speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
                    const std::vector<SpeciesRecord>& b);
 
 struct OtherBytes {

@@ -11,6 +11,9 @@
 #include <charconv>
 #include <system_error>
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 namespace vendrel::cli {
 
 namespace {
@@ -134,6 +137,21 @@ int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostr
                                     " species' pictures cannot be read (see above); the others "
                                     "were written");
   return 0;
+}
+
+RegisteredCommand registerSprites(CLI::App& app) {
+  const auto options = std::make_shared<SpritesOptions>();
+  CLI::App* const command = app.add_subcommand(
+      "sprites", "Each species' front and back pictures, plain and shiny, as PNG files");
+  command->add_option("ROM", options->rom, "The ROM image")->required();
+  command->add_option("--out", options->out, "The folder for the files (made if missing)")
+      ->required();
+  command->add_option("--species", options->species,
+                      "Only these: internal numbers (0-439) or names; repeatable");
+  return {command, [options](const DataFolders& inis, std::ostream&, std::ostream& err) {
+            options->progressOnTerminal = isTerminalErr(err);
+            return runSprites(*options, inis, err);
+          }};
 }
 
 } // namespace vendrel::cli

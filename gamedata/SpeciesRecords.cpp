@@ -95,6 +95,46 @@ SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id) {
   return species;
 }
 
+namespace {
+
+// The bytes of the species' record of a table, as Byte or const Byte; empty when unread.
+template <typename Byte, typename Species>
+std::span<Byte> bytesOfRecord(Species& species, TableKey table) {
+  const auto bytes = [](auto& record) {
+    return record ? std::span<Byte>(*record) : std::span<Byte>();
+  };
+  switch (table) {
+  case TableKey::BaseStats:
+    return bytes(species.baseStats);
+  case TableKey::Evolutions:
+    return bytes(species.evolutions);
+  case TableKey::TmHm:
+    return bytes(species.tmHm);
+  default:
+    return {};
+  }
+}
+
+} // namespace
+
+std::span<std::uint8_t> recordBytes(SpeciesRecord& species, TableKey table) {
+  return bytesOfRecord<std::uint8_t>(species, table);
+}
+
+std::optional<std::span<const std::uint8_t>> recordBytes(const SpeciesRecord& species,
+                                                         TableKey table) {
+  const std::span<const std::uint8_t> bytes = bytesOfRecord<const std::uint8_t>(species, table);
+  if (bytes.empty())
+    return std::nullopt;
+  return bytes;
+}
+
+const std::vector<std::uint16_t>* listEntries(const SpeciesRecord& species, TableKey table) {
+  if (table == TableKey::LearnsetPointers && species.learnsetRead)
+    return &species.learnset;
+  return nullptr;
+}
+
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field) {
   return decodeField(field, *species.baseStats);
 }

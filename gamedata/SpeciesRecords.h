@@ -3,6 +3,7 @@
 #include "gamedata/GameIdentity.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/RomSource.h"
+#include "gamedata/SpeciesTables.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,15 @@ std::vector<std::string> speciesDataProblems(const SpeciesRecord& species, std::
 std::vector<std::string> baseStatsProblems(std::span<const std::uint8_t> record,
                                            std::size_t typeCount);
 std::vector<std::string> evolutionProblems(std::span<const std::uint8_t> block);
+
+// A species' record of the table: its bytes; nothing when it was not read, or when the table
+// keeps no record of fields for the species (names, learnset pointers).
+std::optional<std::span<const std::uint8_t>> recordBytes(const SpeciesRecord& species,
+                                                         TableKey table);
+std::span<std::uint8_t> recordBytes(SpeciesRecord& species, TableKey table);
+// A species' list of the table, the 16-bit entries before its end marker: nullptr when it was
+// not read, or when the table keeps no list for the species.
+const std::vector<std::uint16_t>* listEntries(const SpeciesRecord& species, TableKey table);
 
 // The decoded value of one field of a species' record.
 std::uint32_t baseStatsValue(const SpeciesRecord& species, const Field& field);

@@ -92,6 +92,33 @@ TEST_F(ImportTest, AnUnchangedExportWritesNothing) {
       << "411 species, 411 * 5 evolutions, 5 learnset words, 411 TM/HM rows";
 }
 
+// An export imported into another ROM whose species 25 holds other records gives back the
+// exported ROM byte for byte: export and import agree on every column, member and coding.
+TEST_F(ImportTest, AnExportImportedIntoAnotherRomGivesTheExportedOne) {
+  RomImage other = rom.image;
+  std::vector<std::uint8_t> stats(28, 0);
+  stats[12] = 0x8B; // item 139, past the test game's item list, passes only as the ROM's own
+  other.set(rom.tables.baseStats + 28 * 25, stats);
+  other.set(rom.tables.evolutions + 40 * 25, std::vector<std::uint8_t>(40, 0));
+  // Bits 62-63 as in the exported ROM: the CSV files do not carry them.
+  other.set(rom.tables.tmHm + 8 * 25, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0});
+  other.set(rom.learnsetStart(25), {0x21, 0x02, 0x22, 0x04, 0x23, 0x0A}); // three other moves
+  const std::filesystem::path otherPath = other.writeTo(folder / "other.gba");
+  ASSERT_EQ(exportCsv().status, 0);
+  const std::filesystem::path json = folder / "d.json";
+  ASSERT_EQ(runCli({"export", romPath.string(), "--out", json.string()}, inis).status, 0);
+  for (const std::filesystem::path& input : {csv, json}) {
+    SCOPED_TRACE(input.string());
+    const std::filesystem::path result = folder / "new.gba";
+    const CliRun imported = runCli(
+        {"import", otherPath.string(), input.string(), "--out", result.string(), "--overwrite"},
+        inis);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("1 species changed"), std::string::npos) << imported.out;
+    EXPECT_EQ(readFileBytes(result), original);
+  }
+}
+
 // Export, edit cells, import, export again: the edited cells and nothing else.
 TEST_F(ImportTest, EditedCellsComeBackAndNothingElse) {
   ASSERT_EQ(exportCsv().status, 0);
@@ -262,6 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"learnset_level_128", "learnsets.csv",
                  "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,128,1\r\n",
                  "\"128\" is not a level from 0 to 127"},
+        BadInput{"new_position_at_the_largest_number", "learnsets.csv",
+                 "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,1,84\r\n25,SPECIES25,2,1,45\r\n"
+                 "25,SPECIES25,3,6,39\r\n25,SPECIES25,4,4294967295,1\r\n",
+                 "\"4294967295\" is not a level from 0 to 127"},
         BadInput{"move_past_list", "learnsets.csv",
                  "ID,Name,Position,Level,Move\r\n25,SPECIES25,1,5,355\r\n",
                  "column \"Move\": \"355\" is not a move from 0 to 354"},

@@ -1,7 +1,10 @@
 // vendrel-cli over fixture ROMs: info, export as JSON and CSV, diff, and the exit codes, run
 // in-process, and once as the built program with its data folder beside it.
 
+#include "cli/CliError.h"
 #include "cli/CsvWriter.h"
+#include "cli/RomData.h"
+#include "cli/SpeciesDiff.h"
 #include "tests/fixture/CliRun.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/SpeciesRomTables.h"
@@ -134,6 +137,31 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
   }
   EXPECT_EQ(readFileBytes(good), rom.image.bytes) << "no command writes the ROM";
   EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "nothing replaced the pipe";
+}
+
+// A read that fails while diff compares two ROMs names the ROM it failed in.
+TEST(NamedRomReads, AFailedReadNamesItsOwnFile) {
+  struct FailingRom : RomSource {
+    std::int64_t size() const override { return 16; }
+    void read(std::int64_t, std::span<std::uint8_t>) override {
+      throw GameDataError("cannot be read: the read failed");
+    }
+  };
+  struct ZeroRom : RomSource {
+    std::int64_t size() const override { return 16; }
+    void read(std::int64_t, std::span<std::uint8_t> out) override {
+      std::fill(out.begin(), out.end(), std::uint8_t{0});
+    }
+  };
+  cli::OpenedRom a{"a.gba", std::make_unique<ZeroRom>(), {}};
+  cli::OpenedRom b{"b.gba", std::make_unique<FailingRom>(), {}};
+  cli::NamedRomReads readsA(a), readsB(b);
+  try {
+    cli::diffOtherBytes(readsA, readsB, {});
+    FAIL() << "the read of b.gba failed";
+  } catch (const cli::CliError& error) {
+    EXPECT_EQ(std::string(error.what()), "b.gba: cannot be read: the read failed");
+  }
 }
 
 // --version prints the build's version on standard output; each command's help names the
