@@ -1,4 +1,5 @@
 #include "cli/ReportPage.h"
+#include "cli/SheetSchema.h"
 
 #include "cli/ExportDocument.h"
 #include "cli/SpeciesDiff.h"

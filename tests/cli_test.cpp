@@ -153,8 +153,12 @@ TEST(NamedRomReads, AFailedReadNamesItsOwnFile) {
       std::fill(out.begin(), out.end(), std::uint8_t{0});
     }
   };
-  cli::OpenedRom a{"a.gba", std::make_unique<ZeroRom>(), {}};
-  cli::OpenedRom b{"b.gba", std::make_unique<FailingRom>(), {}};
+  cli::OpenedRom a;
+  a.path = "a.gba";
+  a.rom = std::make_unique<ZeroRom>();
+  cli::OpenedRom b;
+  b.path = "b.gba";
+  b.rom = std::make_unique<FailingRom>();
   cli::NamedRomReads readsA(a), readsB(b);
   try {
     cli::diffOtherBytes(readsA, readsB, {});
