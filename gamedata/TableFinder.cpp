@@ -1,7 +1,10 @@
 #include "gamedata/TableFinder.h"
 
+#include "gamedata/EggMoves.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
+#include "gamedata/MoveTutors.h"
+#include "gamedata/PokedexEntries.h"
 #include "gamedata/SpeciesRecords.h"
 
 #include <algorithm>
@@ -39,7 +42,7 @@ std::vector<std::string> FoundTables::refusals() const {
 std::vector<Extent> FoundTables::extents() const {
   std::vector<Extent> all;
   for (const FoundTable& found : tables) {
-    const std::int64_t size = found.table->extent();
+    const std::int64_t size = found.extent;
     if (found.start)
       all.push_back({*found.start, *found.start + size});
     for (const TableCandidate& candidate : found.candidates)
@@ -60,19 +63,27 @@ std::string recordProblem(int record, const std::vector<std::string>& problems) 
 }
 
 // Why the table's records at start do not decode, or "" when they do.
-std::string recordsProblem(RomSource& rom, const SpeciesTable& table, std::int64_t start,
-                           std::size_t typeCount) {
-  if (!rom.holds(start, table.extent()))
+std::string recordsProblem(RomSource& rom, const SpeciesTable& table, const TableShape& shape,
+                           std::int64_t start, std::size_t typeCount) {
+  if (!rom.holds(start, shape.extent()))
     return "the table at " + hexText(start) + " lies outside the file";
   NamesOrigin origin;
   if (table.kind == RecordKind::Names)
     return readNamesTable(rom, namesTableOf(table, start), origin) ? "" : origin.note;
   if (table.kind == RecordKind::DexNumbers)
     return readNationalDex(rom, start, origin).empty() ? origin.note : "";
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(table.extent()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape.extent()));
   rom.read(start, bytes);
-  const auto size = static_cast<std::size_t>(table.recordSize);
-  for (int record = 0; record < table.count; ++record) {
+  if (table.kind == RecordKind::TutorMoves)
+    return tutorMovesProblem(bytes);
+  if (table.kind == RecordKind::TutorBits)
+    return tutorBitsProblem(bytes, shape.recordSize);
+  if (table.kind == RecordKind::EggMoves)
+    return eggMovesProblem(bytes);
+  if (table.kind == RecordKind::Pokedex)
+    return pokedexProblem(bytes);
+  const auto size = static_cast<std::size_t>(shape.recordSize);
+  for (int record = 0; record < shape.count; ++record) {
     const std::span<const std::uint8_t> recordBytes =
         std::span<const std::uint8_t>(bytes).subspan(record * size, size);
     std::string problem;
@@ -116,6 +127,10 @@ void proposeWordTarget(RomSource& rom, FoundTable& found, std::int64_t at, const
 FoundTable candidatesOf(RomSource& rom, const Game& game, const SpeciesTable& table) {
   FoundTable found;
   found.table = &table;
+  const std::optional<TableShape> shape = tableShape(table, game);
+  if (!shape)
+    return found; // the game has no such table: nothing is looked for
+  found.extent = shape->extent();
   found.given = givenStart(table, game);
   if (found.given)
     propose(found, *found.given, table.offsetsColumn >= 0 ? "the offsets file" : "the tables file");
@@ -256,7 +271,8 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
       continue;
     }
     for (TableCandidate& candidate : found.candidates) {
-      candidate.problem = recordsProblem(rom, *found.table, candidate.start, options.typeCount);
+      candidate.problem = recordsProblem(rom, *found.table, *tableShape(*found.table, game),
+                                         candidate.start, options.typeCount);
       candidate.counts = candidate.problem.empty();
     }
     anyNeedsCount = anyNeedsCount || needsCount(found);
@@ -293,6 +309,8 @@ Game withFoundStarts(Game game, const FoundTables& found) {
 }
 
 std::string foundText(const FoundTable& found) {
+  if (found.extent == 0)
+    return "none (the game has no such table)";
   if (!found.start)
     return "none (the data folder gives no table and no word names one)";
   std::string text = hexText(*found.start);

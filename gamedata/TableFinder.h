@@ -36,6 +36,7 @@ struct FoundTable {
   const SpeciesTable* table = nullptr;
   std::optional<std::int64_t> given; // the start of the offsets or tables file
   std::optional<std::int64_t> start; // the start readers use
+  std::int64_t extent = 0;           // bytes from the start; 0 when the game has no such table
   TableFound how = TableFound::AsGiven;
   std::vector<TableCandidate> candidates; // one per distinct start, the given one first
   std::string note;                       // a line for the user when not AsGiven

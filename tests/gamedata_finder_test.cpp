@@ -45,6 +45,11 @@ Game givenGame(const TablesCase& made) {
   game.tables.moveNames = made.rom.names.moveNames;
   game.tables.abilityNames = made.rom.names.abilityNames;
   game.tables.nationalDex = made.rom.names.nationalDex;
+  const ExtraTables& extras = made.rom.extras;
+  game.tables.eggMoves = TableSpan{extras.eggMoves, extras.eggMovesSize};
+  game.tables.tutorMoves = TableSpan{extras.tutorMoves, extras.tutorMovesSize};
+  game.tables.tutorCompatibility = TableSpan{extras.tutorBits, extras.tutorBitsSize};
+  game.tables.pokedexEntries = TableSpan{extras.pokedex, extras.pokedexSize};
   return game;
 }
 
