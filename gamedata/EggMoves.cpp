@@ -103,6 +103,12 @@ std::vector<std::uint16_t> eggMovesWords(const std::vector<std::vector<std::uint
   return words;
 }
 
+EggMovesWriting eggMovesWriting(const FoundTable& found, bool cleanLayout) {
+  return {found.start.has_value() && found.start == found.given &&
+              found.how != TableFound::Ambiguous,
+          cleanLayout};
+}
+
 TablePlan planEggMoves(const EggMovesTable& read,
                        const std::vector<std::vector<std::uint16_t>>& edited,
                        const EggMovesWriting& writing) {

@@ -2,6 +2,7 @@
 
 #include "gamedata/GameIdentity.h"
 #include "gamedata/RomSource.h"
+#include "gamedata/TableFinder.h"
 #include "gamedata/TablePlan.h"
 
 #include <cstdint>
@@ -51,6 +52,8 @@ struct EggMovesWriting {
   bool foundWhereGiven = true; // the finder read the table at the tables file's start
   bool cleanLayout = true;     // the game's species tables have their clean shape
 };
+// The finder's verdict on the egg-move table: read where the tables file puts it.
+EggMovesWriting eggMovesWriting(const FoundTable& found, bool cleanLayout);
 
 // Rewrites the whole table in place when any species' moves differ from the read ones: the
 // blocks in increasing species order, the end after the last, every halfword after it up to

@@ -106,6 +106,29 @@ TEST_P(EggMoveFamilies, TheBadEditsOfAnImportAreRefused) {
   }
 }
 
+// Only the table read at the tables file's start has the length the game's code searches.
+TEST(EggMovesWriting, OnlyTheTableWhereTheTablesFilePutsIt) {
+  const struct {
+    TableFound how;
+    std::optional<std::int64_t> start;
+    bool writable;
+  } rows[] = {
+      {TableFound::AsGiven, 0x22000, true},        {TableFound::Unnamed, 0x22000, true},
+      {TableFound::Moved, 0x60000, false},         {TableFound::Ambiguous, 0x22000, false},
+      {TableFound::NotGiven, std::nullopt, false},
+  };
+  for (const auto& row : rows) {
+    FoundTable found;
+    found.how = row.how;
+    found.given =
+        row.how == TableFound::NotGiven ? std::nullopt : std::optional<std::int64_t>(0x22000);
+    found.start = row.start;
+    EXPECT_EQ(eggMovesWriting(found, true).foundWhereGiven, row.writable)
+        << found.start.value_or(-1);
+    EXPECT_FALSE(eggMovesWriting(found, false).cleanLayout);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, EggMoveFamilies, ::testing::ValuesIn(familyCodes));
 
 // The game searches every halfword of the length for the species' first marker, also past the

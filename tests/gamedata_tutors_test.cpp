@@ -26,6 +26,7 @@ const FamilyRow familyRows[] = {
 };
 
 class TutorFamilies : public ::testing::TestWithParam<FamilyRow> {};
+class TutorEdits : public ::testing::TestWithParam<FamilyRow> {};
 
 std::uint32_t fieldAt(const RomImage& image, std::int64_t at, int size) {
   std::uint32_t value = 0;
@@ -76,10 +77,8 @@ TEST_P(TutorFamilies, ReadWhatTheGameHoldsAndWriteNothingWhenNothingChanges) {
 
 // Bits set and cleared land in the species' field, which the game reads; a bit past the last
 // tutor stays as it was.
-TEST_P(TutorFamilies, EditsLandInTheSpeciesFieldAndKeepItsOtherBits) {
+TEST_P(TutorEdits, EditsLandInTheSpeciesFieldAndKeepItsOtherBits) {
   const FamilyRow& row = GetParam();
-  if (row.tutors == 0)
-    GTEST_SKIP() << "no tutors";
   ExtrasGame made(row.code);
   const std::int64_t pikachu = made.rom.extras.tutorBits + row.bitsSize * 25;
   const std::uint32_t spareBit = std::uint32_t{1} << (row.bitsSize * 8 - 1);
@@ -106,6 +105,9 @@ TEST_P(TutorFamilies, EditsLandInTheSpeciesFieldAndKeepItsOtherBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, TutorFamilies, ::testing::ValuesIn(familyRows),
+                         [](const auto& info) { return rowName(info.param.name); });
+// The families with tutors.
+INSTANTIATE_TEST_SUITE_P(Families, TutorEdits, ::testing::ValuesIn(std::span(familyRows).first(3)),
                          [](const auto& info) { return rowName(info.param.name); });
 
 // FireRed and LeafGreen teach three moves by their code to the species the tables file names;
