@@ -301,6 +301,14 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
   return result;
 }
 
+std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& game,
+                         std::int64_t start, std::size_t typeCount) {
+  const std::optional<TableShape> shape = tableShape(table, game);
+  if (!shape)
+    return "the game has no " + std::string(table.name) + " table";
+  return recordsProblem(rom, table, *shape, start, typeCount);
+}
+
 Game withFoundStarts(Game game, const FoundTables& found) {
   for (const FoundTable& table : found.tables)
     if (table.start)

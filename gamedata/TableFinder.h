@@ -79,6 +79,11 @@ struct FinderOptions {
 // alwaysCount). Throws GameDataError when the file cannot be read.
 FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& options);
 
+// Why the table's records at start do not decode in this game ("" when they do): the check a
+// candidate passes to count, which info also makes of the start in use.
+std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& game,
+                         std::int64_t start, std::size_t typeCount);
+
 // The game with the starts of the found tables in place of those of its data files.
 Game withFoundStarts(Game game, const FoundTables& found);
 

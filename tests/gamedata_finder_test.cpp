@@ -297,6 +297,32 @@ TEST(TableFinder, FurtherTablesCountOnlyWhereTheyDecode) {
   }
 }
 
+// The further tables of every family decode where the fixture puts them, as a real game's do.
+TEST(TableFinder, FurtherTablesOfEveryFamilyDecode) {
+  for (const char* code : {"BPRE", "BPGE", "BPEE", "AXVE", "AXPD"}) {
+    SCOPED_TRACE(code);
+    SpeciesRom rom(TestTables{}, 0x40000, code);
+    rom.writeNameTables();
+    rom.writeExtraTables();
+    CountingSource source(rom.image.bytes);
+    Game game;
+    game.header.gameCode = code;
+    const std::pair<TableKey, std::int64_t> starts[] = {
+        {TableKey::TutorMoves, rom.extras.tutorMoves},
+        {TableKey::TutorCompatibility, rom.extras.tutorBits},
+        {TableKey::EggMoves, rom.extras.eggMoves},
+        {TableKey::PokedexEntries, rom.extras.pokedex}};
+    const bool tutors = code[0] == 'B';
+    for (const auto& [key, start] : starts) {
+      const SpeciesTable& table = speciesTable(key);
+      const bool isTutor = key == TableKey::TutorMoves || key == TableKey::TutorCompatibility;
+      EXPECT_EQ(tableProblem(source, table, game, start, 18),
+                isTutor && !tutors ? "the game has no " + std::string(table.name) + " table" : "")
+          << table.name;
+    }
+  }
+}
+
 // Ruby and Sapphire have no tutor tables: none is looked for, and info says so.
 TEST(TableFinder, RubyHasNoTutorTables) {
   SpeciesRom rom(TestTables{}, 0x40000, "AXVE");
