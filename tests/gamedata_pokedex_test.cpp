@@ -1,4 +1,6 @@
 #include "gamedata/DexText.h"
+#include "gamedata/EggMoves.h"
+#include "gamedata/MoveTutors.h"
 #include "gamedata/PokedexEntries.h"
 #include "tests/fixture/RowName.h"
 #include "tests/gamedata_extras_game.h"
@@ -178,6 +180,33 @@ TEST_P(PokedexFamilies, TheBadEditsOfAnImportAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Families, PokedexFamilies, ::testing::ValuesIn(familyRows),
                          [](const auto& info) { return rowName(info.param.name); });
+
+// Readers refuse tables that lie past the end of the file; a text behind a pointer that leads
+// nowhere is noted, and a new one goes only into free space.
+TEST(FurtherTables, TablesPastTheEndAreRefusedAndTextsLeadingNowhereNoted) {
+  ExtrasGame made("BPRE");
+  made.rom.image.setPointer(made.rom.extras.pokedex + 36 * 7 + 0x10, 0x1F00000);
+  {
+    MemoryRom rom(made.rom.image.bytes);
+    const PokedexTable table = *readPokedex(rom, made.game);
+    const DexText& nowhere = table.entries[7].description;
+    EXPECT_FALSE(nowhere.read);
+    EXPECT_NE(nowhere.problem.find("leads outside the file"), std::string::npos);
+    PokedexValues edited = pokedexValues(table, table.entries[7]);
+    edited.description = "New.";
+    const PokedexPlan plan = planPokedex(table, {edited}, {});
+    ASSERT_EQ(plan.needsRepoint.size(), 1U);
+    EXPECT_NE(plan.needsRepoint.front().find("could not be read"), std::string::npos);
+  }
+  Game past = made.game;
+  past.tables.pokedexEntries->start = 0x40000 - 100;
+  past.tables.eggMoves->start = 0x40000 - 100;
+  past.tables.tutorCompatibility->start = 0x40000 - 100;
+  MemoryRom rom(made.rom.image.bytes);
+  EXPECT_THROW(readPokedex(rom, past), GameDataError);
+  EXPECT_THROW(readEggMoves(rom, past), GameDataError);
+  EXPECT_THROW(readTutors(rom, past), GameDataError);
+}
 
 TEST(PokedexEntryOf, SpeciesAboveNationalNumber386HaveNone) {
   const std::vector<std::optional<int>> national = {std::nullopt, 1, 386, 387, std::nullopt};
