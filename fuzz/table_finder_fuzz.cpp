@@ -41,6 +41,11 @@ struct Base {
     game.tables.moveNames = made.rom.names.moveNames;
     game.tables.abilityNames = made.rom.names.abilityNames;
     game.tables.nationalDex = made.rom.names.nationalDex;
+    const ExtraTables& extras = made.rom.extras;
+    game.tables.eggMoves = TableSpan{extras.eggMoves, extras.eggMovesSize};
+    game.tables.tutorMoves = TableSpan{extras.tutorMoves, extras.tutorMovesSize};
+    game.tables.tutorCompatibility = TableSpan{extras.tutorBits, extras.tutorBitsSize};
+    game.tables.pokedexEntries = TableSpan{extras.pokedex, extras.pokedexSize};
   }
   TablesCase made;
   Game game;
@@ -78,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(table.start.has_value());
     if (table.how == TableFound::Moved) {
       FUZZ_REQUIRE(table.start != table.given);
-      FUZZ_REQUIRE(rom.holds(*table.start, table.table->extent()));
+      FUZZ_REQUIRE(rom.holds(*table.start, table.extent));
       const TableCandidate* used = table.candidateAt(*table.start);
       FUZZ_REQUIRE(used != nullptr && used->counts && used->namingWords.value_or(0) > 0);
     } else {

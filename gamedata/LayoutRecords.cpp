@@ -40,9 +40,33 @@ std::int64_t layoutExtent(const SpeciesTable& table, const RomLayout& layout) {
   case TableKey::MoveNames:
     return std::int64_t{table.recordSize} * layout.moveCount;
   case TableKey::AbilityNames:
+  case TableKey::TutorMoves:
+  case TableKey::TutorCompatibility:
+  case TableKey::EggMoves:
+  case TableKey::PokedexEntries:
     break;
   }
   return table.extent();
+}
+
+bool layoutShapes(const SpeciesTable& table) {
+  switch (table.key) {
+  case TableKey::BaseStats:
+  case TableKey::Evolutions:
+  case TableKey::LearnsetPointers:
+  case TableKey::TmHm:
+  case TableKey::SpeciesNames:
+  case TableKey::MoveNames:
+  case TableKey::AbilityNames:
+  case TableKey::NationalDex:
+    return true;
+  case TableKey::TutorMoves:
+  case TableKey::TutorCompatibility:
+  case TableKey::EggMoves:
+  case TableKey::PokedexEntries:
+    break;
+  }
+  return false;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "gamedata/SpeciesTables.h"
 
+#include "gamedata/GameFamily.h"
 #include "gamedata/TablesFile.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vendrel {
@@ -11,9 +13,14 @@ namespace {
 constexpr std::array<std::int64_t, 1> evolutionCodeWords = {0x42F6C};
 constexpr std::array<std::int64_t, 2> learnsetCodeWords = {0x3EA7C, 0x43E20};
 constexpr std::array<std::int64_t, 1> tmHmCodeWords = {0x43C68};
+// FireRed 1.0 names "the tutor" table by one word; which of the two it names is for the decode
+// checks to tell (a tutor list never starts with 0, a bit field table always does).
+constexpr std::array<std::int64_t, 1> tutorCodeWords = {0x120C30};
+constexpr std::array<std::int64_t, 1> eggMovesCodeWords = {0x45C50};
+constexpr std::array<std::int64_t, 1> pokedexCodeWords = {0x88E34};
 
-const std::array<SpeciesTable, 8>& allTables() {
-  static const std::array<SpeciesTable, 8> tables = {{
+const std::array<SpeciesTable, 12>& allTables() {
+  static const std::array<SpeciesTable, 12> tables = {{
       {.key = TableKey::BaseStats,
        .name = "base stats",
        .csvSheet = "species.csv",
@@ -79,6 +86,27 @@ const std::array<SpeciesTable, 8>& allTables() {
        .kind = RecordKind::DexNumbers,
        .recordSize = 2,
        .count = lastSpecies},
+      {.key = TableKey::TutorMoves,
+       .name = "tutor moves",
+       .tablesKey = "tutor_moves",
+       .kind = RecordKind::TutorMoves,
+       .codeWords = tutorCodeWords},
+      {.key = TableKey::TutorCompatibility,
+       .name = "tutor compatibility",
+       .tablesKey = "tutor_compatibility",
+       .kind = RecordKind::TutorBits,
+       .codeWords = tutorCodeWords},
+      {.key = TableKey::EggMoves,
+       .name = "egg moves",
+       .tablesKey = "egg_moves",
+       .kind = RecordKind::EggMoves,
+       .codeWords = eggMovesCodeWords},
+      {.key = TableKey::PokedexEntries,
+       .name = "Pokédex entries",
+       .tablesKey = "pokedex_entries",
+       .kind = RecordKind::Pokedex,
+       .count = pokedexEntryCount,
+       .codeWords = pokedexCodeWords},
   }};
   return tables;
 }
@@ -108,13 +136,44 @@ bool hasKnownCodeWords(const RomHeader& header) {
   return header.gameCode == codeWordGame && header.version == codeWordVersion;
 }
 
+std::optional<TableShape> tableShape(const SpeciesTable& table, const Game& game) {
+  if (table.recordSize > 0)
+    return TableShape{table.recordSize, table.count};
+  const FamilyShape family = familyShape(gameFamily(game.header));
+  switch (table.kind) {
+  case RecordKind::TutorMoves:
+    if (family.tutorCount > 0)
+      return TableShape{2, family.tutorCount};
+    break;
+  case RecordKind::TutorBits:
+    if (family.tutorCount > 0)
+      return TableShape{family.tutorBitsSize, speciesCount};
+    break;
+  case RecordKind::EggMoves: {
+    const std::optional<TableSpan>& given = game.tables.eggMoves;
+    const std::int64_t words = given && given->size >= 2 ? given->size / 2 : eggMovesLength;
+    return TableShape{2, static_cast<int>(std::min<std::int64_t>(words, 1 << 24))};
+  }
+  case RecordKind::Pokedex:
+    if (family.dexEntrySize > 0)
+      return TableShape{family.dexEntrySize, table.count};
+    break;
+  default:
+    break;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> givenStart(const SpeciesTable& table, const Game& game) {
   if (table.offsetsColumn >= 0) {
     TableStarts starts = game.starts;
     return *startInColumn(starts, table.offsetsColumn);
   }
-  const std::optional<std::int64_t>* const start = game.tables.number(table.tablesKey);
-  return start != nullptr ? *start : std::nullopt;
+  if (const std::optional<std::int64_t>* const start = game.tables.number(table.tablesKey))
+    return *start;
+  if (const std::optional<TableSpan>* const span = game.tables.span(table.tablesKey))
+    return *span ? std::optional((*span)->start) : std::nullopt;
+  return std::nullopt;
 }
 
 void setStart(Game& game, const SpeciesTable& table, std::int64_t start) {
@@ -122,6 +181,8 @@ void setStart(Game& game, const SpeciesTable& table, std::int64_t start) {
     *startInColumn(game.starts, table.offsetsColumn) = start;
   else if (std::optional<std::int64_t>* const field = game.tables.number(table.tablesKey))
     *field = start;
+  else if (std::optional<TableSpan>* const span = game.tables.span(table.tablesKey))
+    *span = TableSpan{start, *span ? (*span)->size : 0};
 }
 
 } // namespace vendrel

@@ -1,8 +1,11 @@
 #include "gamedata/TableFinder.h"
 
+#include "gamedata/EggMoves.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/HexText.h"
 #include "gamedata/LayoutRecords.h"
+#include "gamedata/MoveTutors.h"
+#include "gamedata/PokedexEntries.h"
 #include "gamedata/SpeciesRecords.h"
 
 #include <algorithm>
@@ -92,8 +95,8 @@ std::string layoutRecordsProblem(RomSource& rom, const SpeciesTable& table, std:
 }
 
 // Why the table's records at start do not decode, or "" when they do.
-std::string recordsProblem(RomSource& rom, const SpeciesTable& table, std::int64_t start,
-                           std::int64_t extent, const FinderOptions& options) {
+std::string recordsProblem(RomSource& rom, const SpeciesTable& table, const TableShape& shape,
+                           std::int64_t start, std::int64_t extent, const FinderOptions& options) {
   if (extent <= 0)
     return "the layout gives the " + std::string(table.name) + " table no records";
   if (!rom.holds(start, extent))
@@ -113,6 +116,14 @@ std::string recordsProblem(RomSource& rom, const SpeciesTable& table, std::int64
     return readNationalDex(rom, start, origin).empty() ? origin.note : "";
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent));
   rom.read(start, bytes);
+  if (table.kind == RecordKind::TutorMoves)
+    return tutorMovesProblem(bytes);
+  if (table.kind == RecordKind::TutorBits)
+    return tutorBitsProblem(bytes, shape.recordSize);
+  if (table.kind == RecordKind::EggMoves)
+    return eggMovesProblem(bytes);
+  if (table.kind == RecordKind::Pokedex)
+    return pokedexProblem(bytes);
   const auto size = static_cast<std::size_t>(table.recordSize);
   for (int record = 0; record < extent / table.recordSize; ++record) {
     const std::span<const std::uint8_t> recordBytes =
@@ -159,7 +170,11 @@ FoundTable candidatesOf(RomSource& rom, const Game& game, const SpeciesTable& ta
                         const RomLayout* layout) {
   FoundTable found;
   found.table = &table;
-  found.extent = layout != nullptr ? layoutExtent(table, *layout) : table.extent();
+  const std::optional<TableShape> shape = tableShape(table, game);
+  if (!shape)
+    return found; // the game has no such table: nothing is looked for
+  found.extent =
+      layout != nullptr && layoutShapes(table) ? layoutExtent(table, *layout) : shape->extent();
   found.given = givenStart(table, game);
   if (found.given)
     propose(found, *found.given, table.offsetsColumn >= 0 ? "the offsets file" : "the tables file");
@@ -313,7 +328,8 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
       continue;
     }
     for (TableCandidate& candidate : found.candidates) {
-      candidate.problem = recordsProblem(rom, *found.table, candidate.start, found.extent, options);
+      candidate.problem = recordsProblem(rom, *found.table, *tableShape(*found.table, game),
+                                         candidate.start, found.extent, options);
       candidate.counts = candidate.problem.empty();
     }
     anyNeedsCount = anyNeedsCount || needsCount(found);
@@ -342,6 +358,14 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
   return result;
 }
 
+std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& game,
+                         std::int64_t start, std::size_t typeCount) {
+  const std::optional<TableShape> shape = tableShape(table, game);
+  if (!shape)
+    return "the game has no " + std::string(table.name) + " table";
+  return recordsProblem(rom, table, *shape, start, typeCount);
+}
+
 Game withFoundStarts(Game game, const FoundTables& found) {
   for (const FoundTable& table : found.tables)
     if (table.start)
@@ -350,6 +374,8 @@ Game withFoundStarts(Game game, const FoundTables& found) {
 }
 
 std::string foundText(const FoundTable& found) {
+  if (found.extent == 0)
+    return "none (the game has no such table)";
   if (!found.start)
     return "none (the data folder gives no table and no word names one)";
   std::string text = hexText(*found.start);

@@ -38,6 +38,7 @@ struct FoundTable {
   const SpeciesTable* table = nullptr;
   std::optional<std::int64_t> given; // the start of the offsets or tables file
   std::optional<std::int64_t> start; // the start readers use
+  std::int64_t extent = 0;           // bytes from the start; 0 when the game has no such table
   TableFound how = TableFound::AsGiven;
   std::vector<TableCandidate> candidates; // one per distinct start, the given one first
   std::string note;                       // a line for the user when not AsGiven
@@ -89,6 +90,11 @@ struct FinderOptions {
 // and the candidates' records; the file's words only when the candidates disagree (or
 // alwaysCount). Throws GameDataError when the file cannot be read.
 FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& options);
+
+// Why the table's records at start do not decode in this game ("" when they do): the check a
+// candidate passes to count, which info also makes of the start in use.
+std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& game,
+                         std::int64_t start, std::size_t typeCount);
 
 // The game with the starts of the found tables in place of those of its data files.
 Game withFoundStarts(Game game, const FoundTables& found);

@@ -5,6 +5,7 @@
 #include "numtext/NumberText.h"
 #include "platform/RoutineFailure.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,26 @@ const std::optional<std::int64_t>* GameTables::number(std::string_view key) cons
       {"national_dex", &nationalDex},
       {"items", &items},
       {"item_count", &itemCount}};
+  for (const auto& [name, field] : fields)
+    if (name == key)
+      return field;
+  return nullptr;
+}
+
+std::optional<TableSpan>* GameTables::span(std::string_view key) {
+  return const_cast<std::optional<TableSpan>*>(std::as_const(*this).span(key));
+}
+
+const std::optional<TableSpan>* GameTables::span(std::string_view key) const {
+  const std::pair<std::string_view, const std::optional<TableSpan>*> fields[] = {
+      {"front_pics", &frontPics},
+      {"back_pics", &backPics},
+      {"palettes", &palettes},
+      {"shiny_palettes", &shinyPalettes},
+      {"egg_moves", &eggMoves},
+      {"tutor_moves", &tutorMoves},
+      {"tutor_compatibility", &tutorCompatibility},
+      {"pokedex_entries", &pokedexEntries}};
   for (const auto& [name, field] : fields)
     if (name == key)
       return field;
@@ -52,18 +73,26 @@ void store(GameTables& tables, const std::string& key, const std::string& value)
     *field = number(value);
     return;
   }
-  std::optional<TableSpan>* const spans[] = {
-      &tables.frontPics, &tables.backPics,   &tables.palettes,           &tables.shinyPalettes,
-      &tables.eggMoves,  &tables.tutorMoves, &tables.tutorCompatibility, &tables.pokedexEntries};
-  const char* const spanKeys[] = {"front_pics",          "back_pics",      "palettes",
-                                  "shiny_palettes",      "egg_moves",      "tutor_moves",
-                                  "tutor_compatibility", "pokedex_entries"};
-  for (std::size_t i = 0; i < std::size(spanKeys); ++i) {
-    if (key == spanKeys[i]) {
-      const auto comma = value.find(',');
-      if (comma == std::string::npos)
-        throw GameDataError(key + " needs two numbers, start,size");
-      *spans[i] = TableSpan{number(value.substr(0, comma)), number(value.substr(comma + 1))};
+  if (std::optional<TableSpan>* const field = tables.span(key)) {
+    const auto comma = value.find(',');
+    if (comma == std::string::npos)
+      throw GameDataError(key + " needs two numbers, start,size");
+    *field = TableSpan{number(value.substr(0, comma)), number(value.substr(comma + 1))};
+    return;
+  }
+  const std::pair<const char*, std::optional<std::vector<std::int64_t>>*> lists[] = {
+      {"frenzy_plant_species", &tables.frenzyPlantSpecies},
+      {"blast_burn_species", &tables.blastBurnSpecies},
+      {"hydro_cannon_species", &tables.hydroCannonSpecies}};
+  for (const auto& [name, field] : lists) {
+    if (key == name) {
+      std::vector<std::int64_t> numbers; // an empty value: no species
+      for (std::size_t from = 0; !trimmed(value).empty() && from <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        numbers.push_back(number(value.substr(from, comma - from)));
+        from = comma + 1;
+      }
+      *field = std::move(numbers);
       return;
     }
   }

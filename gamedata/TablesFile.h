@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vendrel {
 
@@ -34,11 +35,18 @@ struct GameTables {
   std::optional<TableSpan> tutorMoves;         // tutor_moves: 16-bit move ids
   std::optional<TableSpan> tutorCompatibility; // tutor_compatibility: a bit field per species
   std::optional<TableSpan> pokedexEntries;     // pokedex_entries: records by national dex number
+  // FireRed and LeafGreen teach three tutor moves to species their code names, not the
+  // table: frenzy_plant_species, blast_burn_species, hydro_cannon_species, each a list of
+  // internal species numbers separated by commas.
+  std::optional<std::vector<std::int64_t>> frenzyPlantSpecies, blastBurnSpecies, hydroCannonSpecies;
 
   // The number of a key of the file ("species_names", "item_count", ...); nullptr for a key
   // the file does not know.
   std::optional<std::int64_t>* number(std::string_view key);
   const std::optional<std::int64_t>* number(std::string_view key) const;
+  // The start and size of a key given as "start,size" ("egg_moves", ...); nullptr for others.
+  std::optional<TableSpan>* span(std::string_view key);
+  const std::optional<TableSpan>* span(std::string_view key) const;
 };
 
 inline constexpr int pictureRecordSize = 8;

@@ -45,6 +45,11 @@ Game givenGame(const TablesCase& made) {
   game.tables.moveNames = made.rom.names.moveNames;
   game.tables.abilityNames = made.rom.names.abilityNames;
   game.tables.nationalDex = made.rom.names.nationalDex;
+  const ExtraTables& extras = made.rom.extras;
+  game.tables.eggMoves = TableSpan{extras.eggMoves, extras.eggMovesSize};
+  game.tables.tutorMoves = TableSpan{extras.tutorMoves, extras.tutorMovesSize};
+  game.tables.tutorCompatibility = TableSpan{extras.tutorBits, extras.tutorBitsSize};
+  game.tables.pokedexEntries = TableSpan{extras.pokedex, extras.pokedexSize};
   return game;
 }
 
@@ -188,6 +193,185 @@ TEST(TableFinder, ExtentsCoverEveryTableAndEveryCountingCandidate) {
   EXPECT_TRUE(covers(0x10000, 0x10000 + 412 * 28)) << "the stale copy";
   EXPECT_TRUE(covers(0x34000, 0x34000 + 412 * 11));
   EXPECT_TRUE(covers(0x21000, 0x21000 + 412 * 8));
+}
+
+} // namespace
+} // namespace vendrel
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+
+// A FireRed 1.0 image that reaches the code words of the tutor, egg-move and Pokédex tables.
+struct FurtherTablesImage {
+  FurtherTablesImage() : rom(TestTables{}, 0x130000, "BPRE") {
+    rom.writeNameTables();
+    rom.writeExtraTables();
+    rom.writeTableWords(true);
+  }
+  Game game() const {
+    Game game;
+    game.header.gameCode = "BPRE";
+    game.starts = {rom.tables.baseStats, rom.tables.evolutions, rom.tables.learnsetPointers,
+                   rom.tables.tmHm};
+    game.tables.speciesNames = rom.names.speciesNames;
+    game.tables.moveNames = rom.names.moveNames;
+    game.tables.abilityNames = rom.names.abilityNames;
+    game.tables.nationalDex = rom.names.nationalDex;
+    const ExtraTables& extras = rom.extras;
+    game.tables.eggMoves = TableSpan{extras.eggMoves, extras.eggMovesSize};
+    game.tables.tutorMoves = TableSpan{extras.tutorMoves, extras.tutorMovesSize};
+    game.tables.tutorCompatibility = TableSpan{extras.tutorBits, extras.tutorBitsSize};
+    game.tables.pokedexEntries = TableSpan{extras.pokedex, extras.pokedexSize};
+    return game;
+  }
+  SpeciesRom rom;
+};
+
+constexpr std::int64_t farAway = 0x100000;
+
+// The one code word of "the tutor" names the list or the bit fields; the decode checks tell
+// which, so either table moved through it is found, and the other one stays.
+TEST(TableFinder, FurtherTablesAreFoundThroughTheirCodeWords) {
+  const struct {
+    const char* name;
+    TableKey moved; // BaseStats: none moves
+    bool wordNamesBits;
+  } rows[] = {
+      {"clean", TableKey::BaseStats, false},
+      {"the tutor list moved", TableKey::TutorMoves, false},
+      {"the tutor bits moved, the word naming them", TableKey::TutorCompatibility, true},
+      {"the egg moves moved", TableKey::EggMoves, false},
+      {"the Pokédex moved", TableKey::PokedexEntries, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FurtherTablesImage made;
+    const ExtraTables& extras = made.rom.extras;
+    if (row.wordNamesBits)
+      made.rom.image.setPointer(0x120C30, static_cast<std::uint32_t>(extras.tutorBits));
+    const std::pair<std::int64_t, std::int64_t> spans[] = {
+        {extras.tutorMoves, extras.tutorMovesSize},
+        {extras.tutorBits, extras.tutorBitsSize},
+        {extras.eggMoves, extras.eggMovesSize},
+        {extras.pokedex, extras.pokedexSize}};
+    if (row.moved != TableKey::BaseStats) {
+      const auto& [from, size] = spans[static_cast<std::size_t>(row.moved) -
+                                       static_cast<std::size_t>(TableKey::TutorMoves)];
+      made.rom.moveTable(from, farAway, size);
+    }
+    CountingSource source(made.rom.image.bytes);
+    const Game game = made.game();
+    const FoundTables found = findAll(source, game);
+    for (const TableKey key : {TableKey::TutorMoves, TableKey::TutorCompatibility,
+                               TableKey::EggMoves, TableKey::PokedexEntries}) {
+      const FoundTable& table = *found.find(key);
+      SCOPED_TRACE(std::string(table.table->name));
+      EXPECT_EQ(table.how, key == row.moved ? TableFound::Moved : TableFound::AsGiven)
+          << foundText(table);
+      EXPECT_EQ(table.start,
+                key == row.moved ? std::optional(farAway) : givenStart(*table.table, game));
+    }
+  }
+}
+
+// A candidate counts only when its records decode: tutor row 0 is 0, Pokédex entry 0 has no
+// height or weight, moves lie below the move count.
+TEST(TableFinder, FurtherTablesCountOnlyWhereTheyDecode) {
+  const struct {
+    const char* name;
+    TableKey key;
+    std::int64_t wordAt;
+    std::vector<std::uint8_t> bytes; // at farAway, where the code word points
+    const char* problem;
+  } rows[] = {
+      {"tutor bits with species 0 set",
+       TableKey::TutorCompatibility,
+       0x120C30,
+       {1, 0},
+       "species 0 has tutor bits 0x1"},
+      {"a tutor list with a move past the count",
+       TableKey::TutorMoves,
+       0x120C30,
+       {0x63, 0x01},
+       "tutor 0 teaches 355"},
+      {"a Pokédex whose entry 0 has a height",
+       TableKey::PokedexEntries,
+       0x88E34,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0},
+       "entry 0 has height 7"},
+      {"egg moves without a marker",
+       TableKey::EggMoves,
+       0x45C50,
+       {1, 0, 0xFF, 0xFF},
+       "no species marker"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FurtherTablesImage made;
+    made.rom.image.set(farAway, row.bytes);
+    made.rom.image.setPointer(row.wordAt, static_cast<std::uint32_t>(farAway));
+    CountingSource source(made.rom.image.bytes);
+    const Game game = made.game();
+    const FoundTables found = findAll(source, game);
+    const FoundTable& table = *found.find(row.key);
+    EXPECT_EQ(table.how, TableFound::AsGiven);
+    EXPECT_EQ(table.start, givenStart(*table.table, game));
+    const TableCandidate* word = table.candidateAt(farAway);
+    ASSERT_NE(word, nullptr);
+    EXPECT_FALSE(word->counts);
+    EXPECT_NE(word->problem.find(row.problem), std::string::npos) << word->problem;
+  }
+}
+
+// The further tables of every family decode where the fixture puts them, as a real game's do.
+TEST(TableFinder, FurtherTablesOfEveryFamilyDecode) {
+  for (const char* code : {"BPRE", "BPGE", "BPEE", "AXVE", "AXPD"}) {
+    SCOPED_TRACE(code);
+    SpeciesRom rom(TestTables{}, 0x40000, code);
+    rom.writeNameTables();
+    rom.writeExtraTables();
+    CountingSource source(rom.image.bytes);
+    Game game;
+    game.header.gameCode = code;
+    const std::pair<TableKey, std::int64_t> starts[] = {
+        {TableKey::TutorMoves, rom.extras.tutorMoves},
+        {TableKey::TutorCompatibility, rom.extras.tutorBits},
+        {TableKey::EggMoves, rom.extras.eggMoves},
+        {TableKey::PokedexEntries, rom.extras.pokedex}};
+    const bool tutors = code[0] == 'B';
+    for (const auto& [key, start] : starts) {
+      const SpeciesTable& table = speciesTable(key);
+      const bool isTutor = key == TableKey::TutorMoves || key == TableKey::TutorCompatibility;
+      EXPECT_EQ(tableProblem(source, table, game, start, 18),
+                isTutor && !tutors ? "the game has no " + std::string(table.name) + " table" : "")
+          << table.name;
+    }
+  }
+}
+
+// Ruby and Sapphire have no tutor tables: none is looked for, and info says so.
+TEST(TableFinder, RubyHasNoTutorTables) {
+  SpeciesRom rom(TestTables{}, 0x40000, "AXVE");
+  rom.writeNameTables();
+  rom.writeExtraTables();
+  CountingSource source(rom.image.bytes);
+  Game game;
+  game.header.gameCode = "AXVE";
+  game.starts = {rom.tables.baseStats, rom.tables.evolutions, rom.tables.learnsetPointers,
+                 rom.tables.tmHm};
+  game.tables.eggMoves = TableSpan{rom.extras.eggMoves, rom.extras.eggMovesSize};
+  game.tables.pokedexEntries = TableSpan{rom.extras.pokedex, rom.extras.pokedexSize};
+  const FoundTables found = findAll(source, game);
+  for (const TableKey key : {TableKey::TutorMoves, TableKey::TutorCompatibility}) {
+    const FoundTable& table = *found.find(key);
+    EXPECT_EQ(table.how, TableFound::NotGiven);
+    EXPECT_EQ(table.extent, 0);
+    EXPECT_EQ(foundText(table), "none (the game has no such table)");
+  }
+  EXPECT_EQ(found.find(TableKey::PokedexEntries)->extent, 387 * 36);
+  EXPECT_EQ(found.find(TableKey::EggMoves)->how, TableFound::AsGiven);
 }
 
 } // namespace
