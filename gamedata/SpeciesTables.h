@@ -61,6 +61,10 @@ struct SpeciesTable {
   std::string_view expectFirst{};  // what record 0 reads as (names only; "" for none)
   std::optional<std::int64_t> headerWord{};  // FireRed, LeafGreen, Emerald: the word naming it
   std::span<const std::int64_t> codeWords{}; // FireRed 1.0: words of the code that name it
+
+  // The bytes of the records from the start, where the table's size is its own (0 where
+  // the game decides it: see tableShape).
+  std::int64_t extent() const { return std::int64_t{recordSize} * count; }
 };
 
 // How many records of what size a table has in one game.

@@ -292,9 +292,15 @@ std::vector<std::uint8_t> readWholeImage(RomSource& rom) {
 
 StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount) {
   StructureSearch result;
-  for (const SpeciesTable& table : speciesTables()) {
+  // The tables whose records every release begins alike, in the registry's order, so that a
+  // table's entry is at its key's index.
+  constexpr TableKey searched[] = {TableKey::BaseStats,        TableKey::Evolutions,
+                                   TableKey::LearnsetPointers, TableKey::TmHm,
+                                   TableKey::SpeciesNames,     TableKey::MoveNames,
+                                   TableKey::AbilityNames,     TableKey::NationalDex};
+  for (const TableKey key : searched) {
     TableSearch& search = result.tables.emplace_back();
-    search.table = &table;
+    search.table = &speciesTable(key);
   }
   const auto entry = [&](TableKey key) -> TableSearch& {
     return result.tables.at(static_cast<std::size_t>(key));

@@ -272,6 +272,11 @@ void resolve(FoundTable& found, bool passMade, const FinderOptions& options) {
     found.how = TableFound::AsGiven;
     return;
   }
+  if (named.size() == 1 && !found.given) {
+    found.how = TableFound::Pointed;
+    found.start = named.front()->start;
+    return;
+  }
   if (named.size() == 1) {
     found.how = TableFound::Moved;
     found.start = named.front()->start;
@@ -363,7 +368,9 @@ std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& 
   const std::optional<TableShape> shape = tableShape(table, game);
   if (!shape)
     return "the game has no " + std::string(table.name) + " table";
-  return recordsProblem(rom, table, *shape, start, typeCount);
+  FinderOptions options;
+  options.typeCount = typeCount;
+  return recordsProblem(rom, table, *shape, start, shape->extent(), options);
 }
 
 Game withFoundStarts(Game game, const FoundTables& found) {

@@ -31,6 +31,7 @@ enum class TableFound {
              // (unless the user's own file gives one of them: usersChoice)
   Unnamed,   // no word names any counting candidate: the file's start, as before
   NotGiven,  // neither file gives the table and nothing else counts
+  Pointed,   // neither file gives the table: the one start the game's words name is used
 };
 
 // Where one table was found.
@@ -43,7 +44,6 @@ struct FoundTable {
   std::vector<TableCandidate> candidates; // one per distinct start, the given one first
   std::string note;                       // a line for the user when not AsGiven
   std::string refusal;                    // why writes are refused (Ambiguous), else empty
-  std::int64_t extent = 0;                // the bytes its records take from a start
   bool usersChoice = false; // the words name several starts; the user's own file chose one
 
   const TableCandidate* candidateAt(std::int64_t at) const;
