@@ -88,7 +88,7 @@ bool Sheet::read(const SpeciesRecord& species) const {
 std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& field) const {
   std::span<const std::uint8_t> bytes = *record(species);
   if (slotSize != 0)
-    bytes = bytes.subspan(static_cast<std::size_t>(slot * slotSize),
+    bytes = bytes.subspan(static_cast<std::size_t>(slot) * slotSize,
                           static_cast<std::size_t>(slotSize));
   return decodeField(field, bytes);
 }
@@ -96,7 +96,7 @@ std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& 
 bool Sheet::set(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value) const {
   std::span<std::uint8_t> bytes = record(species);
   if (slotSize != 0)
-    bytes = bytes.subspan(static_cast<std::size_t>(slot * slotSize),
+    bytes = bytes.subspan(static_cast<std::size_t>(slot) * slotSize,
                           static_cast<std::size_t>(slotSize));
   return encodeField(field, value, bytes);
 }

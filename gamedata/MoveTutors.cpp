@@ -20,6 +20,7 @@ std::uint32_t unitAt(std::span<const std::uint8_t> bytes, std::size_t at, int si
 
 std::vector<std::uint8_t> unitBytes(std::uint32_t unit, int size) {
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i)
     bytes.push_back(static_cast<std::uint8_t>(unit >> 8 * i));
   return bytes;
@@ -67,12 +68,12 @@ std::optional<TutorTables> readTutors(RomSource& rom, const Game& game) {
   tutors.bitsStart = *fieldStart;
   tutors.bitsSize = fieldShape->recordSize;
   for (int tutor = 0; tutor < listShape->count; ++tutor)
-    tutors.moves.push_back(rom.readWord(*listStart + 2 * tutor));
+    tutors.moves.push_back(rom.readWord(*listStart + std::int64_t{2} * tutor));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fieldShape->extent()));
   rom.read(*fieldStart, bytes);
   for (int species = 0; species < fieldShape->count; ++species)
     tutors.bits.push_back(
-        unitAt(bytes, static_cast<std::size_t>(species * tutors.bitsSize), tutors.bitsSize));
+        unitAt(bytes, static_cast<std::size_t>(species) * tutors.bitsSize, tutors.bitsSize));
   return tutors;
 }
 

@@ -81,7 +81,7 @@ bool isShared(const PokedexTable& table, const DexText& self) {
 }
 
 // Free runs with every known text cut out of them.
-std::vector<Extent> runsClearOf(std::vector<Extent> runs, std::vector<Extent> taken) {
+std::vector<Extent> runsClearOf(const std::vector<Extent>& runs, std::vector<Extent> taken) {
   std::sort(taken.begin(), taken.end(),
             [](const Extent& a, const Extent& b) { return a.first < b.first; });
   std::vector<Extent> clear;
