@@ -123,6 +123,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::App* const locateCommand = app.add_subcommand(
       "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
   locateCommand->add_option("ROM", locate.rom, "The ROM image")->required();
+  CLI::Option* const writeFlag =
+      locateCommand->add_flag("--write", locate.write,
+                              "Write the offsets and tables files into the user's data folder, so "
+                              "that every command and the window know the game");
+  locateCommand
+      ->add_flag("--force", locate.force, "With --write: replace files of the same name there")
+      ->needs(writeFlag);
 
   RecoverOptions recover;
   CLI::App* const recoverCommand = app.add_subcommand(
@@ -189,7 +196,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       sprites.progressOnTerminal = isTerminalErr(err);
       status = runSprites(sprites, inis, err);
     } else
-      status = runDiff(diff, inis, out);
+      status = runDiff(diff, inis, out, err);
     out.flush();
     if (!out)
       throw CliError("standard output", "cannot be written");

@@ -47,6 +47,8 @@ struct ImportOptions {
 
 struct LocateOptions {
   std::filesystem::path rom;
+  bool write = false; // the offsets and tables files into the user's data folder
+  bool force = false; // replacing files of that name there
 };
 
 struct RecoverOptions {
@@ -67,7 +69,8 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
 // The same through the given file access, which tests replace with a failing one.
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err, FileOpener& opener);
-int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out);
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
+            std::ostream& err);
 // Four PNG files per species; a species whose data cannot be read is named on err and the
 // others are written, then CliError says how many failed.
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err);
@@ -77,7 +80,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
 // Undoes an interrupted save of the ROM through its journal, and nothing else.
 int runRecover(const RecoverOptions& options, std::ostream& out);
 // Finds the species tables by their structure and prints where, how sure, and the lines of the
-// offsets and tables files; CliError when any of the offsets file's four is not resolved.
+// offsets and tables files, and with write those files; CliError when any of the offsets
+// file's four is not resolved (nothing is written then).
 int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out);
 // The same through the given file access, which tests replace with a failing one.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,

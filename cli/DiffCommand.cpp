@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
@@ -8,9 +9,12 @@
 
 namespace vendrel::cli {
 
-int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out) {
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
+            std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
+  noteFoundByStructure(a, err);
+  noteFoundByStructure(b, err);
   if (a.game.header.gameCode != b.game.header.gameCode ||
       a.game.header.version != b.game.header.version)
     throw CliError(options.b, "is another game or version (" + b.game.header.gameCode +

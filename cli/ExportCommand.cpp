@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ExportDocument.h"
+#include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
 #include "cli/ValueText.h"
@@ -103,6 +104,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   if (!options.out.empty())
     exportTargets(options, nullptr, {}, {});
   OpenedRom opened = openRom(options.rom, inis);
+  noteFoundByStructure(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
   checkSpecies(options, names, species, err);

@@ -7,6 +7,7 @@
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
+#include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
 #include "cli/RomData.h"
@@ -155,6 +156,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   // The copy is made from the ROM as it is now, and only while it stays so.
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
+  refuseFoundByStructure(opened, inis);
   const bool namesFromRom = options.names == "rom";
   const GameNames names = namesFor(opened, inis, namesFromRom);
   const GameNames otherNames = namesFor(opened, inis, !namesFromRom);

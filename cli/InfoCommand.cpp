@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "gamedata/FileChecksum.h"
 #include "gamedata/HexText.h"
@@ -48,10 +49,13 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
                                               ? " (matches)"
                                               : " (does not match: the header bytes give " +
                                                     hexText(header.expectedComplement, 2) + ")"));
-    line(out, "Offsets file:", game.offsetsFile.string());
+    line(out, "Offsets file:",
+         opened.foundByStructure ? "none: " + std::string(foundByStructureNote)
+                                 : game.offsetsFile.string());
     line(out, "Tables file:",
-         game.tablesFile.empty() ? "(none: names come from the list files)"
-                                 : game.tablesFile.string());
+         opened.foundByStructure   ? std::string("none")
+         : game.tablesFile.empty() ? "(none: names come from the list files)"
+                                   : game.tablesFile.string());
     // One pass over the file counts the words naming each table and gives the checksum.
     std::uint32_t crc = 0;
     FinderOptions finding;

@@ -1,6 +1,7 @@
 #include "cli/RomData.h"
 
 #include "cli/CliError.h"
+#include "cli/LocatedGame.h"
 #include "cli/Recovery.h"
 
 namespace vendrel::cli {
@@ -11,7 +12,7 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
   refuseWithJournal(path);
   try {
     opened.rom = std::make_unique<FileRomSource>(path);
-    opened.game = identifyGame(*opened.rom, inisFolder);
+    identifyOrLocate(opened, inisFolder);
   } catch (const GameDataError& error) {
     throw CliError(path, error.what());
   }

@@ -17,6 +17,7 @@ struct OpenedRom {
   std::filesystem::path path;
   std::unique_ptr<RomSource> rom;
   Game game;
+  bool foundByStructure = false; // no data file knows the game: its tables were searched for
 };
 
 // Throws CliError naming the file when it cannot be opened or identified.

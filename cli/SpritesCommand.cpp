@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/PngFile.h"
 #include "cli/Progress.h"
 #include "cli/RomData.h"
@@ -148,6 +149,7 @@ void makeFolder(const std::filesystem::path& folder) {
 
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
+  noteFoundByStructure(opened, err);
   const PictureTables tables = pictureTablesOf(opened);
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<Entry> entries = chosenEntries(allEntries(names), options);
