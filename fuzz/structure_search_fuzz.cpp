@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -69,12 +70,24 @@ void mutate(std::vector<std::uint8_t>& bytes, const std::uint8_t* data, std::siz
     bytes.resize(bytes.size() * data[at] / 256);
 }
 
-int plainCount(const std::vector<std::uint8_t>& bytes, std::int64_t start) {
-  const auto address = static_cast<std::uint32_t>(cartridgeAddress + start);
-  int count = 0;
-  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4)
-    count += static_cast<int>(wordAt(bytes.data() + at) == address);
-  return count;
+// The aligned words naming each start, counted plainly in one loop over the image.
+std::map<std::int64_t, int> plainCounts(const std::vector<std::uint8_t>& bytes,
+                                        const LocatedTables& located) {
+  std::map<std::uint32_t, int> byAddress;
+  for (const LocatedTable& table : located.tables)
+    for (const std::int64_t start : table.search.starts)
+      byAddress[static_cast<std::uint32_t>(cartridgeAddress + start)] = 0;
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    const std::uint32_t word = wordAt(bytes.data() + at);
+    if (word >> 24 != 8 && word >> 24 != 9)
+      continue;
+    if (const auto entry = byAddress.find(word); entry != byAddress.end())
+      ++entry->second;
+  }
+  std::map<std::int64_t, int> byStart;
+  for (const auto& [address, count] : byAddress)
+    byStart[std::int64_t{address} - cartridgeAddress] = count;
+  return byStart;
 }
 
 } // namespace
@@ -90,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(false);
   }
   FUZZ_REQUIRE(located.tables.size() == speciesTables().size());
+  const std::map<std::int64_t, int> counts = plainCounts(bytes, located);
   int unresolvedFour = 0;
   for (const LocatedTable& table : located.tables) {
     const TableSearch& search = table.search;
@@ -98,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < search.starts.size(); ++i) {
       const std::int64_t start = search.starts[i];
       FUZZ_REQUIRE(start >= 0 && start + search.table->extent() <= std::int64_t(bytes.size()));
-      FUZZ_REQUIRE(table.namingWords[i] == plainCount(bytes, start));
+      FUZZ_REQUIRE(table.namingWords[i] == counts.at(start));
       named += table.namingWords[i] > 0 ? 1 : 0;
     }
     switch (table.how) {
