@@ -104,7 +104,7 @@ void findBaseStats(TableSearch& search, Bytes image, const PatternHits& hits,
   };
   for (const std::int64_t hit : hits.starts) {
     if (bytesAt(image, hit + baseStatsSize, firstBaseStats[1]) &&
-        bytesAt(image, hit + 2 * baseStatsSize, firstBaseStats[2]))
+        bytesAt(image, hit + std::int64_t{2} * baseStatsSize, firstBaseStats[2]))
       addCandidate(search, hit - baseStatsSize, image, decode, baseStatsSize);
   }
 }
@@ -134,7 +134,7 @@ void findEvolutions(TableSearch& search, Bytes image, const PatternHits& hits) {
   // Species 2 and 4 evolve by level into the species after them.
   for (const std::int64_t hit : hits.starts) {
     if (levelEvolutionAt(image, hit + evolutionBlockSize, 3) &&
-        levelEvolutionAt(image, hit + 3 * evolutionBlockSize, 5))
+        levelEvolutionAt(image, hit + std::int64_t{3} * evolutionBlockSize, 5))
       addCandidate(search, hit - evolutionBlockSize, image, decode, evolutionBlockSize);
   }
 }
@@ -162,7 +162,7 @@ void findTmHm(TableSearch& search, Bytes image, const PatternHits& hits) {
     return;
   // A game whose first species learn other machines: any aligned table whose row 0 is zero and
   // whose next rows hold machines.
-  const std::int64_t last = static_cast<std::int64_t>(image.size()) - 4 * tmHmSize;
+  const std::int64_t last = static_cast<std::int64_t>(image.size()) - std::int64_t{4} * tmHmSize;
   for (std::int64_t at = 0; at <= last; at += 4) {
     if (rowAt(image, at) != 0)
       continue;
@@ -223,7 +223,8 @@ void findLearnsetPointers(TableSearch& search, Bytes image, const PatternHits& t
            wordAt(image, offset) == levelOneTackle;
   };
   // One pass over the aligned words: entry 1 and entry 2 of the array each name such a list.
-  for (std::int64_t at = 0; at + 2 * learnsetPointerSize <= size; at += learnsetPointerSize) {
+  for (std::int64_t at = 0; at + std::int64_t{2} * learnsetPointerSize <= size;
+       at += learnsetPointerSize) {
     const std::uint32_t pointer = dwordAt(image, at);
     if ((pointer >> 25) != (cartridgeAddress >> 25) || !listsWithTackle(pointer))
       continue;
@@ -259,8 +260,8 @@ void proposeNationalDex(TableSearch& search, Bytes image, const PatternHits& hit
     // A table cut by the end of the file is proposed, and refused when decoded.
     bool same = true;
     const auto size = static_cast<std::int64_t>(image.size());
-    for (int id = 7; id <= sameNumbers && same && hit + 2 * id <= size; ++id)
-      same = wordAt(image, hit + 2 * (id - 1)) == id;
+    for (int id = 7; id <= sameNumbers && same && hit + std::int64_t{2} * id <= size; ++id)
+      same = wordAt(image, hit + std::int64_t{2} * (id - 1)) == id;
     if (same)
       search.starts.push_back(hit);
   }
@@ -312,7 +313,7 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_
   // Species 1 evolves at level 16 into species 2.
   constexpr std::array<std::uint8_t, 6> firstEvolution = {levelMethod, 0, 16, 0, 2, 0};
   // Row 0 is zero; rows 1 to 3 are FireRed's, which Ruby and Sapphire share.
-  std::array<std::uint8_t, 4 * tmHmSize> firstRows{};
+  std::array<std::uint8_t, std::size_t{4} * tmHmSize> firstRows{};
   constexpr std::uint64_t rows[] = {0x00E41E0884350720, 0x00E41E0884350720, 0x00E41E0886354730};
   std::memcpy(firstRows.data() + tmHmSize, rows, sizeof rows);
   // "??????????", "-" padded with end bytes, "-------": record 0 of each name table.

@@ -267,6 +267,27 @@ TEST(CliLocate, WritesTheFilesOfTheVersionItFinds) {
   EXPECT_TRUE(loadInWindow(data.inis(), rom).messages.empty());
 }
 
+TEST(CliLocate, WritesOnlyTheTablesFoundOfAJapaneseLikeGame) {
+  UserData data;
+  testing::ReleaseLayout layout = frenchLikeFireRed();
+  layout.nameSize = 6; // the Japanese releases' names, which are not searched
+  RomImage image = testing::releaseImage(layout);
+  setHeader(image, "BPRJ", 0);
+  const std::filesystem::path rom = image.writeTo(data.folder / "rom.gba");
+  const testing::CliRun located = testing::runCli({"locate", rom.string(), "--write"}, data.inis());
+  ASSERT_EQ(located.status, 0) << located.err;
+  EXPECT_NE(located.out.find("species names      not found: no 11-byte name record of ten 0xAC "
+                             "and an 0xFF in the file; the Japanese releases use 6-byte names, "
+                             "which are not searched\n"),
+            std::string::npos)
+      << located.out;
+  EXPECT_EQ(testing::fileText(data.user() / "BPRJ.ini"), frenchLine);
+  EXPECT_EQ(testing::fileText(data.user() / "tables" / "BPRJ.ini"), "national_dex=&H251FEE\r\n");
+  const WindowLoad window = loadInWindow(data.inis(), rom);
+  ASSERT_TRUE(window.messages.empty()) << window.messages.front();
+  EXPECT_EQ(window.firstHp, "45");
+}
+
 TEST(CliLocate, WriteReplacesAFileThatIsThereOnlyWithForce) {
   UserData data;
   const std::filesystem::path rom = frenchImage().writeTo(data.folder / "rom.gba");
