@@ -93,10 +93,20 @@ void writeDataFiles(const LocateOptions& options, const LocatedTables& located,
   for (const std::string& name : names.sameLines)
     files.push_back({folder / name, line, options.force});
   files.push_back({folder / "tables" / names.offsets, tables, options.force});
+  // A shipped file of the same name counts as there: the user's file would take its place,
+  // with fewer tables than it gives (no items, no free space, no pictures).
+  const auto shippedFile = [&](const WholeFile& file) {
+    return inis.shipped() / file.file.lexically_relative(folder);
+  };
   if (!options.force)
-    for (const WholeFile& file : files)
+    for (const WholeFile& file : files) {
       if (isThere(file.file))
         throw CliError(file.file, "is there already: nothing written; --force replaces it");
+      if (isThere(shippedFile(file)))
+        throw CliError(shippedFile(file),
+                       "is there already, in the shipped data folder: nothing written; --force "
+                       "writes a file of the user's in its place");
+    }
 
   std::error_code error;
   std::filesystem::create_directories(folder / "tables", error);
@@ -105,7 +115,7 @@ void writeDataFiles(const LocateOptions& options, const LocatedTables& located,
   PosixFileOpener opener;
   writeFilesAtomically(opener, files);
   for (const WholeFile& file : files) {
-    const std::filesystem::path shipped = inis.shipped() / file.file.lexically_relative(folder);
+    const std::filesystem::path shipped = shippedFile(file);
     out << padded("Written:") << file.file.string()
         << (isThere(shipped) ? " (in place of the shipped " + shipped.string() + ")" : "") << "\n";
   }

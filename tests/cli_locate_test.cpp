@@ -315,6 +315,33 @@ TEST(CliLocate, WriteReplacesAFileThatIsThereOnlyWithForce) {
   EXPECT_NE(alone.err.find("--force requires --write"), std::string::npos) << alone.err;
 }
 
+// A game the shipped folder knows keeps its shipped files, with their items, free space and
+// pictures, unless --force puts the user's in their place.
+TEST(CliLocate, WriteKeepsTheShippedFilesOfAKnownGameUnlessForced) {
+  UserData data;
+  RomImage image = testing::releaseImage(frenchLikeFireRed());
+  setHeader(image, "BPRE", 0);
+  const std::filesystem::path rom = image.writeTo(data.folder / "rom.gba");
+  const testing::CliRun refused = testing::runCli({"locate", rom.string(), "--write"}, data.inis());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "vendrel-cli: " + (shippedInis / "BPRE.ini").string() +
+                             ": is there already, in the shipped data folder: nothing written; "
+                             "--force writes a file of the user's in its place\n");
+  EXPECT_FALSE(std::filesystem::exists(data.user()));
+
+  const testing::CliRun forced =
+      testing::runCli({"locate", rom.string(), "--write", "--force"}, data.inis());
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.out.find("Written:           " + data.path("BPRE.ini") +
+                            " (in place of the shipped " + (shippedInis / "BPRE.ini").string() +
+                            ")\n"),
+            std::string::npos)
+      << forced.out;
+  // The shipped offsets file and the one written are the same line.
+  EXPECT_EQ(testing::fileText(data.user() / "BPRE.ini"),
+            testing::fileText(shippedInis / "BPRE.ini"));
+}
+
 TEST(CliLocate, WriteRefusesWhatNoFileCanBeNamedAfterOrNoTableResolves) {
   struct Case {
     const char* name;
