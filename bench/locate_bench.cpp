@@ -1,4 +1,5 @@
-// The structural search of a whole 32 MiB image against one plain read of the file.
+// The structural search of a whole 32 MiB image, with the count of the words naming each start
+// found, against one plain read of the file.
 //
 //   build/bin/vendrel_bench --benchmark_filter='BM_(Locate|LocateInMemory|ReadWholeFile)$'
 #include "gamedata/ListFiles.h"
@@ -43,21 +44,21 @@ void BM_Locate(benchmark::State& state) {
     const std::size_t typeCount = shippedTypeCount();
     FileRomSource rom(file);
     const std::vector<std::uint8_t> image = readWholeImage(rom);
-    const StructureSearch found = searchStructures(image, typeCount);
-    if (found[TableKey::BaseStats].starts.size() != 1)
-      state.SkipWithError("the base stats were not found");
+    const LocatedTables found = locateTables(image, typeCount);
+    if (!found.unresolved().empty())
+      state.SkipWithError("the tables were not found");
     benchmark::DoNotOptimize(found);
   }
 }
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
 
-// The search alone, over the image already in memory.
+// The search and the count alone, over the image already in memory.
 void BM_LocateInMemory(benchmark::State& state) {
   FileRomSource rom(locateImage());
   const std::vector<std::uint8_t> image = readWholeImage(rom);
   const std::size_t typeCount = shippedTypeCount();
   for (auto _ : state)
-    benchmark::DoNotOptimize(searchStructures(image, typeCount));
+    benchmark::DoNotOptimize(locateTables(image, typeCount));
 }
 BENCHMARK(BM_LocateInMemory)->Unit(benchmark::kMillisecond);
 

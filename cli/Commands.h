@@ -53,6 +53,8 @@ struct ImportOptions {
 
 struct LocateOptions {
   std::filesystem::path rom;
+  bool write = false; // the offsets and tables files into the user's data folder
+  bool force = false; // replacing files of that name there
 };
 
 struct RecoverOptions {
@@ -97,7 +99,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
 // Undoes an interrupted save of the ROM through its journal, and nothing else.
 int runRecover(const RecoverOptions& options, std::ostream& out);
 // Finds the species tables by their structure and prints where, how sure, and the lines of the
-// offsets and tables files; CliError when any of the offsets file's four is not resolved.
+// offsets and tables files, and with write those files; CliError when any of the offsets
+// file's four is not resolved (nothing is written then).
 int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out);
 // The same through the given file access, which tests replace with a failing one.
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,

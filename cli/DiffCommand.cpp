@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
@@ -15,6 +16,8 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
             std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
+  noteFoundByStructure(a, err);
+  noteFoundByStructure(b, err);
   warnOfFoundTables(a, err);
   warnOfFoundTables(b, err);
   if (a.game.header.gameCode != b.game.header.gameCode ||

@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ExportDocument.h"
+#include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
 #include "cli/SheetSchema.h"
@@ -107,6 +108,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   if (!options.out.empty())
     exportTargets(options, nullptr, {}, {});
   OpenedRom opened = openRom(options.rom, inis);
+  noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);

@@ -7,6 +7,7 @@
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
+#include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
 #include "cli/RomData.h"
@@ -185,6 +186,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   // The copy is made from the ROM as it is now, and only while it stays so.
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
+  refuseFoundByStructure(opened, inis);
   // Nothing is planned for a ROM whose tables the game reads from more than one place.
   const std::vector<std::string> refusals = opened.found.refusals();
   if (!refusals.empty()) {

@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "gamedata/FileChecksum.h"
 #include "gamedata/HexText.h"
@@ -55,10 +56,13 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
                                               ? " (matches)"
                                               : " (does not match: the header bytes give " +
                                                     hexText(header.expectedComplement, 2) + ")"));
-    line(out, "Offsets file:", game.offsetsFile.string());
+    line(out, "Offsets file:",
+         opened.foundByStructure ? "none: " + std::string(foundByStructureNote)
+                                 : game.offsetsFile.string());
     line(out, "Tables file:",
-         game.tablesFile.empty() ? "(none: names come from the list files)"
-                                 : game.tablesFile.string());
+         opened.foundByStructure   ? std::string("none")
+         : game.tablesFile.empty() ? "(none: names come from the list files)"
+                                   : game.tablesFile.string());
     const FoundTables& found = opened.found;
 
     const GameNames names = namesFor(opened, inis, true);

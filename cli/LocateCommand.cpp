@@ -1,61 +1,20 @@
+#include "cli/AtomicFile.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
-#include "gamedata/GameNames.h"
+#include "cli/LocatedGame.h"
+#include "gamedata/GameOffsets.h"
 #include "gamedata/HexText.h"
-#include "gamedata/RecordLayout.h"
-#include "gamedata/SpeciesTables.h"
 #include "gamedata/StructureSearch.h"
 #include "gamedata/TablesFile.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
-#include <optional>
+#include <system_error>
 
 namespace vendrel::cli {
 
 namespace {
-
-// How many aligned words of the image hold the address of each start: the game reads a table
-// through such words, a stale copy has none.
-std::map<std::int64_t, int> namingWords(std::span<const std::uint8_t> image,
-                                        const StructureSearch& found) {
-  std::map<std::uint32_t, int> byAddress;
-  for (const TableSearch& search : found.tables) {
-    for (const std::int64_t start : search.starts)
-      byAddress[static_cast<std::uint32_t>(cartridgeAddress + start)] = 0;
-  }
-  for (std::size_t at = 0; at + 4 <= image.size(); at += 4) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, image.data() + at, sizeof word);
-    if ((word >> 25) != (cartridgeAddress >> 25))
-      continue;
-    if (const auto entry = byAddress.find(word); entry != byAddress.end())
-      ++entry->second;
-  }
-  std::map<std::int64_t, int> byStart;
-  for (const auto& [address, count] : byAddress)
-    byStart[std::int64_t{address} - cartridgeAddress] = count;
-  return byStart;
-}
-
-// The start to use: the only one found, or the only one the game's words name.
-std::optional<std::int64_t> chosenStart(const TableSearch& search,
-                                        const std::map<std::int64_t, int>& words) {
-  if (search.starts.size() == 1)
-    return search.starts.front();
-  std::optional<std::int64_t> named;
-  for (const std::int64_t start : search.starts) {
-    if (words.at(start) == 0)
-      continue;
-    if (named)
-      return std::nullopt;
-    named = start;
-  }
-  return named;
-}
 
 std::string padded(std::string_view name) {
   char text[24];
@@ -63,60 +22,137 @@ std::string padded(std::string_view name) {
   return text;
 }
 
+// What a start found more than once is, by the finder's rule.
+std::string verdictText(const LocatedTable& located, std::int64_t start) {
+  switch (located.how) {
+  case LocatedHow::Named:
+    return start == *located.start ? "; used" : "; a stale copy";
+  case LocatedHow::Several:
+    return "; ambiguous";
+  case LocatedHow::Unnamed:
+    return "; unresolved, no start is named";
+  default:
+    return "";
+  }
+}
+
+void printTables(const LocatedTables& located, std::ostream& out) {
+  for (const LocatedTable& table : located.tables) {
+    const TableSearch& search = table.search;
+    const std::string name = padded(search.table->name);
+    if (search.starts.empty())
+      out << name << "not found: " << search.notFound << "\n";
+    for (std::size_t i = 0; i < search.starts.size(); ++i)
+      out << name << hexText(search.starts[i]) << "  " << search.table->count
+          << " records decode, named by " << table.namingWords[i] << " words"
+          << verdictText(table, search.starts[i]) << "\n";
+    if (search.moreStarts)
+      out << name << "more starts have its first records than were decoded\n";
+  }
+}
+
+// The data files for the game, named as Load ROM and every command look for them: the game
+// code at 0xAC and the version byte at 0xBC.
+struct DataFileNames {
+  std::string offsets;                // "BPRF.ini", "BPRF_rev1.ini"
+  std::vector<std::string> sameLines; // more offsets files with the same line
+};
+
+DataFileNames dataFileNames(const RomHeader& header) {
+  DataFileNames names;
+  const std::string& code = header.gameCode;
+  if (header.version == 0) {
+    names.offsets = code + ".ini";
+    // Another version of the game then finds a revision file and no file of its own, and is
+    // refused until its own tables are located.
+    names.sameLines.push_back(code + "_rev0.ini");
+  } else
+    names.offsets = code + "_rev" + std::to_string(unsigned{header.version}) + ".ini";
+  return names;
+}
+
+bool isThere(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+void writeDataFiles(const LocateOptions& options, const LocatedTables& located,
+                    const DataFolders& inis, std::ostream& out) {
+  const RomHeader& header = located.game.header;
+  if (!isLettersAndDigits(header.gameCode) || header.gameCode.size() != 4)
+    throw CliError(options.rom, "nothing written: its game code at 0xAC, \"" +
+                                    printableHeaderText(header.gameCode) +
+                                    "\", is not four letters or digits, so no data file can be "
+                                    "named after it");
+  const std::filesystem::path folder = inis.user().empty() ? userDataFolder() : inis.user();
+  if (folder.empty())
+    throw CliError("the user's data folder", "is unknown: neither XDG_DATA_HOME nor HOME is set");
+
+  const DataFileNames names = dataFileNames(header);
+  const std::string line = offsetsFileLine(located.game.starts) + "\r\n";
+  const std::string tables = tablesFileText(located.game.tables);
+  std::vector<WholeFile> files = {{folder / names.offsets, line, options.force}};
+  for (const std::string& name : names.sameLines)
+    files.push_back({folder / name, line, options.force});
+  files.push_back({folder / "tables" / names.offsets, tables, options.force});
+  // A shipped file of the same name counts as there: the user's file would take its place,
+  // with fewer tables than it gives (no items, no free space, no pictures).
+  const auto shippedFile = [&](const WholeFile& file) {
+    return inis.shipped() / file.file.lexically_relative(folder);
+  };
+  if (!options.force)
+    for (const WholeFile& file : files) {
+      if (isThere(file.file))
+        throw CliError(file.file, "is there already: nothing written; --force replaces it");
+      if (isThere(shippedFile(file)))
+        throw CliError(shippedFile(file),
+                       "is there already, in the shipped data folder: nothing written; --force "
+                       "writes a file of the user's in its place");
+    }
+
+  std::error_code error;
+  std::filesystem::create_directories(folder / "tables", error);
+  if (error)
+    throw CliError(folder / "tables", "cannot be made (" + error.message() + "): nothing written");
+  PosixFileOpener opener;
+  writeFilesAtomically(opener, files);
+  for (const WholeFile& file : files) {
+    const std::filesystem::path shipped = shippedFile(file);
+    out << padded("Written:") << file.file.string()
+        << (isThere(shipped) ? " (in place of the shipped " + shipped.string() + ")" : "") << "\n";
+  }
+}
+
 } // namespace
 
 int runLocate(const LocateOptions& options, const DataFolders& inis, std::ostream& out) {
-  std::vector<std::uint8_t> image;
-  StructureSearch found;
+  LocatedTables located;
   try {
     FileRomSource rom(options.rom);
-    // Base stats decode with the types of the data folder's list, as info checks them.
-    const std::size_t typeCount = loadGameNames(rom, Game{}, inis, false).types.size();
-    image = readWholeImage(rom);
-    found = searchStructures(image, typeCount);
+    located = locateInRom(rom, inis);
   } catch (const GameDataError& error) {
     throw CliError(options.rom, error.what());
   }
-  const std::map<std::int64_t, int> words = namingWords(image, found);
+  printTables(located, out);
 
-  Game located; // the starts found, as an offsets file and a tables file would give them
-  std::vector<std::string> unresolved;
-  for (const TableSearch& search : found.tables) {
-    const SpeciesTable& table = *search.table;
-    const std::optional<std::int64_t> start = chosenStart(search, words);
-    if (start)
-      setStart(located, table, *start);
-    if (search.starts.empty())
-      out << padded(table.name) << "not found: " << search.notFound << "\n";
-    for (const std::int64_t candidate : search.starts) {
-      out << padded(table.name) << hexText(candidate) << "  " << table.count
-          << " records decode, named by " << words.at(candidate) << " words";
-      if (search.starts.size() > 1)
-        out << (!start ? "; ambiguous" : candidate == *start ? "; used" : "; a stale copy");
-      out << "\n";
-    }
-    if (search.moreStarts)
-      out << padded(table.name) << "more starts have its first records than were decoded\n";
-    if (!start && table.offsetsColumn >= 0)
-      unresolved.push_back(std::string(table.name));
-  }
-
+  const std::vector<std::string> unresolved = located.unresolved();
   if (!unresolved.empty()) {
-    std::string names;
-    for (const std::string& name : unresolved)
-      names += (names.empty() ? "" : ", ") + name;
-    throw CliError(options.rom, "no offsets-file line: " + names +
-                                    " not found, or found more than once with no word of "
-                                    "the game naming only one");
+    std::string reasons;
+    for (const std::string& reason : unresolved)
+      reasons += (reasons.empty() ? "" : "; ") + reason;
+    throw CliError(options.rom, std::string(options.write ? "nothing written, " : "") +
+                                    "no offsets-file line: " + reasons);
   }
-  out << padded("Offsets file:") << offsetsFileLine(located.starts) << "\n";
-  const std::string tablesText = tablesFileText(located.tables);
+  out << padded("Offsets file:") << offsetsFileLine(located.game.starts) << "\n";
+  const std::string tablesText = tablesFileText(located.game.tables);
   out << (tablesText.empty() ? padded("Tables file:") + "(nothing found)" : "Tables file:") << "\n";
   for (std::size_t at = 0; at < tablesText.size();) {
     const std::size_t end = tablesText.find("\r\n", at);
     out << "  " << tablesText.substr(at, end - at) << "\n";
     at = end + 2;
   }
+  if (options.write)
+    writeDataFiles(options, located, inis, out);
   return 0;
 }
 
@@ -125,6 +161,12 @@ RegisteredCommand registerLocate(CLI::App& app) {
   CLI::App* const command = app.add_subcommand(
       "locate", "Finds the species tables of any Generation 3 ROM by what their records hold");
   command->add_option("ROM", options->rom, "The ROM image")->required();
+  CLI::Option* const writeFlag =
+      command->add_flag("--write", options->write,
+                        "Write the offsets and tables files into the user's data folder, so "
+                        "that every command and the window know the game");
+  command->add_flag("--force", options->force, "With --write: replace files of the same name there")
+      ->needs(writeFlag);
   return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream&) {
             return runLocate(*options, inis, out);
           }};

@@ -1,6 +1,7 @@
 #include "cli/RomData.h"
 
 #include "cli/CliError.h"
+#include "cli/LocatedGame.h"
 #include "cli/Recovery.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
   refuseWithJournal(path);
   try {
     opened.rom = std::make_unique<BlockReadRomSource>(path);
-    opened.game = identifyGame(*opened.rom, inisFolder);
+    identifyOrLocate(opened, inisFolder);
     opened.listNames = loadListNames(inisFolder);
     FinderOptions finding;
     finding.typeCount = opened.listNames.types.size();

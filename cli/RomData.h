@@ -23,7 +23,8 @@ struct OpenedRom {
   std::unique_ptr<RomSource> rom;
   Game game;         // with the starts of the found tables: every reader reads where the game does
   FoundTables found; // where each table was found, and why writes are refused
-  GameNames listNames; // the data folder's list files, read once for the command
+  GameNames listNames;           // the data folder's list files, read once for the command
+  bool foundByStructure = false; // no data file knows the game: its tables were searched for
 };
 
 // Throws CliError naming the file when it cannot be opened or identified. With everyBlock, the

@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LocatedGame.h"
 #include "cli/PictureTables.h"
 #include "cli/PngFile.h"
 #include "cli/Progress.h"
@@ -106,6 +107,7 @@ void makeFolder(const std::filesystem::path& folder) {
 
 int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
+  noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const PictureTables tables = pictureTablesOf(opened);
   const GameNames names = namesFor(opened, inis, true);

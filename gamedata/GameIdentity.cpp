@@ -43,6 +43,17 @@ std::string printableHeaderText(const std::string& bytes) {
   return shown;
 }
 
+namespace {
+
+// The step that makes a game of this code known, where its code can name a file.
+std::string locateHint(const std::string& gameCode) {
+  return isLettersAndDigits(gameCode) ? "; `vendrel-cli locate --write` finds the tables of "
+                                        "such a ROM by their structure and writes that file"
+                                      : "";
+}
+
+} // namespace
+
 std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFolder) {
   const std::string& code = header.gameCode;
   return "has the game code \"" + printableHeaderText(code) +
@@ -54,7 +65,8 @@ std::string unknownGameReason(const RomHeader& header, const DataFolders& inisFo
          (header.complement == header.expectedComplement
               ? ""
               : "; it does not look like a Game Boy Advance ROM either (its header check byte at "
-                "0xBD does not match)");
+                "0xBD does not match)") +
+         locateHint(code);
 }
 
 namespace {
@@ -87,7 +99,7 @@ OffsetsFor offsetsFor(const RomHeader& header, const DataFolders& inisFolder,
   if (choice.outcome == OffsetsLookup::RevisionMissing) {
     result.refusal = "is revision " + std::to_string(unsigned{header.version}) + " of game \"" +
                      code + "\", whose tables lie elsewhere than in other revisions, and \"" +
-                     choice.path.string() + "\" is missing";
+                     choice.path.string() + "\" is missing" + locateHint(code);
     return result;
   }
   const GameOffsets offsets = readGameOffsets(choice.path);

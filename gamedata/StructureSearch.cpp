@@ -5,6 +5,7 @@
 #include "gamedata/PatternScan.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/SpeciesTables.h"
+#include "gamedata/TableFinder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -369,6 +370,85 @@ StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_
   setNotFound(abilityNames, "13-byte name record of seven 0xAE and an 0xFF");
   setNotFound(nationalDex, "table of 16-bit numbers mapping species 1 to 251 to themselves");
   return result;
+}
+
+namespace {
+
+std::string startsText(const LocatedTable& located) {
+  std::string text;
+  for (std::size_t i = 0; i < located.search.starts.size(); ++i)
+    text += (i == 0 ? "" : " and ") + hexText(located.search.starts[i]);
+  return text;
+}
+
+} // namespace
+
+LocatedTables locateTables(std::span<const std::uint8_t> image, std::size_t typeCount) {
+  LocatedTables result;
+  if (static_cast<std::int64_t>(image.size()) >= romHeaderSize) {
+    HeaderFieldBytes header{};
+    std::copy_n(image.begin() + headerFieldsOffset, header.size(), header.begin());
+    result.game.header = parseRomHeader(header);
+  }
+  StructureSearch found = searchStructures(image, typeCount);
+
+  // The words of the image naming each start found, counted as the finder counts them.
+  std::vector<std::uint32_t> addresses;
+  for (const TableSearch& search : found.tables)
+    for (const std::int64_t start : search.starts)
+      addresses.push_back(static_cast<std::uint32_t>(cartridgeAddress + start));
+  std::sort(addresses.begin(), addresses.end());
+  addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+  std::vector<int> counts(addresses.size(), 0);
+  addNamingWords(image.first(image.size() & ~std::size_t{3}), addresses, counts);
+
+  for (TableSearch& search : found.tables) {
+    LocatedTable& located = result.tables.emplace_back();
+    std::vector<TableCandidate> candidates;
+    for (const std::int64_t start : search.starts) {
+      const auto address = static_cast<std::uint32_t>(cartridgeAddress + start);
+      const int words = counts[static_cast<std::size_t>(
+          std::lower_bound(addresses.begin(), addresses.end(), address) - addresses.begin())];
+      located.namingWords.push_back(words);
+      candidates.push_back({start, {"its structure"}, true, "", words});
+    }
+    located.search = std::move(search);
+    if (candidates.empty())
+      continue;
+    // A start found alone is the table whether or not a word names it: its records decode.
+    if (candidates.size() == 1) {
+      located.how = LocatedHow::Only;
+      located.start = candidates.front().start;
+    } else {
+      const NamedStarts named = namedStarts(candidates);
+      located.how = named.verdict == NamedVerdict::One       ? LocatedHow::Named
+                    : named.verdict == NamedVerdict::Several ? LocatedHow::Several
+                                                             : LocatedHow::Unnamed;
+      if (named.verdict == NamedVerdict::One)
+        located.start = named.named.front();
+    }
+    if (located.start)
+      setStart(result.game, *located.search.table, *located.start);
+  }
+  return result;
+}
+
+std::vector<std::string> LocatedTables::unresolved() const {
+  std::vector<std::string> reasons;
+  for (const LocatedTable& located : tables) {
+    if (located.start || located.search.table->offsetsColumn < 0)
+      continue;
+    const std::string name(located.search.table->name);
+    if (located.how == LocatedHow::Several)
+      reasons.push_back(name + " found at " + startsText(located) +
+                        ", and the game's words name more than one of them");
+    else if (located.how == LocatedHow::Unnamed)
+      reasons.push_back(name + " found at " + startsText(located) +
+                        ", and no word of the game names any of them");
+    else
+      reasons.push_back(name + " not found: " + located.search.notFound);
+  }
+  return reasons;
 }
 
 std::string offsetsFileLine(const TableStarts& starts) {

@@ -5,6 +5,7 @@
 #include "gamedata/SpeciesTables.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,39 @@ std::vector<std::uint8_t> readWholeImage(RomSource& rom);
 // starts whose every record decodes with the checks info makes (base stats with types below
 // typeCount, the length of the data folder's type list).
 StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount);
+
+// How the start of a table is chosen from what the search found.
+enum class LocatedHow {
+  Only,     // one start decodes: it is used
+  Named,    // several do, and the game's words name exactly one of them: it is used
+  Several,  // several do, and the game's words name more than one: none is used
+  Unnamed,  // several do, and no word of the game names any: none is used
+  NotFound, // no start decodes
+};
+
+struct LocatedTable {
+  TableSearch search;
+  std::vector<int> namingWords;      // the aligned words naming each of search.starts
+  std::optional<std::int64_t> start; // the start used (Only, Named)
+  LocatedHow how = LocatedHow::NotFound;
+};
+
+// The tables of a whole image found by their structure, as a data folder would give them.
+struct LocatedTables {
+  std::vector<LocatedTable> tables; // every table of the registry, in its order
+  Game game;                        // the header, and the starts used; no offsets or tables file
+
+  const LocatedTable& operator[](TableKey key) const {
+    return tables.at(static_cast<std::size_t>(key));
+  }
+  // Why each of the offsets file's four tables has no start: "TM/HM not found: ..."; empty
+  // when all four have one.
+  std::vector<std::string> unresolved() const;
+};
+
+// Searches the image and decides between the starts of a table found more than once by the
+// words of the game that name each, with the finder's rule.
+LocatedTables locateTables(std::span<const std::uint8_t> image, std::size_t typeCount);
 
 // The line of an offsets file for these starts, as the window reads it: "&H...,&H...,&H...,&H..."
 // (each start plus its step to internal species 1), without a line end.

@@ -223,24 +223,7 @@ std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_
     rom.read(offset, bytes);
     if (options.onBlock)
       options.onBlock(bytes);
-    // Groups of 16 words are first tested together, without branches, for any cartridge
-    // address at all (a top byte of 0x08 or 0x09); most groups hold none, and only the others
-    // are searched word by word.
-    constexpr std::int64_t group = 16;
-    const std::int64_t words = count / 4;
-    for (std::int64_t first = 0; first < words; first += group) {
-      const std::int64_t last = std::min(first + group, words);
-      if (last - first == group && !anyCartridgeAddress(bytes.data() + first * 4))
-        continue;
-      for (std::int64_t i = first; i < last; ++i) {
-        const std::uint32_t word = wordOf(bytes, i);
-        if ((word >> 25) != (cartridgeAddress >> 25))
-          continue;
-        const auto match = std::lower_bound(addresses.begin(), addresses.end(), word);
-        if (match != addresses.end() && *match == word)
-          ++counts[static_cast<std::size_t>(match - addresses.begin())];
-      }
-    }
+    addNamingWords(bytes, addresses, counts);
     offset += count;
   }
   return counts;
@@ -250,14 +233,14 @@ void resolve(FoundTable& found, bool passMade, const FinderOptions& options) {
   const std::string name(found.table->name);
   const std::string givenText = found.given ? hexText(*found.given) : std::string("none");
   found.start = found.given;
-  std::vector<const TableCandidate*> counting, named;
-  for (const TableCandidate& candidate : found.candidates) {
-    if (candidate.counts)
-      counting.push_back(&candidate);
-    if (candidate.counts && candidate.namingWords.value_or(0) > 0)
-      named.push_back(&candidate);
-  }
-  if (counting.empty()) {
+  const bool anyCounts =
+      std::any_of(found.candidates.begin(), found.candidates.end(),
+                  [](const TableCandidate& candidate) { return candidate.counts; });
+  const NamedStarts byWords = namedStarts(found.candidates);
+  std::vector<const TableCandidate*> named;
+  for (const std::int64_t start : byWords.named)
+    named.push_back(found.candidateAt(start));
+  if (!anyCounts) {
     found.how = found.given ? TableFound::AsGiven : TableFound::NotGiven;
     if (found.candidates.size() > 1)
       found.note =
@@ -268,23 +251,23 @@ void resolve(FoundTable& found, bool passMade, const FinderOptions& options) {
     found.how = TableFound::AsGiven;
     return;
   }
-  if (named.size() == 1 && named.front()->start == found.given) {
+  if (byWords.verdict == NamedVerdict::One && named.front()->start == found.given) {
     found.how = TableFound::AsGiven;
     return;
   }
-  if (named.size() == 1 && !found.given) {
+  if (byWords.verdict == NamedVerdict::One && !found.given) {
     found.how = TableFound::Pointed;
     found.start = named.front()->start;
     return;
   }
-  if (named.size() == 1) {
+  if (byWords.verdict == NamedVerdict::One) {
     found.how = TableFound::Moved;
     found.start = named.front()->start;
     found.note = "the " + name + " table moved: the game's words name " + hexText(*found.start) +
                  ", not the data folder's " + givenText + "; it is read there";
     return;
   }
-  if (named.empty()) {
+  if (byWords.verdict == NamedVerdict::None) {
     found.how = found.given ? TableFound::Unnamed : TableFound::NotGiven;
     found.note = "no word of the file names any start of the " + name + " table; the data " +
                  "folder's " + givenText + " is read";
@@ -317,6 +300,39 @@ void resolve(FoundTable& found, bool passMade, const FinderOptions& options) {
 }
 
 } // namespace
+
+void addNamingWords(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> addresses,
+                    std::span<int> counts) {
+  // Groups of 16 words are first tested together, without branches, for any cartridge address
+  // at all (a top byte of 0x08 or 0x09); most groups hold none, and only the others are
+  // searched word by word.
+  constexpr std::int64_t group = 16;
+  const auto words = static_cast<std::int64_t>(bytes.size() / 4);
+  for (std::int64_t first = 0; first < words; first += group) {
+    const std::int64_t last = std::min(first + group, words);
+    if (last - first == group && !anyCartridgeAddress(bytes.data() + first * 4))
+      continue;
+    for (std::int64_t i = first; i < last; ++i) {
+      const std::uint32_t word = wordOf(bytes, i);
+      if ((word >> 25) != (cartridgeAddress >> 25))
+        continue;
+      const auto match = std::lower_bound(addresses.begin(), addresses.end(), word);
+      if (match != addresses.end() && *match == word)
+        ++counts[static_cast<std::size_t>(match - addresses.begin())];
+    }
+  }
+}
+
+NamedStarts namedStarts(std::span<const TableCandidate> candidates) {
+  NamedStarts result;
+  for (const TableCandidate& candidate : candidates)
+    if (candidate.counts && candidate.namingWords.value_or(0) > 0)
+      result.named.push_back(candidate.start);
+  result.verdict = result.named.empty()       ? NamedVerdict::None
+                   : result.named.size() == 1 ? NamedVerdict::One
+                                              : NamedVerdict::Several;
+  return result;
+}
 
 FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& options) {
   FoundTables result;

@@ -96,6 +96,25 @@ FoundTables findTables(RomSource& rom, const Game& game, const FinderOptions& op
 std::string tableProblem(RomSource& rom, const SpeciesTable& table, const Game& game,
                          std::int64_t start, std::size_t typeCount);
 
+// Adds to counts[i] the aligned little-endian words of bytes that hold addresses[i] (sorted,
+// no two alike); bytes begin at a multiple of 4 of the file. The one count of naming words.
+void addNamingWords(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> addresses,
+                    std::span<int> counts);
+
+enum class NamedVerdict {
+  One,     // exactly one counting start is named by the game's words: it is the table
+  Several, // two or more are: which one the game reads is not known
+  None,    // none is
+};
+
+struct NamedStarts {
+  NamedVerdict verdict = NamedVerdict::None;
+  std::vector<std::int64_t> named; // the counting starts named by a word, in candidate order
+};
+
+// The finder's rule between starts whose records decode, from their counted naming words.
+NamedStarts namedStarts(std::span<const TableCandidate> candidates);
+
 // The game with the starts of the found tables in place of those of its data files.
 Game withFoundStarts(Game game, const FoundTables& found);
 

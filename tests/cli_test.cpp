@@ -36,18 +36,6 @@ FullSpecies pikachu() {
   return species;
 }
 
-// Runs a shell command; its exit status (-1 when it did not exit) and what it printed.
-int runShellCommand(const std::string& command, std::string& output) {
-  FILE* const pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return -1;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    output += buffer;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class CliTest : public ::testing::Test {
 protected:
   void SetUp() override {
