@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const GameDataError&) {
     FUZZ_REQUIRE(false);
   }
-  FUZZ_REQUIRE(located.tables.size() == speciesTables().size());
+  FUZZ_REQUIRE(located.tables.size() == searchedTables.size());
   const std::map<std::int64_t, int> counts = plainCounts(bytes, located);
   int unresolvedFour = 0;
   for (const LocatedTable& table : located.tables) {

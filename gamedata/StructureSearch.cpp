@@ -293,13 +293,7 @@ std::vector<std::uint8_t> readWholeImage(RomSource& rom) {
 
 StructureSearch searchStructures(std::span<const std::uint8_t> image, std::size_t typeCount) {
   StructureSearch result;
-  // The tables whose records every release begins alike, in the registry's order, so that a
-  // table's entry is at its key's index.
-  constexpr TableKey searched[] = {TableKey::BaseStats,        TableKey::Evolutions,
-                                   TableKey::LearnsetPointers, TableKey::TmHm,
-                                   TableKey::SpeciesNames,     TableKey::MoveNames,
-                                   TableKey::AbilityNames,     TableKey::NationalDex};
-  for (const TableKey key : searched) {
+  for (const TableKey key : searchedTables) {
     TableSearch& search = result.tables.emplace_back();
     search.table = &speciesTable(key);
   }

@@ -4,6 +4,7 @@
 #include "gamedata/RomSource.h"
 #include "gamedata/SpeciesTables.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,13 @@
 #include <vector>
 
 namespace vendrel {
+
+// The tables whose records every release begins alike, in the registry's order, so that a
+// table's entry of a search is at its key's index.
+inline constexpr std::array<TableKey, 8> searchedTables = {
+    TableKey::BaseStats,    TableKey::Evolutions,   TableKey::LearnsetPointers,
+    TableKey::TmHm,         TableKey::SpeciesNames, TableKey::MoveNames,
+    TableKey::AbilityNames, TableKey::NationalDex};
 
 // A start whose first records have the table's shape but whose records do not all decode.
 struct RejectedStart {
