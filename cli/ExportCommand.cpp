@@ -108,6 +108,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   if (!options.out.empty())
     exportTargets(options, nullptr, {}, {});
   OpenedRom opened = openRom(options.rom, inis);
+  refuseOtherLayout(opened, "export");
   noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
