@@ -16,6 +16,8 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
             std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
+  refuseOtherLayout(a, "diff");
+  refuseOtherLayout(b, "diff");
   noteFoundByStructure(a, err);
   noteFoundByStructure(b, err);
   warnOfFoundTables(a, err);

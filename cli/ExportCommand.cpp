@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ExportDocument.h"
+#include "cli/LayoutExport.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
@@ -91,6 +92,27 @@ std::vector<WholeFile> exportTargets(const ExportOptions& options, const CsvFile
   return targets;
 }
 
+// The JSON document of another layout than the clean one, each species read in its shapes.
+int exportLayout(const ExportOptions& options, OpenedRom& opened, const GameNames& names,
+                 std::ostream& out, FileOpener& opener) {
+  if (!opened.layout.refusals.empty())
+    throw CliError(opened.path, "its layout cannot be read: " + opened.layout.refusals.front());
+  std::uint32_t crc = 0;
+  try {
+    crc = fileCrc32(*opened.rom);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+  const std::string text = layoutExportJson(opened, crc, names, options.all)
+                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                           "\n";
+  if (options.out.empty())
+    out << text;
+  else
+    writeFilesAtomically(opener, exportTargets(options, nullptr, {}, text));
+  return 0;
+}
+
 } // namespace
 
 int runExport(const ExportOptions& options, const DataFolders& inis, std::ostream& out,
@@ -108,9 +130,13 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   if (!options.out.empty())
     exportTargets(options, nullptr, {}, {});
   OpenedRom opened = openRom(options.rom, inis);
+  if (options.format == "csv")
+    refuseOtherLayout(opened, "export --format csv");
   noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
+  if (!opened.layout.isClean())
+    return exportLayout(options, opened, names, out, opener);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
   checkSpecies(options, names, species, err);
   std::uint32_t crc = 0;

@@ -187,6 +187,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
   refuseFoundByStructure(opened, inis);
+  refuseOtherLayout(opened, "import");
   // Nothing is planned for a ROM whose tables the game reads from more than one place.
   const std::vector<std::string> refusals = opened.found.refusals();
   if (!refusals.empty()) {

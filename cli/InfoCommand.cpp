@@ -4,6 +4,7 @@
 #include "cli/RomData.h"
 #include "gamedata/FileChecksum.h"
 #include "gamedata/HexText.h"
+#include "gamedata/LayoutDetection.h"
 #include "gamedata/TableFinder.h"
 #include "platform/Windows1252.h"
 
@@ -11,6 +12,8 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace vendrel::cli {
 
@@ -33,6 +36,26 @@ void line(std::ostream& out, const char* label, const std::string& value) {
   char padded[24];
   std::snprintf(padded, sizeof padded, "%-19s", label);
   out << padded << value << "\n";
+}
+
+// The problems of every species of a layout other than the clean one, read in its shapes: one
+// count and the first, as for the clean records.
+std::pair<std::size_t, std::string> layoutProblems(OpenedRom& opened) {
+  LayoutTableStarts starts = readerStarts(pointedStarts(*opened.rom, opened.game), opened.game);
+  starts.starts = opened.game.starts;
+  std::size_t count = 0;
+  std::string first;
+  for (int id = 1; id < opened.layout.speciesCount; ++id) {
+    const LayoutSpecies species = readLayoutSpecies(*opened.rom, opened.layout, starts, id);
+    std::vector<std::string> problems = species.unreadable;
+    if (species.evolutions)
+      for (std::string& problem : layoutEvolutionProblems(*species.evolutions, opened.layout))
+        problems.push_back(std::move(problem));
+    if (!problems.empty() && first.empty())
+      first = "species " + std::to_string(id) + ": " + problems.front();
+    count += problems.size();
+  }
+  return {count, first};
 }
 
 } // namespace
@@ -63,6 +86,7 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
          opened.foundByStructure   ? std::string("none")
          : game.tablesFile.empty() ? "(none: names come from the list files)"
                                    : game.tablesFile.string());
+    line(out, "Layout:", layoutText(opened.layout));
     const FoundTables& found = opened.found;
 
     const GameNames names = namesFor(opened, inis, true);
@@ -81,22 +105,29 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
              origin.fromRom ? hexText(origin.start) : "list files (" + origin.note + ")");
     for (const std::string& refusal : found.refusals())
       line(out, "Warning:", refusal);
+    for (const std::string& refusal : opened.layout.refusals)
+      line(out, "Warning:", refusal);
 
     const std::optional<std::string> dump = publishedDump(crc);
     line(out, "CRC-32:",
          crcText(crc) + (dump ? " (a clean dump of " + *dump + ")" : " (no published clean dump)"));
 
-    const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
     std::size_t problemCount = 0;
     std::string firstProblem;
-    for (const SpeciesRecord& record : species) {
-      const std::vector<std::string> problems = speciesDataProblems(record, names.types.size());
-      if (!problems.empty() && firstProblem.empty())
-        firstProblem = "species " + std::to_string(record.id) + ": " + problems.front();
-      problemCount += problems.size();
+    if (opened.layout.isClean()) {
+      const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
+      for (const SpeciesRecord& record : species) {
+        const std::vector<std::string> problems = speciesDataProblems(record, names.types.size());
+        if (!problems.empty() && firstProblem.empty())
+          firstProblem = "species " + std::to_string(record.id) + ": " + problems.front();
+        problemCount += problems.size();
+      }
+    } else {
+      std::tie(problemCount, firstProblem) = layoutProblems(opened);
     }
     line(out, "Species data:",
-         problemCount == 0 ? "looks like species data (species 1 to 411)"
+         problemCount == 0 ? "looks like species data (species 1 to " +
+                                 std::to_string(opened.layout.speciesCount - 1) + ")"
                            : std::to_string(problemCount) + " problems, the first " + firstProblem);
 
   } catch (const GameDataError& error) {

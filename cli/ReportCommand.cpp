@@ -73,6 +73,7 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
 ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
                           std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
+  refuseOtherLayout(opened, "report");
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
   std::optional<OpenedRom> clean;
@@ -80,6 +81,7 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
   std::vector<SpeciesRecord> cleanSpecies;
   if (!options.against.empty()) {
     clean = openRom(options.against, inis);
+    refuseOtherLayout(*clean, "report");
     checkSameGame(opened, *clean);
     cleanNames = namesFor(*clean, inis, true);
     cleanSpecies = readAllSpecies(*clean, false);

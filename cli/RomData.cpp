@@ -3,6 +3,7 @@
 #include "cli/CliError.h"
 #include "cli/LocatedGame.h"
 #include "cli/Recovery.h"
+#include "gamedata/LayoutDetection.h"
 
 #include <algorithm>
 #include <array>
@@ -81,6 +82,7 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
   try {
     opened.rom = std::make_unique<BlockReadRomSource>(path);
     identifyOrLocate(opened, inisFolder);
+    opened.layout = detectLayout(*opened.rom, opened.game);
     opened.listNames = loadListNames(inisFolder);
     FinderOptions finding;
     finding.typeCount = opened.listNames.types.size();
@@ -88,12 +90,20 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
     finding.usersTablesFile = inisFolder.isUsersFile(opened.game.tablesFile);
     finding.alwaysCount = static_cast<bool>(everyBlock);
     finding.onBlock = everyBlock;
+    finding.layout = &opened.layout;
     opened.found = findTables(*opened.rom, opened.game, finding);
     opened.game = withFoundStarts(opened.game, opened.found);
   } catch (const GameDataError& error) {
     throw CliError(path, error.what());
   }
   return opened;
+}
+
+void refuseOtherLayout(const OpenedRom& opened, std::string_view command) {
+  if (!opened.layout.isClean())
+    throw CliError(opened.path,
+                   std::string(command) + " reads the clean layout only, and this ROM's is " +
+                       layoutText(opened.layout) + "; info and the JSON export read it");
 }
 
 void warnOfFoundTables(const OpenedRom& opened, std::ostream& err) {

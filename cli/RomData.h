@@ -2,6 +2,7 @@
 
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
+#include "gamedata/RomLayout.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TableFinder.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vendrel::cli {
@@ -22,6 +24,7 @@ struct OpenedRom {
   std::filesystem::path path;
   std::unique_ptr<RomSource> rom;
   Game game;         // with the starts of the found tables: every reader reads where the game does
+  RomLayout layout;  // the shapes of the species tables, detected before the tables were found
   FoundTables found; // where each table was found, and why writes are refused
   GameNames listNames;           // the data folder's list files, read once for the command
   bool foundByStructure = false; // no data file knows the game: its tables were searched for
@@ -32,6 +35,10 @@ struct OpenedRom {
 // in order in that one pass (info's checksum).
 OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
                   const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
+
+// Throws CliError naming the file when its layout is not the clean one: the command reads the
+// clean layout's records only.
+void refuseOtherLayout(const OpenedRom& opened, std::string_view command);
 
 // One warning line on err for each table found away from the data folder, or where the game's
 // words name more than one start.

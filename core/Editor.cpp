@@ -1,6 +1,7 @@
 #include "core/Editor.h"
 
 #include "core/MovedTables.h"
+#include "core/OtherLayout.h"
 #include "gamedata/GameIdentity.h"
 #include "gamedata/ListFiles.h"
 #include "platform/Diagnostics.h"
@@ -130,6 +131,12 @@ void Editor::loadRomFile(const std::string& file) {
     return;
   }
   try {
+    // A layout of other shapes is named before any table is looked for in the window's shapes.
+    const std::string otherLayout = otherLayoutReason(file, header, offsets);
+    if (!otherLayout.empty()) {
+      refuse(otherLayout);
+      return;
+    }
     const std::string moved = movedTablesReason(
         file, header, offsets, static_cast<std::size_t>(std::max(form.Combo1.count(), 0)),
         inisFolder_.isUsersFile(offsets.path));

@@ -1,8 +1,11 @@
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/RowName.h"
+#include "tests/fixture/SpeciesRomExpanded.h"
 #include "tests/fixture/SpeciesRomTables.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,6 +352,71 @@ TEST(LoadRomTest, AnOffsetsFileOfTheUserNamingOneOfTwoNamedStartsLoads) {
     }
   }
 }
+
+// A FireRed image whose species tables have other shapes than the window's records is refused,
+// naming the layout and vendrel-cli, before any table is looked for; a 16 MiB hack without the
+// expansion's marker whose Bulbasaur evolves at another level loads as before.
+struct LayoutLoad {
+  const char* what;
+  std::function<SpeciesRom()> image;
+  const char* refusal; // nullptr: the ROM loads
+};
+
+class LayoutLoads : public ::testing::TestWithParam<LayoutLoad> {};
+
+TEST_P(LayoutLoads, RefuseALayoutOfOtherShapesNamingIt) {
+  const LayoutLoad& row = GetParam();
+  LoadHarness harness;
+  const SpeciesRom rom = row.image();
+  writeTextFile(harness.inis() / "BPRE.ini", rom.tables.offsetsFileText());
+  const auto file = rom.image.writeTo(harness.folder / "hack.gba");
+  const auto before = harness.snapshot();
+  harness.load(file);
+  if (row.refusal == nullptr) {
+    EXPECT_TRUE(harness.notifier.messages.empty()) << harness.notifier.messages.front();
+    EXPECT_EQ(harness.state().romPath, file.string());
+    return;
+  }
+  EXPECT_EQ(harness.snapshot(), before);
+  ASSERT_EQ(harness.notifier.messages.size(), 1u);
+  const std::string& message = harness.notifier.messages[0];
+  for (const std::string& part :
+       {"Load ROM: \"" + file.string() + "\" has species tables of another layout",
+        std::string(row.refusal), std::string("vendrel-cli reads it"),
+        std::string(" No ROM is open.")})
+    EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+}
+
+ExpandedShape fourByteShape() {
+  ExpandedShape shape;
+  shape.fileSize = sixteenMiB;
+  shape.newTables = 0xC00000;
+  shape.species = 500;
+  shape.moves = 400;
+  shape.evolutions = 8;
+  shape.learnsetBytes = 4;
+  return shape;
+}
+
+const LayoutLoad layoutLoads[] = {
+    {"expanded 32 MiB", [] { return expandedFireRed().rom; },
+     "expanded (the file is larger than 16 MiB and the expansion marker at 0x51A): 1268 species, "
+     "16 evolutions per species, learnsets in 3-byte entries"},
+    {"eight evolutions in 16 MiB", eightEvolutionsFireRed,
+     "clean: 412 species, 8 evolutions per species"},
+    {"four-byte learnsets", [] { return expandedFireRed(fourByteShape()).rom; },
+     "learnsets in 4-byte entries"},
+    {"Bulbasaur at another level",
+     [] {
+       SpeciesRom rom = cleanFireRed(sixteenMiB);
+       rom.image.setWord(rom.tables.evolutions + 40 + 2, 22);
+       return rom;
+     },
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, LayoutLoads, ::testing::ValuesIn(layoutLoads),
+                         [](const auto& info) { return rowName(info.param.what); });
 
 } // namespace
 } // namespace vendrel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/RomData.h"
+#include "gamedata/GameNames.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace vendrel::cli {
+
+// The JSON document of a ROM of another layout than the clean one: the game with its layout
+// (`game.layout`), the TM move list, and every species of the layout read in its shapes (every
+// field of the base stats, each evolution slot, the learnset, the TM/HM and tutor rows), from
+// species 1 (0 with `all`). Throws CliError naming the file when it cannot be read.
+nlohmann::ordered_json layoutExportJson(OpenedRom& opened, std::uint32_t crc,
+                                        const GameNames& names, bool all);
+
+} // namespace vendrel::cli

@@ -1,0 +1,251 @@
+// vendrel-cli over FireRed images of other layouts: info names each layout and checks its
+// species in their own shapes, the JSON export reads every field of every species in them, the
+// commands that read the clean records only refuse the others, naming the layout, and a 16 MiB
+// hack of the clean layout reads and round-trips as any.
+
+#include "gamedata/RomLayout.h"
+#include "tests/fixture/CliRun.h"
+#include "tests/fixture/RowName.h"
+#include "tests/fixture/SpeciesRomExpanded.h"
+#include "tests/fixture/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+
+ExpandedShape fourByteShape() {
+  ExpandedShape shape;
+  shape.fileSize = sixteenMiB;
+  shape.newTables = 0xC00000;
+  shape.species = 1200; // Eevee's evolutions lead to species 1100 on
+  shape.moves = 400;
+  shape.evolutions = 8;
+  shape.learnsetBytes = 4;
+  return shape;
+}
+
+struct LayoutRow {
+  const char* what;
+  std::function<SpeciesRom()> image;
+  const char* layout;  // info's layout line after "Layout:"
+  const char* species; // info's species line after "Species data:"
+  bool clean;
+};
+
+const LayoutRow layoutRows[] = {
+    {"expanded 32 MiB", [] { return expandedFireRed().rom; },
+     "expanded (the file is larger than 16 MiB and the expansion marker at 0x51A): 1268 species, "
+     "16 evolutions per species, learnsets in 3-byte entries, TM/HM rows of 16 bytes (120 "
+     "machines), tutor rows of 16 bytes, a hidden ability",
+     "looks like species data (species 1 to 1267)", false},
+    {"eight evolutions in 16 MiB", eightEvolutionsFireRed,
+     "clean: 412 species, 8 evolutions per species, learnsets in 2-byte words, TM/HM rows of 8 "
+     "bytes, tutor rows of 2 bytes, no hidden ability",
+     "looks like species data (species 1 to 411)", false},
+    {"four-byte learnsets", [] { return expandedFireRed(fourByteShape()).rom; },
+     "expanded (the expansion marker at 0x51A): 1200 species, 8 evolutions per species, learnsets "
+     "in 4-byte entries, TM/HM rows of 16 bytes (120 machines), tutor rows of 16 bytes, a hidden "
+     "ability",
+     "looks like species data (species 1 to 1199)", false},
+    {"Bulbasaur at another level",
+     [] {
+       SpeciesRom rom = cleanFireRed(sixteenMiB);
+       rom.image.setWord(rom.tables.evolutions + 40 + 2, 22);
+       return rom;
+     },
+     "clean: 412 species, 5 evolutions per species, learnsets in 2-byte words, TM/HM rows of 8 "
+     "bytes, tutor rows of 2 bytes, no hidden ability",
+     "looks like species data (species 1 to 411)", true},
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* out) {
+  *out << row.what;
+}
+
+class Layouts : public ::testing::TestWithParam<LayoutRow> {
+protected:
+  void SetUp() override {
+    const SpeciesRom made = GetParam().image();
+    writeCliInis(inis, made.tables, &made.names, "BPRE");
+    rom = made.image.writeTo(folder / "hack.gba");
+  }
+
+  CliRun cli(const std::vector<std::string>& arguments) { return runCli(arguments, inis); }
+
+  TempFolder folder;
+  std::filesystem::path inis = folder / "inis";
+  std::filesystem::path rom;
+};
+
+TEST_P(Layouts, InfoNamesTheLayoutAndChecksItsSpecies) {
+  const CliRun info = cli({"info", rom.string()});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\nLayout:            " + std::string(GetParam().layout) + "\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("\nSpecies data:      " + std::string(GetParam().species) + "\n"),
+            std::string::npos)
+      << info.out;
+}
+
+// Another layout is never read in the clean records' shapes: each command says so, naming the
+// file and the layout, and writes nothing. The clean hack's export reads Bulbasaur's level and
+// an import of it gives the same bytes.
+TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
+  const LayoutRow& row = GetParam();
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path sheets = folder / "sheets";
+  const CliRun exported = cli({"export", rom.string(), "--format", "csv", "--out", sheets});
+  if (row.clean) {
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(fileText(sheets / "evolutions.csv").find("\n1,"), std::string::npos);
+    const std::filesystem::path result = folder / "result.gba";
+    const CliRun imported = cli({"import", rom.string(), (sheets / "evolutions.csv").string(),
+                                 (sheets / "species.csv").string(), "--out", result.string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(readFileBytes(result), bytes);
+    const CliRun json = cli({"export", rom.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["species"][0]["evolutions"][0]["parameter"]["value"],
+              22);
+    EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
+    return;
+  }
+  const std::string named = rom.string() + ": ";
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", rom.string(), "--format", "csv", "--out", sheets.string()},
+      {"diff", rom.string(), rom.string()},
+      {"import", rom.string(), (folder / "none.csv").string(), "--in-place"},
+      {"report", rom.string(), "--out", (folder / "page.html").string()}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    const CliRun run = cli(command);
+    EXPECT_NE(run.status, 0);
+    const std::string what = command.size() > 2 && command[2] == "--format"
+                                 ? command.front() + " --format csv"
+                                 : command.front();
+    EXPECT_NE(run.err.find(named + what + " reads the clean layout only"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and the JSON export read it"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(sheets));
+  EXPECT_EQ(readFileBytes(rom), bytes);
+}
+
+// The number a JSON member holds: a plain number, a coded {"value": n}, or a flag.
+std::uint32_t jsonNumber(const nlohmann::json& member) {
+  if (member.is_boolean())
+    return member.get<bool>() ? 1 : 0;
+  return member.is_object() ? member["value"].get<std::uint32_t>() : member.get<std::uint32_t>();
+}
+
+// The JSON export of an expanded image names its layout and holds every field of every species
+// as the image holds it: each base-stats field (the hidden ability), each evolution slot's four
+// halfwords, the learnset's entries in their own format, and every TM/HM and tutor flag.
+TEST(ExpandedExport, EveryFieldOfEverySpeciesAsTheImageHoldsIt) {
+  const struct {
+    const char* what;
+    ExpandedShape shape;
+  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const ExpandedRom made = expandedFireRed(row.shape);
+    writeCliInis(folder / "inis", made.rom.tables, &made.rom.names, "BPRE");
+    const std::filesystem::path rom = made.rom.image.writeTo(folder / "hack.gba");
+    const CliRun run = runCli({"export", rom.string()}, folder / "inis");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const ExpandedShape& shape = row.shape;
+    const nlohmann::json& layout = document["game"]["layout"];
+    EXPECT_EQ(layout["speciesCount"], shape.species);
+    EXPECT_EQ(layout["evolutionsPerSpecies"], shape.evolutions);
+    EXPECT_EQ(layout["learnsetFormat"],
+              shape.learnsetBytes == 3 ? "3-byte entries" : "4-byte entries");
+    EXPECT_EQ(layout["tmHmRowSize"], shape.tmHmRow);
+    EXPECT_EQ(layout["tutorRowSize"], shape.tutorRow);
+    EXPECT_EQ(layout["hiddenAbility"], true);
+    ASSERT_EQ(document["machines"].size(), static_cast<std::size_t>(shape.machines));
+    EXPECT_EQ(document["machines"][0]["key"], "TM001");
+    EXPECT_EQ(document["machines"][0]["move"]["value"], expandedTmMove(0, shape.moves));
+    RomLayout fields;
+    fields.hiddenAbility = true;
+    fields.tmHmRowSize = shape.tmHmRow;
+    fields.tutorRowSize = shape.tutorRow;
+    fields.tmMoves.resize(static_cast<std::size_t>(shape.machines));
+    const nlohmann::json& species = document["species"];
+    ASSERT_EQ(species.size(), static_cast<std::size_t>(shape.species - 1));
+    EXPECT_EQ(species[24]["baseStats"]["hp"], pikachuExpandedHp);
+    EXPECT_EQ(species[shape.species - 2]["name"], "MON" + std::to_string(shape.species - 1));
+    for (int id = 1; id < shape.species; ++id) {
+      SCOPED_TRACE("species " + std::to_string(id));
+      const nlohmann::json& json = species[static_cast<std::size_t>(id - 1)];
+      ASSERT_EQ(json["id"], id);
+      const std::vector<std::uint8_t> stats = expandedBaseStats(id);
+      for (const Field& field : baseStatsFieldsOf(fields))
+        ASSERT_EQ(jsonNumber(json["baseStats"][std::string(field.key)]), decodeField(field, stats))
+            << field.key;
+      const std::vector<std::uint8_t> block = expandedEvolutions(id, shape.evolutions);
+      ASSERT_EQ(json["evolutions"].size(), static_cast<std::size_t>(shape.evolutions));
+      for (int slot = 0; slot < shape.evolutions; ++slot)
+        for (const Field& field : evolutionFields)
+          ASSERT_EQ(jsonNumber(
+                        json["evolutions"][static_cast<std::size_t>(slot)][std::string(field.key)]),
+                    decodeField(field, std::span<const std::uint8_t>(block).subspan(
+                                           static_cast<std::size_t>(8 * slot), 8)))
+              << "slot " << slot + 1 << " " << field.key;
+      const auto learnset = expandedLearnset(id, shape.moves);
+      const nlohmann::json& moves = json["learnset"]["moves"];
+      ASSERT_EQ(moves.size(), learnset.size());
+      for (std::size_t entry = 0; entry < learnset.size(); ++entry) {
+        ASSERT_EQ(jsonNumber(moves[entry]["move"]), learnset[entry].first);
+        ASSERT_EQ(moves[entry]["level"], learnset[entry].second);
+      }
+      const std::vector<std::uint8_t> tmHm = expandedTmHm(id, shape.tmHmRow, shape.machines);
+      for (const Field& field : tmHmFieldsOf(fields))
+        ASSERT_EQ(jsonNumber(json["tmhm"][std::string(field.key)]), decodeField(field, tmHm));
+      const std::vector<std::uint8_t> tutor = expandedTutor(id, shape.tutorRow);
+      for (const Field& field : tutorFieldsOf(fields))
+        ASSERT_EQ(jsonNumber(json["tutor"][std::string(field.key)]), decodeField(field, tutor));
+    }
+  }
+}
+
+// An eight-evolution table moved in a 16 MiB file: every species has eight slots, read where the
+// game reads them (Eevee's eight, the fourth halfword of the last its own field).
+TEST(ExpandedExport, EightEvolutionSlotsWhereTheGameReadsThem) {
+  TempFolder folder;
+  const SpeciesRom made = eightEvolutionsFireRed();
+  writeCliInis(folder / "inis", made.tables, &made.names, "BPRE");
+  const std::filesystem::path rom = made.image.writeTo(folder / "hack.gba");
+  const CliRun run = runCli({"export", rom.string()}, folder / "inis");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["game"]["layout"]["evolutionsPerSpecies"], 8);
+  const nlohmann::json& species = document["species"];
+  ASSERT_EQ(species.size(), 411u);
+  for (const nlohmann::json& json : species)
+    ASSERT_EQ(json["evolutions"].size(), 8u) << json["id"];
+  EXPECT_EQ(jsonNumber(species[0]["evolutions"][0]["parameter"]), 16u);
+  EXPECT_EQ(jsonNumber(species[0]["evolutions"][0]["target"]), 2u);
+  const nlohmann::json& eevee = species[132]["evolutions"];
+  for (std::uint32_t slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(jsonNumber(eevee[slot]["method"]), 7u);
+    EXPECT_EQ(jsonNumber(eevee[slot]["target"]), 134u + slot);
+    EXPECT_EQ(jsonNumber(eevee[slot]["bytes6To7"]), slot == 7 ? 1u : 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Layouts, ::testing::ValuesIn(layoutRows),
+                         [](const auto& info) { return rowName(info.param.what); });
+
+} // namespace
+} // namespace vendrel
