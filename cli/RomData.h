@@ -32,6 +32,11 @@ struct OpenedRom {
 // in order in that one pass (info's checksum).
 OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
                   const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
+// The same over bytes already open (an image in memory), which `path` names in messages, with
+// the data folder's list files as loadListNames read them before; no journal is looked for.
+OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& path,
+                  const DataFolders& inisFolder, const GameNames& listNames,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
 
 // One warning line on err for each table found away from the data folder, or where the game's
 // words name more than one start.
