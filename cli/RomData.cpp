@@ -72,18 +72,14 @@ private:
   std::uint64_t clock_ = 0;
 };
 
-} // namespace
-
-OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
-                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
-  OpenedRom opened;
-  opened.path = path;
-  refuseWithJournal(path);
+// Identifies the opened ROM and places its tables; lists: the list files read already, or
+// nullptr to read them here.
+void identifyAndFind(OpenedRom& opened, const DataFolders& inisFolder, const GameNames* lists,
+                     const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
   try {
-    opened.rom = std::make_unique<BlockReadRomSource>(path);
     identifyOrLocate(opened, inisFolder);
     opened.layout = detectLayout(*opened.rom, opened.game);
-    opened.listNames = loadListNames(inisFolder);
+    opened.listNames = lists != nullptr ? *lists : loadListNames(inisFolder);
     FinderOptions finding;
     finding.typeCount = opened.listNames.types.size();
     finding.usersOffsetsFile = inisFolder.isUsersFile(opened.game.offsetsFile);
@@ -94,8 +90,33 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
     opened.found = findTables(*opened.rom, opened.game, finding);
     opened.game = withFoundStarts(opened.game, opened.found);
   } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+}
+
+} // namespace
+
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
+  OpenedRom opened;
+  opened.path = path;
+  refuseWithJournal(path);
+  try {
+    opened.rom = std::make_unique<BlockReadRomSource>(path);
+  } catch (const GameDataError& error) {
     throw CliError(path, error.what());
   }
+  identifyAndFind(opened, inisFolder, nullptr, everyBlock);
+  return opened;
+}
+
+OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& path,
+                  const DataFolders& inisFolder, const GameNames& listNames,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
+  OpenedRom opened;
+  opened.path = path;
+  opened.rom = std::move(rom);
+  identifyAndFind(opened, inisFolder, &listNames, everyBlock);
   return opened;
 }
 

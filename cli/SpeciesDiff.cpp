@@ -217,7 +217,8 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
   OtherBytes result;
   const std::int64_t common = std::min(a.size(), b.size());
   constexpr std::int64_t blockSize = 1 << 16;
-  std::vector<std::uint8_t> blockA(blockSize), blockB(blockSize);
+  const auto bufferSize = static_cast<std::size_t>(std::min(blockSize, common));
+  std::vector<std::uint8_t> blockA(bufferSize), blockB(bufferSize);
   std::size_t range = 0;
   bool inRun = false;
   for (std::int64_t start = 0; start < common; start += blockSize) {

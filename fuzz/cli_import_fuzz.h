@@ -1,22 +1,36 @@
 #pragma once
 
-// Any bytes as an import's file into a fixture ROM: vendrel-cli import either succeeds or
-// exits 2 with every line on standard error starting "vendrel-cli: ", and a rejected import
-// leaves the ROM byte-identical. A successful one keeps the file's length and changes bytes only
-// inside the four species tables, the learnsets already there and the free space; the ROM is put
-// back for the next input. The ROM is 64 KiB with every table packed after the header and 12 KiB
-// of free space, in a folder in memory, so that an input costs the import and not the copying.
-// One input in eight is also imported into a FireRed image whose base stats the game's words
-// name at two starts: that import is refused, and the image is byte-identical after it.
+// Any bytes as an import's file into a fixture ROM. Each input is read into the species editor
+// and planned as `vendrel-cli import ROM FILE --in-place --repoint` does, over the ROM opened
+// once in memory: a file the import refuses gives its reasons, each one line; a planned import
+// names every byte with the value the ROM holds there, and changes bytes only inside the four
+// species tables, the learnsets already there and the free space. The ROM is 64 KiB with every
+// table packed after the header and 12 KiB of free space.
+// One input in 64 (by its bytes, so that a finding reproduces) also runs the whole command on
+// the ROM's file in a folder in memory: it either succeeds or exits 2 with every line on
+// standard error starting "vendrel-cli: ", and a rejected import leaves the ROM byte-identical;
+// a successful one changes only those bytes, and the ROM is put back for the next input. That
+// input is also imported into a FireRed image whose base stats the game's words name at two
+// starts: that import is refused, and the image is byte-identical after it.
 
+#include "cli/CliError.h"
 #include "cli/CliMain.h"
+#include "cli/CsvReader.h"
+#include "cli/ImportEdits.h"
+#include "cli/ImportPlan.h"
+#include "cli/JsonInput.h"
+#include "cli/RomData.h"
+#include "cli/ValueText.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/MemoryFolder.h"
+#include "tests/fixture/MemoryRomSource.h"
 #include "tests/fixture/SpeciesRom.h"
 #include "tests/fixture/TempFolder.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel::fuzzing {
@@ -58,10 +72,61 @@ public:
     for (const char* list : {"pokemon.ini", "attacken.ini", "abilities.ini", "items.ini"})
       writeTextFile(folder_ / "fireRed" / list, "X\r\n");
     ambiguous_.image.writeTo(ambiguousPath_);
+    openInMemory();
+  }
+
+  // The input as the file `name` of the import: planned in memory, and one in 64 imported too.
+  void check(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    plan(name, std::string(reinterpret_cast<const char*>(data), size));
+    if (fingerprint(data, size) % 64 == 0)
+      importFile(name, data, size);
+  }
+
+private:
+  // Reads the file into the editor and plans the import, as the command does after its open.
+  void plan(const std::string& name, const std::string& text) {
+    const std::filesystem::path file = folder_ / name;
+    cli::SpeciesEditor editor(names_, otherNames_, true, opened_.game, original_);
+    try {
+      if (looksLikeJson(name, text))
+        editor.readJson(file, cli::parseJsonInput(file, text));
+      else
+        editor.readCsv(file, cli::parseCsv(file, text));
+    } catch (const cli::CliError& error) {
+      FUZZ_REQUIRE(isOneLine(error.what()));
+      return;
+    }
+    if (editor.problemCount() != 0) {
+      FUZZ_REQUIRE(!editor.problems().empty());
+      for (const std::string& problem : editor.problems())
+        FUZZ_REQUIRE(isOneLine(problem));
+      return;
+    }
+    std::vector<SpeciesRecord> edited = editor.edited();
+    cli::ImportPlan planned;
+    try {
+      planned = cli::planImport(*opened_.rom, opened_.game, editor.original(), edited, true,
+                                speciesNames_, space_);
+    } catch (const GameDataError& error) {
+      FUZZ_REQUIRE(isOneLine(error.what()));
+      return;
+    }
+    for (const std::string& problem : planned.problems)
+      FUZZ_REQUIRE(isOneLine(problem));
+    if (!planned.problems.empty())
+      return;
+    const std::vector<std::uint8_t>& before = rom_.image.bytes;
+    for (const GuardedByte& byte : cli::inPlaceOrder(planned)) {
+      FUZZ_REQUIRE(byte.offset >= 0 && byte.offset < static_cast<std::int64_t>(before.size()));
+      FUZZ_REQUIRE(byte.expected &&
+                   *byte.expected == before[static_cast<std::size_t>(byte.offset)]);
+      if (byte.value != *byte.expected)
+        FUZZ_REQUIRE(mayChange(byte.offset));
+    }
   }
 
   // Writes the input as `name` and imports it in place with --repoint.
-  void check(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  void importFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path input = folder_ / name;
     writeFileBytes(input, std::vector<std::uint8_t>(data, data + size));
     const std::string rom = romPath_.string(), file = input.string();
@@ -83,7 +148,7 @@ public:
           FUZZ_REQUIRE(mayChange(static_cast<std::int64_t>(offset)));
       rom_.image.writeTo(romPath_);
     }
-    if (size % 8 == 0) {
+    {
       const std::string ambiguous = ambiguousPath_.string();
       argv[2] = ambiguous.c_str();
       std::ostringstream ignored, refusal;
@@ -93,7 +158,50 @@ public:
     }
   }
 
-private:
+  // The import's test of a file that is the document, whatever its name.
+  static bool looksLikeJson(std::string_view name, std::string_view text) {
+    if (name.size() >= 5 && name.substr(name.size() - 5) == ".json")
+      return true;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+  }
+
+  static bool isOneLine(std::string_view text) { return text.find('\n') == std::string_view::npos; }
+
+  // FNV-1a of the input.
+  static std::uint32_t fingerprint(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t hash = 2166136261U;
+    for (std::size_t i = 0; i < size; ++i)
+      hash = (hash ^ data[i]) * 16777619U;
+    return hash;
+  }
+
+  // The ROM opened in memory as the import opens its file, with what the import reads of it
+  // before the input's file.
+  void openInMemory() {
+    opened_ = cli::openRom(std::make_unique<MemoryRomSource>(rom_.image.bytes), romPath_,
+                           folder_ / "inis", loadListNames(folder_ / "inis"));
+    // The command goes on past these only for a ROM like this one.
+    FUZZ_REQUIRE(!opened_.foundByStructure && opened_.found.refusals().empty());
+    for (const FoundTable& table : opened_.found.tables)
+      FUZZ_REQUIRE(table.how != TableFound::Moved && !table.usersChoice);
+    names_ = cli::namesFor(opened_, folder_ / "inis", true);
+    otherNames_ = cli::namesFor(opened_, folder_ / "inis", false);
+    original_ = cli::readAllSpecies(opened_, true);
+    for (int id = 0; id <= lastSpecies; ++id)
+      speciesNames_.push_back(cli::speciesName(names_, id));
+    for (const Extent& extent : opened_.found.extents())
+      space_.tables.emplace_back(extent.first, extent.end);
+    space_.range = opened_.game.tables.freeSpace;
+    space_.rangeSource = "the game's tables file";
+    FUZZ_REQUIRE(space_.range.has_value());
+    // Nothing reaches the ambiguous image's tables: its refusal comes before any file is read.
+    const cli::OpenedRom ambiguous =
+        cli::openRom(std::make_unique<MemoryRomSource>(ambiguous_.image.bytes), ambiguousPath_,
+                     folder_ / "fireRed", loadListNames(folder_ / "fireRed"));
+    FUZZ_REQUIRE(!ambiguous.found.refusals().empty());
+  }
+
   // The four species tables and the learnset words, each after the one before.
   static TestTables packedTables() {
     TestTables tables;
@@ -135,6 +243,11 @@ private:
   SpeciesRom ambiguous_{packedTables(), 0x14000, "BPRE"};
   std::filesystem::path ambiguousPath_ = folder_ / "fireRed.gba";
   std::int64_t learnsetsEnd_ = 0;
+  cli::OpenedRom opened_;
+  GameNames names_, otherNames_;
+  std::vector<SpeciesRecord> original_;
+  std::vector<std::string> speciesNames_;
+  cli::RepointSpace space_;
 };
 
 } // namespace vendrel::fuzzing

@@ -216,7 +216,7 @@ std::vector<int> countNamingWords(RomSource& rom, const std::vector<std::uint32_
                                   const FinderOptions& options) {
   std::vector<int> counts(addresses.size(), 0);
   constexpr std::int64_t blockSize = 1 << 20; // a multiple of 4 keeps words aligned
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(blockSize, rom.size())));
   for (std::int64_t offset = 0; offset < rom.size();) {
     const std::int64_t count = std::min(blockSize, rom.size() - offset);
     const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(count));
