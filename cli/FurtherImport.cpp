@@ -409,6 +409,23 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
   return true;
 }
 
+FurtherValues FurtherEditor::readValues(int species) const {
+  return furtherValuesOf(game_, names_, read_, species);
+}
+
+FurtherValues FurtherEditor::editedValues(int species) const {
+  FurtherValues values = readValues(species);
+  if (const auto tutors = tutors_.find(species); tutors != tutors_.end()) {
+    values.tutors = tutors->second.tutors;
+    values.fixedTutors = tutors->second.fixed;
+  }
+  if (const auto moves = eggMoves_.find(species); moves != eggMoves_.end())
+    values.eggMoves = moves->second;
+  if (const auto entry = pokedex_.find(species); entry != pokedex_.end())
+    values.pokedex = entry->second;
+  return values;
+}
+
 FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found, bool cleanLayout,
                                         bool repoint, const RepointSpace& space,
                                         const std::vector<Extent>& takenByImport) const {
@@ -417,9 +434,7 @@ FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found
     plan.bytes.insert(plan.bytes.end(), part.bytes.begin(), part.bytes.end());
     plan.problems.insert(plan.problems.end(), part.problems.begin(), part.problems.end());
   };
-  const auto changed = [&](int species, const std::string& what) {
-    plan.changes.push_back("species " + std::to_string(species) + " " +
-                           speciesName(names_, species) + ": " + what);
+  const auto changed = [&](int species) {
     if (std::find(plan.changedSpecies.begin(), plan.changedSpecies.end(), species) ==
         plan.changedSpecies.end())
       plan.changedSpecies.push_back(species);
@@ -428,11 +443,8 @@ FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found
   if (read_.tutors && !tutors_.empty()) {
     std::vector<TutorEdit> edits;
     for (const auto& [species, edit] : tutors_) {
-      for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
-        if (edit.tutors[static_cast<std::size_t>(tutor)] != read_.tutors->teaches(species, tutor))
-          changed(species,
-                  "tutor " + std::to_string(tutor + 1) +
-                      (edit.tutors[static_cast<std::size_t>(tutor)] ? " gained" : " lost"));
+      if (edit.tutors != readValues(species).tutors)
+        changed(species);
       edits.push_back(edit);
     }
     take(planTutorEdits(game_, *read_.tutors, edits));
@@ -442,9 +454,7 @@ FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found
     std::vector<std::vector<std::uint16_t>> edited = read_.eggMoves->moves;
     for (const auto& [species, moves] : eggMoves_) {
       if (edited[static_cast<std::size_t>(species)] != moves)
-        changed(species, "egg moves " +
-                             std::to_string(edited[static_cast<std::size_t>(species)].size()) +
-                             " -> " + std::to_string(moves.size()));
+        changed(species);
       edited[static_cast<std::size_t>(species)] = moves;
     }
     const FoundTable* const table = found.find(TableKey::EggMoves);
@@ -460,7 +470,7 @@ FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found
           *read_.pokedex, read_.pokedex->entries[static_cast<std::size_t>(values.national)]);
       if (was == values)
         continue;
-      changed(species, "Pokédex entry " + std::to_string(values.national));
+      changed(species);
       edited.push_back(values);
     }
     TextRoom room;

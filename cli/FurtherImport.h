@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CsvReader.h"
+#include "cli/FurtherDiff.h"
 #include "cli/FurtherSheets.h"
 #include "cli/ImportPlan.h"
 
@@ -38,11 +39,14 @@ public:
     std::vector<GuardedByte> bytes;
     std::vector<std::int64_t> pointerBytes;
     std::vector<std::string> problems;
-    std::vector<std::string> changes; // one line per species and table, as diff writes them
     std::vector<int> changedSpecies;
   };
   Plan plan(RomSource& rom, const FoundTables& found, bool cleanLayout, bool repoint,
             const RepointSpace& space, const std::vector<Extent>& takenByImport) const;
+
+  // A species' values as the ROM holds them, and as the files make them.
+  FurtherValues readValues(int species) const;
+  FurtherValues editedValues(int species) const;
 
   const std::vector<std::string>& problems() const { return problems_; }
   std::size_t rows() const { return rows_; }

@@ -203,7 +203,6 @@ void addFurtherPlan(ImportPlan& plan, const FurtherEditor& further, OpenedRom& o
   plan.pointerBytes.insert(plan.pointerBytes.end(), more.pointerBytes.begin(),
                            more.pointerBytes.end());
   plan.furtherSpecies = std::move(more.changedSpecies);
-  plan.furtherChanges = std::move(more.changes);
 }
 
 } // namespace
@@ -289,17 +288,20 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   }
 
   if (options.dryRun) {
-    for (const int id : plan.changedSpecies) {
+    std::set<int> ids(plan.changedSpecies.begin(), plan.changedSpecies.end());
+    ids.insert(plan.furtherSpecies.begin(), plan.furtherSpecies.end());
+    for (const int id : ids) {
       const auto index = static_cast<std::size_t>(id);
       const SpeciesRecord& before = editor.original()[index];
       SpeciesChanges changes = diffSpecies(names, before, edited[index]);
       if (changes.pointer)
         changes.pointer->listBytes =
             plannedBytesIn(plan.bytes, learnsetListRanges(before, edited[index]));
+      for (FieldChange& change :
+           furtherChanges(names, further.readValues(id), further.editedValues(id)))
+        changes.fields.push_back(std::move(change));
       out << changesText(changes) << "\n";
     }
-    for (const std::string& line : plan.furtherChanges)
-      out << line << "\n";
   }
   for (const RepointedLearnset& moved : plan.repointed)
     out << "learnset of " << moved.id << " " << speciesName(names, moved.id) << " ("

@@ -250,6 +250,31 @@ TEST_F(FurtherEdit, PokedexFieldsLandInTheEntry) {
       shown);
 }
 
+// diff names what changed in the further tables, as the dry run of the import that made it
+// does, and counts none of their bytes as other bytes.
+TEST_F(FurtherEdit, DiffAndDryRunReportTheChanges) {
+  Json edited = document();
+  Json& species = edited["species"][0]; // species 1
+  species["tutors"][2] = !species["tutors"][2].get<bool>();
+  species["eggMoves"] = Json::array({7});
+  species["pokedex"]["category"] = "SEED";
+  ASSERT_EQ(import(edited).status, 0);
+  const CliRun diff = game.run({"diff", game.romPath.string(), out.string()});
+  EXPECT_EQ(diff.status, 1);
+  const std::string line = diff.out.substr(0, diff.out.find('\n'));
+  EXPECT_EQ(line.rfind("1 SPECIES1: Tutor03 ", 0), 0U) << line;
+  EXPECT_NE(line.find("; egg moves "), std::string::npos) << line;
+  EXPECT_NE(line.find(" -> MOVE7; Category \"CAT"), std::string::npos) << line;
+  EXPECT_NE(line.find("\" -> \"SEED\""), std::string::npos) << line;
+  EXPECT_NE(diff.out.find("\n0 other bytes differ"), std::string::npos) << diff.out;
+  const CliRun json = game.run({"diff", game.romPath.string(), out.string(), "--format", "json"});
+  EXPECT_EQ(Json::parse(json.out)["species"][0]["fields"][0]["record"], "tutors");
+
+  const CliRun dryRun = import(edited, {"--dry-run"});
+  ASSERT_EQ(dryRun.status, 0) << dryRun.err;
+  EXPECT_EQ(dryRun.out.substr(0, dryRun.out.find('\n')), line);
+}
+
 // A longer description moves into free space only with --repoint, its pointer set to it.
 TEST(FurtherTablesCli, ALongerDescriptionIsRepointed) {
   FurtherTablesCli game("BPEE");
