@@ -315,6 +315,38 @@ TEST(FurtherTablesCli, ALongerDescriptionIsRepointed) {
       shown);
 }
 
+// info checks each further table where the game reads it.
+TEST(FurtherTablesCli, InfoChecksTheFurtherTables) {
+  struct Case {
+    const char* code;
+    void (*damage)(SpeciesRom& rom); // nullptr: the tables as the game has them
+    const char* line;
+  };
+  const Case cases[] = {
+      {"BPRE", nullptr,
+       "Further tables:    decode (tutor moves, tutor compatibility, egg moves, Pokédex "
+       "entries)\n"},
+      {"AXVE", nullptr, "Further tables:    decode (egg moves, Pokédex entries)\n"},
+      {"BPEE", [](SpeciesRom& rom) { rom.image.set(rom.extras.tutorBits, {1}); },
+       "Further tables:    tutor compatibility at 0x23100: species 0 has tutor bits"},
+      {"BPRE", [](SpeciesRom& rom) { rom.image.set(rom.extras.pokedex + 0x0C, {7}); },
+       "Further tables:    Pokédex entries at 0x24000: "},
+      {"AXVE", [](SpeciesRom& rom) { rom.image.setWord(rom.extras.eggMoves + 2, 0x1000); },
+       "Further tables:    egg moves at 0x22000: "},
+  };
+  for (const Case& check : cases) {
+    SCOPED_TRACE(check.line);
+    FurtherTablesCli game(check.code);
+    if (check.damage != nullptr) {
+      check.damage(game.rom);
+      game.rom.image.writeTo(game.romPath);
+    }
+    const CliRun run = game.run({"info", game.romPath.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(check.line), std::string::npos) << run.out;
+  }
+}
+
 // Inputs an import refuses, each naming why, writing nothing.
 TEST(FurtherTablesCli, BadInputsAreRefused) {
   struct Case {
