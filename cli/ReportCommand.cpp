@@ -1,6 +1,7 @@
 #include "cli/AtomicFile.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/FurtherSheets.h"
 #include "cli/OutputGuard.h"
 #include "cli/PictureTables.h"
 #include "cli/PngFile.h"
@@ -75,6 +76,8 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
   OpenedRom opened = openRom(options.rom, inis);
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
+  const FurtherTables further = readFurtherTables(opened);
+  std::optional<FurtherTables> cleanFurther;
   std::optional<OpenedRom> clean;
   std::optional<GameNames> cleanNames;
   std::vector<SpeciesRecord> cleanSpecies;
@@ -83,6 +86,7 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
     checkSameGame(opened, *clean);
     cleanNames = namesFor(*clean, inis, true);
     cleanSpecies = readAllSpecies(*clean, false);
+    cleanFurther = readFurtherTables(*clean);
   }
 
   ReportPage page;
@@ -109,7 +113,8 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
     if (!record.baseStats || (clean && !cleanSpecies[i].baseStats))
       unreadable.push_back(record.id);
     std::optional<ReportSpecies> shown = reportSpecies(
-        names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr);
+        names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr,
+        &further, cleanFurther ? &*cleanFurther : nullptr);
     if (shown) {
       if (tables)
         shown->pictureUri = pictureUri(opened, *tables, *shown, err);

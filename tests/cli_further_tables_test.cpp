@@ -275,6 +275,28 @@ TEST_F(FurtherEdit, DiffAndDryRunReportTheChanges) {
   EXPECT_EQ(dryRun.out.substr(0, dryRun.out.find('\n')), line);
 }
 
+// The report against the clean image names the tutor and egg moves a species gained or lost.
+TEST_F(FurtherEdit, TheReportShowsTutorAndEggMovesGainedOrLost) {
+  Json edited = document();
+  Json& species = edited["species"][0]; // species 1
+  int tutor = 0;                        // a tutor it does not have...
+  while (species["tutors"][static_cast<std::size_t>(tutor)].get<bool>())
+    ++tutor;
+  species["tutors"][static_cast<std::size_t>(tutor)] = true;
+  species["eggMoves"] = Json::array({7}); // ...and one egg move in place of its own
+  ASSERT_EQ(import(edited).status, 0);
+  const std::filesystem::path page = game.folder / "page.html";
+  const CliRun run = game.run(
+      {"report", out.string(), "--against", game.romPath.string(), "--out", page.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = fileText(page);
+  const std::string taught = "MOVE" + std::to_string(5 + 11 * tutor); // the test game's tutors
+  for (const std::string& shown : {std::string("Move tutors"), std::string("Egg moves"),
+                                   "<span class=\"move\">" + taught + "</span>",
+                                   std::string("<span class=\"move\">MOVE7</span>")})
+    EXPECT_NE(html.find(shown), std::string::npos) << shown;
+}
+
 // A longer description moves into free space only with --repoint, its pointer set to it.
 TEST(FurtherTablesCli, ALongerDescriptionIsRepointed) {
   FurtherTablesCli game("BPEE");
