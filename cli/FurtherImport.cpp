@@ -59,6 +59,14 @@ FurtherEditor::FurtherEditor(const Game& game, const GameNames& names, const Gam
                              FurtherTables read)
     : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)) {}
 
+bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
+  const auto [at, added] = claims_.try_emplace({std::string(table), species}, where);
+  if (!added)
+    problems_.push_back(where + ": the " + std::string(table) + " of species " +
+                        std::to_string(species) + " are given already, at " + at->second);
+  return added;
+}
+
 bool FurtherEditor::isFurtherFile(std::string_view fileName) {
   return fileName == tutorsFile || fileName == eggMovesFile || fileName == pokedexFile;
 }
@@ -168,7 +176,7 @@ void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table
     const std::string where = rowPlace(file, index);
     const std::optional<int> species =
         speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species)
+    if (!species || !claim("tutors", *species, where))
       continue;
     ++rows_;
     TutorEdit edit;
@@ -231,6 +239,8 @@ void FurtherEditor::readEggMovesCsv(const std::string& file, const CsvTable& tab
                           std::to_string(*position) + " twice");
   }
   for (const auto& [species, positions] : given) {
+    if (!claim("egg moves", species, file))
+      continue;
     std::vector<std::uint16_t> moves;
     for (const auto& [position, taught] : positions) {
       if (position != moves.size() + 1) {
@@ -278,7 +288,7 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
     const std::string where = rowPlace(file, index);
     const std::optional<int> species =
         speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species)
+    if (!species || !claim("Pokédex entry values", *species, where))
       continue;
     ++rows_;
     PokedexValues* const values = pokedexOf(*species, where);
@@ -330,6 +340,8 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
       problems_.push_back(where + ": is not a list");
       return true;
     }
+    if (!claim(std::string(key), species, where))
+      return true;
     if (key == "fixedTutors") {
       edit.fixed.clear();
       for (const Json& value : member)
@@ -360,6 +372,8 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
       problems_.push_back(where + ": is not a list");
       return true;
     }
+    if (!claim("egg moves", species, where))
+      return true;
     std::vector<std::uint16_t> moves;
     for (std::size_t i = 0; i < member.size(); ++i)
       if (const auto taught = jsonMove(member[i], where + "/" + std::to_string(i)))
@@ -374,7 +388,7 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
     problems_.push_back(where + ": is not an object");
     return true;
   }
-  if (values == nullptr)
+  if (values == nullptr || !claim("Pokédex entry values", species, where))
     return true;
   const std::span<const Field> fields = read_.pokedex->fields();
   for (const auto& [name, value] : member.items()) {

@@ -65,6 +65,9 @@ private:
   void readPokedexCsv(const std::string& file, const CsvTable& table,
                       const std::vector<std::string>& header);
   PokedexValues* pokedexOf(int species, const std::string& where);
+  // Records that a place gives a species' values of one table; false, with a problem naming
+  // both places, when another place gave them already.
+  bool claim(std::string_view table, int species, const std::string& where);
 
   const Game& game_;
   const GameNames& names_;
@@ -73,6 +76,7 @@ private:
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;
   std::map<int, PokedexValues> pokedex_; // by internal species
+  std::map<std::pair<std::string, int>, std::string> claims_;
   std::vector<std::string> problems_;
   std::size_t rows_ = 0;
 };

@@ -436,6 +436,20 @@ TEST(FurtherTablesCli, BadInputsAreRefused) {
                                "--out", (ruby.folder / "n.gba").string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("tutors.csv: the game has no move tutors"), std::string::npos) << run.err;
+  // One species' egg moves given by two files.
+  FurtherTablesCli fireRed("BPRE");
+  const std::filesystem::path first = fireRed.folder / "a" / "eggmoves.csv",
+                              second = fireRed.folder / "b" / "eggmoves.csv";
+  for (const std::filesystem::path& file : {first, second}) {
+    std::filesystem::create_directories(file.parent_path());
+    writeTextFile(file, "ID,Name,Position,Move\r\n1,SPECIES1,1,5\r\n");
+  }
+  const CliRun twice = fireRed.run({"import", fireRed.romPath.string(), first.string(),
+                                    second.string(), "--out", (fireRed.folder / "n.gba").string()});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("the egg moves of species 1 are given already, at " + first.string()),
+            std::string::npos)
+      << twice.err;
 }
 
 } // namespace
