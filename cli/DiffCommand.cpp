@@ -35,6 +35,8 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
   const FurtherTables furtherA = readFurtherTables(a);
   const FurtherTables furtherB = readFurtherTables(b);
+  warnOfUnreadTables(a, furtherA, err);
+  warnOfUnreadTables(b, furtherB, err);
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {

@@ -118,6 +118,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
   checkSpecies(options, names, species, err);
   const FurtherTables further = readFurtherTables(opened);
+  warnOfUnreadTables(opened, further, err);
   std::uint32_t crc = 0;
   try {
     crc = fileCrc32(*opened.rom);

@@ -1,6 +1,5 @@
 #include "cli/FurtherSheets.h"
 
-#include "cli/CliError.h"
 #include "cli/CsvWriter.h"
 #include "cli/ValueText.h"
 
@@ -110,14 +109,22 @@ std::string pokedexCsv(const GameNames& names, const PokedexTable& pokedex,
 
 FurtherTables readFurtherTables(OpenedRom& opened) {
   FurtherTables tables;
-  try {
-    tables.tutors = readTutors(*opened.rom, opened.game);
-    tables.eggMoves = readEggMoves(*opened.rom, opened.game);
-    tables.pokedex = readPokedex(*opened.rom, opened.game);
-  } catch (const GameDataError& error) {
-    throw CliError(opened.path, error.what());
-  }
+  const auto read = [&](auto& table, std::string_view name, auto reader) {
+    try {
+      table = reader(*opened.rom, opened.game);
+    } catch (const GameDataError& error) {
+      tables.unread.push_back(std::string(name) + ": " + error.what());
+    }
+  };
+  read(tables.tutors, "move tutors", readTutors);
+  read(tables.eggMoves, "egg moves", readEggMoves);
+  read(tables.pokedex, "Pokédex entries", readPokedex);
   return tables;
+}
+
+void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err) {
+  for (const std::string& unread : tables.unread)
+    err << "vendrel-cli: warning: " << opened.path.string() << ": " << unread << "; left out\n";
 }
 
 std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +23,14 @@ struct FurtherTables {
   std::optional<TutorTables> tutors;
   std::optional<EggMovesTable> eggMoves;
   std::optional<PokedexTable> pokedex;
+  std::vector<std::string> unread; // "egg moves: offset lies outside the file", for a warning
 };
 
-// Throws CliError naming the ROM when a table lies outside the file.
+// A table that cannot be read (one lying past the end of a cut file) is left out and named in
+// unread, so that the species' own tables still export, compare and import.
 FurtherTables readFurtherTables(OpenedRom& opened);
+// One warning line on err for each table in unread.
+void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err);
 
 inline constexpr std::string_view tutorsFile = "tutors.csv";
 inline constexpr std::string_view eggMovesFile = "eggmoves.csv";

@@ -250,7 +250,9 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
   if (options.otherGame)
     editor.allowOtherGame();
-  FurtherEditor further(opened.game, names, otherNames, readFurtherTables(opened));
+  FurtherTables furtherRead = readFurtherTables(opened);
+  warnOfUnreadTables(opened, furtherRead, err);
+  FurtherEditor further(opened.game, names, otherNames, std::move(furtherRead));
   editor.setFurther(&further);
   std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)

@@ -77,6 +77,7 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
   const FurtherTables further = readFurtherTables(opened);
+  warnOfUnreadTables(opened, further, err);
   std::optional<FurtherTables> cleanFurther;
   std::optional<OpenedRom> clean;
   std::optional<GameNames> cleanNames;
@@ -87,6 +88,7 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
     cleanNames = namesFor(*clean, inis, true);
     cleanSpecies = readAllSpecies(*clean, false);
     cleanFurther = readFurtherTables(*clean);
+    warnOfUnreadTables(*clean, *cleanFurther, err);
   }
 
   ReportPage page;

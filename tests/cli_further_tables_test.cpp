@@ -337,6 +337,27 @@ TEST(FurtherTablesCli, ALongerDescriptionIsRepointed) {
       shown);
 }
 
+// A further table past the end of the file is left out with a warning; the rest exports.
+TEST(FurtherTablesCli, ATableOutsideTheFileIsLeftOut) {
+  FurtherTablesCli game("BPRE");
+  const std::filesystem::path ini = game.inis / "tables" / "BPRE.ini";
+  std::string text = fileText(ini);
+  const std::string key = "pokedex_entries=" + hexField(game.rom.extras.pokedex);
+  const std::size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, key.size(), "pokedex_entries=" + hexField(0x3FF00));
+  writeTextFile(ini, text);
+  const std::filesystem::path out = game.folder / "csv";
+  const CliRun run =
+      game.run({"export", game.romPath.string(), "--format", "csv", "--out", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: " + game.romPath.string() + ": Pokédex entries: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out / "pokedex.csv"));
+  EXPECT_TRUE(std::filesystem::exists(out / "eggmoves.csv"));
+}
+
 // info checks each further table where the game reads it.
 TEST(FurtherTablesCli, InfoChecksTheFurtherTables) {
   struct Case {
