@@ -391,7 +391,11 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
   if (values == nullptr || !claim("Pokédex entry values", species, where))
     return true;
   const std::span<const Field> fields = read_.pokedex->fields();
-  for (const auto& [name, value] : member.items()) {
+  for (const auto& item : member.items()) {
+    // A named key, not a binding: a lambda below compares with it, which clang 14 cannot
+    // capture as a binding.
+    const std::string& name = item.key();
+    const Json& value = item.value();
     const std::string at = where + "/" + name;
     if (name == "national") {
       if (value != values->national)
