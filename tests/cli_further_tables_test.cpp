@@ -23,9 +23,16 @@ using Json = nlohmann::json;
 // file.
 class FurtherTablesCli {
 public:
-  explicit FurtherTablesCli(const std::string& code) : rom(TestTables{}, 0x40000, code) {
+  // moveEggMovesTo: FireRed's code words written, and the egg-move table moved there as a hack's
+  // tool moves it, the tables file left naming the stale copy.
+  explicit FurtherTablesCli(const std::string& code, std::int64_t moveEggMovesTo = 0)
+      : rom(TestTables{}, moveEggMovesTo == 0 ? 0x40000 : 0x130000, code) {
     rom.writeNameTables();
     rom.writeExtraTables();
+    if (moveEggMovesTo != 0) {
+      rom.writeTableWords(true);
+      rom.moveTable(rom.extras.eggMoves, moveEggMovesTo, rom.extras.eggMovesSize);
+    }
     writeCliInis(inis, rom.tables, &rom.names, code);
     const ExtraTables& extras = rom.extras;
     std::string keys = "egg_moves=" + hexField(extras.eggMoves) + "," +
@@ -356,6 +363,29 @@ TEST(FurtherTablesCli, ATableOutsideTheFileIsLeftOut) {
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(out / "pokedex.csv"));
   EXPECT_TRUE(std::filesystem::exists(out / "eggmoves.csv"));
+}
+
+// The game's code searches the egg-move table for a length of its own: a table found away from
+// the data folder's start is exported from where the game reads it, and no change is written.
+TEST(FurtherTablesCli, AMovedEggMoveTableIsNotRewritten) {
+  FurtherTablesCli game("BPRE", 0x100000);
+  const CliRun exported = game.run({"export", game.romPath.string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  Json edited = Json::parse(exported.out);
+  int species = 1;
+  while (game.rom.eggMovesOf(species).empty())
+    ++species;
+  ASSERT_EQ(edited["species"][species - 1]["eggMoves"].size(), game.rom.eggMovesOf(species).size());
+  edited["species"][species - 1]["eggMoves"] = Json::array({7});
+  const std::filesystem::path json = game.folder / "e.json", out = game.folder / "new.gba";
+  writeTextFile(json, edited.dump());
+  const CliRun run =
+      game.run({"import", game.romPath.string(), json.string(), "--out", out.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("the egg-move table was found away from the start the tables file gives"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // info checks each further table where the game reads it.
