@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/FurtherDiff.h"
 #include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
@@ -34,6 +35,10 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const GameNames namesB = namesFor(b, inis, options.names == "rom");
   const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
+  const FurtherTables furtherA = readFurtherTables(a);
+  const FurtherTables furtherB = readFurtherTables(b);
+  warnOfUnreadTables(a, furtherA, err);
+  warnOfUnreadTables(b, furtherB, err);
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
@@ -44,11 +49,19 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     if (changed.pointer)
       changed.pointer->listBytes =
           differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
+    const int id = speciesA[i].id;
+    for (FieldChange& change : furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
+                                              furtherValuesOf(b.game, names, furtherB, id)))
+      changed.fields.push_back(std::move(change));
     if (!changed.empty())
       changes.push_back(std::move(changed));
   }
-  const OtherBytes other =
-      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges =
+      speciesTableRanges(a.game, speciesA, speciesB);
+  for (const FurtherTables* further : {&furtherA, &furtherB})
+    for (const auto& range : furtherRanges(*further))
+      ranges.push_back(range);
+  const OtherBytes other = diffOtherBytes(readsA, readsB, std::move(ranges));
 
   if (options.format == "json") {
     nlohmann::ordered_json document;

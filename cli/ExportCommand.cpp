@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ExportDocument.h"
+#include "cli/FurtherSheets.h"
 #include "cli/LayoutExport.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
@@ -64,6 +65,9 @@ std::vector<std::pair<std::string, std::string_view>> csvSheets(const CsvFiles* 
     list.emplace_back(std::string(all[i].file()), files == nullptr
                                                       ? std::string_view()
                                                       : std::string_view(files->sheets[i].text));
+  // The sheets of the further tables the game has follow the registry's.
+  for (std::size_t i = all.size(); files != nullptr && i < files->sheets.size(); ++i)
+    list.emplace_back(files->sheets[i].name, files->sheets[i].text);
   list.emplace_back("game.csv", game);
   return list;
 }
@@ -139,6 +143,8 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
     return exportLayout(options, opened, names, out, opener);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
   checkSpecies(options, names, species, err);
+  const FurtherTables further = readFurtherTables(opened);
+  warnOfUnreadTables(opened, further, err);
   std::uint32_t crc = 0;
   try {
     crc = fileCrc32(*opened.rom);
@@ -147,13 +153,15 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   }
 
   if (options.format == "csv") {
-    const CsvFiles files = exportCsv(names, species);
+    CsvFiles files = exportCsv(names, species);
+    for (CsvFile& file : furtherCsv(opened.game, names, further, species))
+      files.sheets.push_back(std::move(file));
     makeFolder(options.out);
     const std::string game = gameCsv(opened, crc);
     writeFilesAtomically(opener, exportTargets(options, &files, game, {}));
     return 0;
   }
-  const std::string text = exportJson(opened, crc, names, species)
+  const std::string text = exportJson(opened, crc, names, species, &further)
                                .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
                            "\n";
   if (options.out.empty())

@@ -1,6 +1,7 @@
 #include "cli/ExportDocument.h"
 
 #include "cli/CsvWriter.h"
+#include "cli/FurtherSheets.h"
 #include "cli/SheetSchema.h"
 #include "cli/ValueText.h"
 #include "gamedata/FileChecksum.h"
@@ -139,7 +140,7 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
 } // namespace
 
 Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& names,
-                const std::vector<SpeciesRecord>& species) {
+                const std::vector<SpeciesRecord>& species, const FurtherTables* further) {
   Json document;
   const RomHeader& header = opened.game.header;
   const std::optional<std::string> dump = publishedDump(crc);
@@ -156,8 +157,11 @@ Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& nam
     machines.push_back({{"key", tmHmFields()[static_cast<std::size_t>(machine)].key},
                         {"name", machineCaption(names, static_cast<std::size_t>(machine))}});
   Json& list = document["species"] = Json::array();
-  for (const SpeciesRecord& record : species)
+  for (const SpeciesRecord& record : species) {
     list.push_back(speciesJson(names, record));
+    if (further != nullptr)
+      addFurtherJson(list.back(), opened.game, names, *further, record.id);
+  }
   return document;
 }
 

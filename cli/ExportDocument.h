@@ -19,11 +19,14 @@ struct CsvFiles {
   std::size_t cells = 0; // every cell written, headers included
 };
 
+struct FurtherTables;
+
 // One lossless document: the game, its CRC-32, every species with every field, raw bits
-// included, each coded value as number and name.
+// included, each coded value as number and name; with further, its tutors, egg moves and
+// Pokédex entry too.
 nlohmann::ordered_json exportJson(const OpenedRom& opened, std::uint32_t crc,
-                                  const GameNames& names,
-                                  const std::vector<SpeciesRecord>& species);
+                                  const GameNames& names, const std::vector<SpeciesRecord>& species,
+                                  const FurtherTables* further = nullptr);
 
 // The tables for spreadsheets, one file per sheet: coded values as names where the name is unique.
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species);

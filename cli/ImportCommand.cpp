@@ -2,6 +2,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/CsvReader.h"
+#include "cli/FurtherImport.h"
 #include "cli/ImportEdits.h"
 #include "cli/ImportPlan.h"
 #include "cli/ImportWrite.h"
@@ -15,6 +16,7 @@
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 #include "gamedata/HexText.h"
+#include "gamedata/LayoutDetection.h"
 
 #include <algorithm>
 #include <set>
@@ -61,7 +63,7 @@ void readGameOfFolder(const std::filesystem::path& folder, const std::filesystem
 
 // Reads one FILE argument into the editor: a folder's CSV files, a CSV file or the document.
 // folders: those whose game.csv was read already.
-void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
+void readInput(const std::filesystem::path& input, SpeciesEditor& editor, FurtherEditor& further,
                std::set<std::filesystem::path>& folders, std::ostream& err) {
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
@@ -73,6 +75,13 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
       any = true;
       editor.readCsv(file, readCsvFile(file));
     }
+    for (const std::string_view name : {tutorsFile, eggMovesFile, pokedexFile}) {
+      const std::filesystem::path file = input / name;
+      if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        continue;
+      any = true;
+      further.readCsv(file, readCsvFile(file));
+    }
     if (!any)
       throw CliError(input, "is a folder without " + sheetFileList(" or "));
     readGameOfFolder(input, input, editor, folders, err);
@@ -81,6 +90,10 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor,
   const std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
     editor.readJson(input, parseJsonInput(input, text));
+  } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
+    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
+                     err);
+    further.readCsv(input, parseCsv(input, text));
   } else if (input.filename() == "game.csv") {
     editor.readGameCsv(input, parseCsv(input, text));
     folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
@@ -108,6 +121,9 @@ std::vector<CommandInput> importInputs(const ImportOptions& options) {
     for (const Sheet& sheet : sheets())
       if (std::filesystem::exists(std::filesystem::symlink_status(input / sheet.file(), error)))
         add(input / sheet.file());
+    for (const std::string_view name : {tutorsFile, eggMovesFile, pokedexFile})
+      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
+        add(input / name);
     if (std::filesystem::exists(std::filesystem::symlink_status(input / "game.csv", error)))
       add(input / "game.csv");
   }
@@ -157,6 +173,38 @@ RepointSpace repointSpace(const ImportOptions& options, const OpenedRom& opened)
   return space;
 }
 
+// Every species the import changes, in its records or its further tables.
+std::size_t changedSpeciesCount(const ImportPlan& plan) {
+  std::set<int> ids(plan.changedSpecies.begin(), plan.changedSpecies.end());
+  ids.insert(plan.furtherSpecies.begin(), plan.furtherSpecies.end());
+  return ids.size();
+}
+
+// The tutors', egg moves' and Pokédex's bytes join the species' in file order, their moved
+// texts' pointers among the pointers written last; learnsets repointed into free space are
+// kept clear of the texts that move.
+void addFurtherPlan(ImportPlan& plan, const FurtherEditor& further, OpenedRom& opened, bool repoint,
+                    const RepointSpace& space, SpeciesEditor& editor) {
+  std::vector<Extent> taken;
+  for (const RepointedLearnset& moved : plan.repointed)
+    taken.push_back({moved.offset, moved.offset + 2 * static_cast<std::int64_t>(moved.moves) + 2});
+  FurtherEditor::Plan more;
+  try {
+    const bool clean = detectLayout(*opened.rom, opened.game).isClean();
+    more = further.plan(*opened.rom, opened.found, clean, repoint, space, taken);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+  for (const std::string& problem : more.problems)
+    editor.addProblem(opened.path.string() + ": " + problem);
+  plan.bytes.insert(plan.bytes.end(), more.bytes.begin(), more.bytes.end());
+  std::stable_sort(plan.bytes.begin(), plan.bytes.end(),
+                   [](const GuardedByte& a, const GuardedByte& b) { return a.offset < b.offset; });
+  plan.pointerBytes.insert(plan.pointerBytes.end(), more.pointerBytes.begin(),
+                           more.pointerBytes.end());
+  plan.furtherSpecies = std::move(more.changedSpecies);
+}
+
 } // namespace
 
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
@@ -203,9 +251,15 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
   if (options.otherGame)
     editor.allowOtherGame();
+  FurtherTables furtherRead = readFurtherTables(opened);
+  warnOfUnreadTables(opened, furtherRead, err);
+  FurtherEditor further(opened.game, names, otherNames, std::move(furtherRead));
+  editor.setFurther(&further);
   std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)
-    readInput(input, editor, folders, err);
+    readInput(input, editor, further, folders, err);
+  for (const std::string& problem : further.problems())
+    editor.addProblem(problem);
 
   std::vector<SpeciesRecord> edited = editor.edited();
   ImportPlan plan;
@@ -221,6 +275,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
     }
     for (const std::string& problem : plan.problems)
       editor.addProblem(options.rom.string() + ": " + problem);
+    addFurtherPlan(plan, further, opened, options.repoint, space, editor);
   }
   if (editor.problemCount() != 0) {
     for (const std::string& problem : editor.problems())
@@ -236,13 +291,18 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   }
 
   if (options.dryRun) {
-    for (const int id : plan.changedSpecies) {
+    std::set<int> ids(plan.changedSpecies.begin(), plan.changedSpecies.end());
+    ids.insert(plan.furtherSpecies.begin(), plan.furtherSpecies.end());
+    for (const int id : ids) {
       const auto index = static_cast<std::size_t>(id);
       const SpeciesRecord& before = editor.original()[index];
       SpeciesChanges changes = diffSpecies(names, before, edited[index]);
       if (changes.pointer)
         changes.pointer->listBytes =
             plannedBytesIn(plan.bytes, learnsetListRanges(before, edited[index]));
+      for (FieldChange& change :
+           furtherChanges(names, further.readValues(id), further.editedValues(id)))
+        changes.fields.push_back(std::move(change));
       out << changesText(changes) << "\n";
     }
   }
@@ -268,8 +328,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
     if (!written.unprotected.empty())
       done += "\n" + written.unprotected;
   }
-  out << plural(editor.rows(), "row", "rows") << ", "
-      << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
+  out << plural(editor.rows() + further.rows(), "row", "rows") << ", "
+      << plural(changedSpeciesCount(plan), "species", "species") << " changed, "
       << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";
   return 0;
 }

@@ -20,6 +20,8 @@
 
 namespace vendrel::cli {
 
+class FurtherEditor;
+
 // Where a value came from: a file's row and column, or a JSON Pointer; put into words only
 // when a message needs it. Refers to strings that outlive it.
 class Where {
@@ -48,6 +50,8 @@ public:
 
   // With --other-game: files of another game are read as this game's.
   void allowOtherGame() { otherGame_ = true; }
+  // Where a JSON species' tutors, egg moves and Pokédex entry go.
+  void setFurther(FurtherEditor* further) { further_ = further; }
 
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
   void readJson(const std::filesystem::path& file, const nlohmann::json& document);
@@ -116,6 +120,7 @@ private:
   bool namesFromRom_;
   const Game& game_;
   bool otherGame_ = false;
+  FurtherEditor* further_ = nullptr;
   std::map<const NameList*, std::unique_ptr<NameIndex>> indexes_;
   struct Claim {
     std::size_t place; // in claimPlaces_

@@ -1,5 +1,6 @@
 // The export's JSON document read into the editor, every member by its JSON Pointer.
 
+#include "cli/FurtherImport.h"
 #include "cli/ImportEdits.h"
 
 #include "cli/JsonInput.h"
@@ -105,6 +106,9 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
       if (!same)
         addProblem(where(key) + ": the national dex number comes from the game's own table "
                                 "and is not changed by an import");
+    } else if (sheet == nullptr && further_ != nullptr &&
+               further_->readJson(key, member, species->id, where(key))) {
+      continue; // a further table's member, read by its own editor
     } else if (sheet == nullptr) {
       addProblem(where(key) + ": is no member of a species");
     } else if (sheet->rows == SheetRows::PerListEntry ? member.is_object()

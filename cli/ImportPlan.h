@@ -26,6 +26,7 @@ struct ImportPlan {
   std::vector<int> changedSpecies;
   std::vector<std::string> problems;      // why the import cannot be written as asked
   std::vector<std::int64_t> pointerBytes; // bytes of learnset pointers set to a moved list
+  std::vector<int> furtherSpecies;        // the species whose further tables change
 };
 
 // Where --repoint may put moved learnsets: the range to search and what lies in it that is no

@@ -32,6 +32,25 @@ std::string crcText(std::uint32_t crc) {
   return text;
 }
 
+// The check of the tutor, egg-move and Pokédex tables at the starts the game reads: that they
+// decode (tutor row 0 is 0, Pokédex entry 0 has no size, every move below the move count), or
+// the first that does not and why.
+std::string furtherTablesCheck(OpenedRom& opened, std::size_t typeCount) {
+  std::string checked;
+  for (const TableKey key : {TableKey::TutorMoves, TableKey::TutorCompatibility, TableKey::EggMoves,
+                             TableKey::PokedexEntries}) {
+    const SpeciesTable& table = speciesTable(key);
+    const std::optional<std::int64_t> start = givenStart(table, opened.game);
+    if (!start || !tableShape(table, opened.game))
+      continue;
+    const std::string problem = tableProblem(*opened.rom, table, opened.game, *start, typeCount);
+    if (!problem.empty())
+      return std::string(table.name) + " at " + hexText(*start) + ": " + problem;
+    checked += (checked.empty() ? "" : ", ") + std::string(table.name);
+  }
+  return checked.empty() ? "none given" : "decode (" + checked + ")";
+}
+
 void line(std::ostream& out, const char* label, const std::string& value) {
   char padded[24];
   std::snprintf(padded, sizeof padded, "%-19s", label);
@@ -129,6 +148,7 @@ int runInfo(const InfoOptions& options, const DataFolders& inis, std::ostream& o
          problemCount == 0 ? "looks like species data (species 1 to " +
                                  std::to_string(opened.layout.speciesCount - 1) + ")"
                            : std::to_string(problemCount) + " problems, the first " + firstProblem);
+    line(out, "Further tables:", furtherTablesCheck(opened, names.types.size()));
 
   } catch (const GameDataError& error) {
     throw CliError(opened.path, error.what());

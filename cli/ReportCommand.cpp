@@ -1,6 +1,7 @@
 #include "cli/AtomicFile.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/FurtherSheets.h"
 #include "cli/OutputGuard.h"
 #include "cli/PictureTables.h"
 #include "cli/PngFile.h"
@@ -76,6 +77,9 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
   refuseOtherLayout(opened, "report");
   const GameNames names = namesFor(opened, inis, true);
   const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
+  const FurtherTables further = readFurtherTables(opened);
+  warnOfUnreadTables(opened, further, err);
+  std::optional<FurtherTables> cleanFurther;
   std::optional<OpenedRom> clean;
   std::optional<GameNames> cleanNames;
   std::vector<SpeciesRecord> cleanSpecies;
@@ -85,6 +89,8 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
     checkSameGame(opened, *clean);
     cleanNames = namesFor(*clean, inis, true);
     cleanSpecies = readAllSpecies(*clean, false);
+    cleanFurther = readFurtherTables(*clean);
+    warnOfUnreadTables(*clean, *cleanFurther, err);
   }
 
   ReportPage page;
@@ -111,7 +117,8 @@ ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
     if (!record.baseStats || (clean && !cleanSpecies[i].baseStats))
       unreadable.push_back(record.id);
     std::optional<ReportSpecies> shown = reportSpecies(
-        names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr);
+        names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr,
+        &further, cleanFurther ? &*cleanFurther : nullptr);
     if (shown) {
       if (tables)
         shown->pictureUri = pictureUri(opened, *tables, *shown, err);

@@ -2,6 +2,7 @@
 #include "cli/SheetSchema.h"
 
 #include "cli/ExportDocument.h"
+#include "cli/FurtherSheets.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 
@@ -160,17 +161,18 @@ void addLearnset(ReportSpecies& shown, const GameNames& names, const SpeciesReco
 }
 
 void addMoveLists(ReportSpecies& shown, const GameNames& names, const SpeciesRecord& record,
-                  const SpeciesRecord* clean) {
+                  const SpeciesRecord* clean, const FurtherTables* further,
+                  const FurtherTables* cleanFurther) {
   for (const MoveListSource& source : moveListSources()) {
     ReportMoveList list{source.key, source.title, {}, {}, {}};
-    const std::vector<std::string> now = source.moves(names, record);
+    const std::vector<std::string> now = source.moves(names, record, further);
     if (!clean) {
       list.all = now;
       if (!list.all.empty())
         shown.moveLists.push_back(std::move(list));
       continue;
     }
-    const std::vector<std::string> before = source.moves(names, *clean);
+    const std::vector<std::string> before = source.moves(names, *clean, cleanFurther);
     for (const std::string& move : now)
       if (std::find(before.begin(), before.end(), move) == before.end())
         list.gained.push_back(move);
@@ -185,7 +187,8 @@ void addMoveLists(ReportSpecies& shown, const GameNames& names, const SpeciesRec
 } // namespace
 
 std::vector<MoveListSource> moveListSources() {
-  const auto machines = [](const GameNames& names, const SpeciesRecord& record) {
+  const auto machines = [](const GameNames& names, const SpeciesRecord& record,
+                           const FurtherTables*) {
     std::vector<std::string> moves;
     if (!record.tmHm)
       return moves;
@@ -194,12 +197,35 @@ std::vector<MoveListSource> moveListSources() {
         moves.push_back(machineCaption(names, machine));
     return moves;
   };
-  return {{"tmhm", "TM/HM", machines}};
+  const auto tutors = [](const GameNames& names, const SpeciesRecord& record,
+                         const FurtherTables* further) {
+    std::vector<std::string> moves;
+    if (further == nullptr || !further->tutors)
+      return moves;
+    for (int tutor = 0; tutor < further->tutors->tutorCount(); ++tutor)
+      if (further->tutors->teaches(record.id, tutor))
+        moves.push_back(valueCell(names, learnsetWordFields[1],
+                                  further->tutors->moves[static_cast<std::size_t>(tutor)]));
+    return moves;
+  };
+  const auto eggMoves = [](const GameNames& names, const SpeciesRecord& record,
+                           const FurtherTables* further) {
+    std::vector<std::string> moves;
+    if (further == nullptr || !further->eggMoves)
+      return moves;
+    for (const std::uint16_t move : further->eggMoves->moves[static_cast<std::size_t>(record.id)])
+      moves.push_back(valueCell(names, learnsetWordFields[1], move));
+    return moves;
+  };
+  return {{"tmhm", "TM/HM", machines},
+          {"tutors", "Move tutors", tutors},
+          {"eggMoves", "Egg moves", eggMoves}};
 }
 
 std::optional<ReportSpecies> reportSpecies(const GameNames& names, const SpeciesRecord& record,
-                                           const GameNames* cleanNames,
-                                           const SpeciesRecord* clean) {
+                                           const GameNames* cleanNames, const SpeciesRecord* clean,
+                                           const FurtherTables* further,
+                                           const FurtherTables* cleanFurther) {
   ReportSpecies shown;
   shown.id = record.id;
   const auto index = static_cast<std::size_t>(record.id);
@@ -219,7 +245,7 @@ std::optional<ReportSpecies> reportSpecies(const GameNames& names, const Species
   if (record.evolutions && (!clean || clean->evolutions))
     addEvolutions(shown, names, record, clean);
   addLearnset(shown, names, record, clean);
-  addMoveLists(shown, names, record, clean);
+  addMoveLists(shown, names, record, clean, further, cleanFurther);
   if (!clean)
     return shown;
   const bool statsDiffer = std::any_of(shown.stats.begin(), shown.stats.end(),

@@ -72,19 +72,26 @@ struct ReportPage {
   std::vector<std::string> notes;               // what the page leaves out, and why
 };
 
-// A source of taught moves: a title and the moves a species' records give. The report walks
-// every source alike; tutor and egg moves join the list once their tables are read.
+struct FurtherTables;
+
+// A source of taught moves: a title and the moves a species' records, or the ROM's tutor and
+// egg-move tables (nullptr when not read), give. The report walks every source alike.
 struct MoveListSource {
   std::string key, title;
-  std::function<std::vector<std::string>(const GameNames&, const SpeciesRecord&)> moves;
+  std::function<std::vector<std::string>(const GameNames&, const SpeciesRecord&,
+                                         const FurtherTables*)>
+      moves;
 };
 std::vector<MoveListSource> moveListSources();
 
 // The species as the page shows it. With `clean`, only what differs from it; the rest of the
 // card (stats, name, number) always. Returns nothing when a clean record is given and nothing
 // shown differs.
+// further, cleanFurther: each ROM's tutor and egg-move tables, when read.
 std::optional<ReportSpecies> reportSpecies(const GameNames& names, const SpeciesRecord& record,
-                                           const GameNames* cleanNames, const SpeciesRecord* clean);
+                                           const GameNames* cleanNames, const SpeciesRecord* clean,
+                                           const FurtherTables* further = nullptr,
+                                           const FurtherTables* cleanFurther = nullptr);
 
 // The ten largest base-stat changes of the species, biggest first, then by species number.
 std::vector<ReportStatChange> largestStatChanges(const std::vector<ReportSpecies>& species);

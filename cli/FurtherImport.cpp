@@ -1,0 +1,517 @@
+#include "cli/FurtherImport.h"
+
+#include "cli/ValueText.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vendrel::cli {
+
+using Json = nlohmann::json;
+
+namespace {
+
+std::optional<std::uint32_t> decimal(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    return std::nullopt;
+  return value;
+}
+
+std::string rowPlace(const std::string& file, std::size_t row) {
+  return file + ": row " + std::to_string(row + 1);
+}
+
+std::vector<std::string> headerOf(const CsvTable& table) {
+  std::vector<std::string> header;
+  const CsvRow row = table.row(0);
+  for (std::size_t cell = 0; cell < row.size(); ++cell)
+    header.emplace_back(withoutFormulaGuard(row[cell]));
+  while (!header.empty() && header.back().empty())
+    header.pop_back();
+  return header;
+}
+
+std::size_t columnOf(const std::vector<std::string>& header, std::string_view caption) {
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), caption) -
+                                  header.begin());
+}
+
+std::string_view cellOf(const CsvRow& row, std::size_t column) {
+  return column < row.size() ? withoutFormulaGuard(row[column]) : std::string_view();
+}
+
+// "Tutor07" or "Tutor07 THUNDER WAVE": tutor 6; nothing for any other caption.
+std::optional<int> tutorOfCaption(std::string_view caption) {
+  if (caption.substr(0, 5) != "Tutor" || caption.size() < 7)
+    return std::nullopt;
+  const std::string_view digits = caption.substr(5, 2);
+  const std::optional<std::uint32_t> number = decimal(digits);
+  if (!number || *number == 0 || (caption.size() > 7 && caption[7] != ' '))
+    return std::nullopt;
+  return static_cast<int>(*number) - 1;
+}
+
+} // namespace
+
+FurtherEditor::FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
+                             FurtherTables read)
+    : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)) {}
+
+bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
+  const auto [at, added] = claims_.try_emplace({std::string(table), species}, where);
+  if (!added)
+    problems_.push_back(where + ": the " + std::string(table) + " of species " +
+                        std::to_string(species) + " are given already, at " + at->second);
+  return added;
+}
+
+bool FurtherEditor::isFurtherFile(std::string_view fileName) {
+  return fileName == tutorsFile || fileName == eggMovesFile || fileName == pokedexFile;
+}
+
+std::optional<int> FurtherEditor::speciesOfRow(std::string_view idText, std::string_view name,
+                                               const std::string& where) {
+  const std::optional<std::uint32_t> id = decimal(idText);
+  if (!id || *id > static_cast<std::uint32_t>(lastSpecies)) {
+    problems_.push_back(where + ": \"" + std::string(idText) + "\" is no species ID (0 to " +
+                        std::to_string(lastSpecies) + ")");
+    return std::nullopt;
+  }
+  const auto species = static_cast<int>(*id);
+  if (!name.empty() && name != speciesName(names_, species) &&
+      name != speciesName(otherNames_, species)) {
+    problems_.push_back(where + ": species " + std::to_string(species) + " is " +
+                        speciesName(names_, species) + ", not " + std::string(name));
+    return std::nullopt;
+  }
+  return species;
+}
+
+std::optional<std::uint16_t> FurtherEditor::move(std::string_view text, const std::string& where) {
+  std::optional<std::uint32_t> value = decimal(text);
+  if (!value)
+    value = names_.moves.valueOf(text);
+  if (!value)
+    value = otherNames_.moves.valueOf(text);
+  const std::size_t moveCount = std::max(names_.moves.size(), otherNames_.moves.size());
+  if (!value || *value == 0 || *value >= moveCount) {
+    problems_.push_back(where + ": \"" + std::string(text) + "\" is no move (1 to " +
+                        std::to_string(moveCount - 1) + ", or a move's unique name)");
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(*value);
+}
+
+std::optional<std::uint16_t> FurtherEditor::jsonMove(const Json& value, const std::string& where) {
+  const Json& number = value.is_object() && value.contains("value") ? value["value"] : value;
+  if (number.is_number_unsigned())
+    return move(std::to_string(number.get<std::uint64_t>()), where);
+  if (number.is_string())
+    return move(number.get<std::string>(), where);
+  problems_.push_back(where + ": is not a move (a number, a name or {\"value\": n})");
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint16_t>> FurtherEditor::fixedMoves(std::string_view text,
+                                                                    const std::string& where) {
+  std::vector<std::uint16_t> moves;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find(';', from), text.size());
+    std::string_view part = text.substr(from, end - from);
+    while (!part.empty() && part.front() == ' ')
+      part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ')
+      part.remove_suffix(1);
+    const std::optional<std::uint16_t> given = move(part, where);
+    if (!given)
+      return std::nullopt;
+    moves.push_back(*given);
+    from = end + 1;
+  }
+  return moves;
+}
+
+void FurtherEditor::readCsv(const std::filesystem::path& file, const CsvTable& table) {
+  const std::string path = file.string();
+  if (table.rowCount() == 0) {
+    problems_.push_back(path + ": is empty, without even a header row");
+    return;
+  }
+  const std::vector<std::string> header = headerOf(table);
+  const std::string name = file.filename().string();
+  if (name == tutorsFile)
+    readTutorsCsv(path, table, header);
+  else if (name == eggMovesFile)
+    readEggMovesCsv(path, table, header);
+  else
+    readPokedexCsv(path, table, header);
+}
+
+void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table,
+                                  const std::vector<std::string>& header) {
+  if (!read_.tutors) {
+    problems_.push_back(file + ": the game has no move tutors (or its tables file gives none)");
+    return;
+  }
+  std::vector<std::optional<int>> tutorColumns;
+  for (const std::string& caption : header) {
+    const std::optional<int> tutor = tutorOfCaption(caption);
+    if (tutor && *tutor >= read_.tutors->tutorCount()) {
+      problems_.push_back(file + ": row 1: " + caption + ": the game has " +
+                          std::to_string(read_.tutors->tutorCount()) + " tutors");
+      return;
+    }
+    tutorColumns.push_back(tutor);
+  }
+  const std::size_t idColumn = columnOf(header, "ID"), nameColumn = columnOf(header, "Name"),
+                    fixedColumn = columnOf(header, fixedTutorsColumn);
+  if (idColumn == header.size()) {
+    problems_.push_back(file + ": row 1: has no ID column");
+    return;
+  }
+  for (std::size_t index = 1; index < table.rowCount(); ++index) {
+    const CsvRow row = table.row(index);
+    const std::string where = rowPlace(file, index);
+    const std::optional<int> species =
+        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
+    if (!species || !claim("tutors", *species, where))
+      continue;
+    ++rows_;
+    TutorEdit edit;
+    edit.species = *species;
+    for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
+      edit.tutors.push_back(read_.tutors->teaches(*species, tutor));
+    edit.fixed = fixedTutorsOf(game_, *species);
+    for (std::size_t column = 0; column < tutorColumns.size(); ++column) {
+      if (!tutorColumns[column])
+        continue;
+      const std::string_view cell = cellOf(row, column);
+      if (cell != "0" && cell != "1") {
+        problems_.push_back(where + ": " + header[column] + ": \"" + std::string(cell) +
+                            "\" is not 0 or 1");
+        continue;
+      }
+      edit.tutors[static_cast<std::size_t>(*tutorColumns[column])] = cell == "1";
+    }
+    if (fixedColumn != header.size())
+      if (const auto fixed = fixedMoves(cellOf(row, fixedColumn), where))
+        edit.fixed = *fixed;
+    tutors_[*species] = std::move(edit);
+  }
+}
+
+void FurtherEditor::readEggMovesCsv(const std::string& file, const CsvTable& table,
+                                    const std::vector<std::string>& header) {
+  if (!read_.eggMoves) {
+    problems_.push_back(file + ": the game's tables file gives no egg moves");
+    return;
+  }
+  const std::size_t idColumn = columnOf(header, "ID"), nameColumn = columnOf(header, "Name"),
+                    positionColumn = columnOf(header, "Position"),
+                    moveColumn = columnOf(header, "Move");
+  if (idColumn == header.size() || positionColumn == header.size() || moveColumn == header.size()) {
+    problems_.push_back(file + ": row 1: needs the columns ID, Position and Move");
+    return;
+  }
+  // A species' rows give its whole list, in the order of their positions.
+  std::map<int, std::map<std::uint32_t, std::uint16_t>> given;
+  for (std::size_t index = 1; index < table.rowCount(); ++index) {
+    const CsvRow row = table.row(index);
+    const std::string where = rowPlace(file, index);
+    const std::optional<int> species =
+        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
+    if (!species)
+      continue;
+    ++rows_;
+    const std::optional<std::uint32_t> position = decimal(cellOf(row, positionColumn));
+    if (!position || *position == 0) {
+      problems_.push_back(where + ": Position: \"" + std::string(cellOf(row, positionColumn)) +
+                          "\" is not a position from 1");
+      continue;
+    }
+    const std::optional<std::uint16_t> taught = move(cellOf(row, moveColumn), where + ": Move");
+    if (!taught)
+      continue;
+    if (!given[*species].emplace(*position, *taught).second)
+      problems_.push_back(where + ": species " + std::to_string(*species) + " has position " +
+                          std::to_string(*position) + " twice");
+  }
+  for (const auto& [species, positions] : given) {
+    if (!claim("egg moves", species, file))
+      continue;
+    std::vector<std::uint16_t> moves;
+    for (const auto& [position, taught] : positions) {
+      if (position != moves.size() + 1) {
+        problems_.push_back(file + ": species " + std::to_string(species) +
+                            ": the positions do not run 1, 2, 3, ... without a gap");
+        break;
+      }
+      moves.push_back(taught);
+    }
+    eggMoves_[species] = std::move(moves);
+  }
+}
+
+PokedexValues* FurtherEditor::pokedexOf(int species, const std::string& where) {
+  if (!read_.pokedex) {
+    problems_.push_back(where + ": the game's tables file gives no Pokédex entries");
+    return nullptr;
+  }
+  const std::optional<int> national = pokedexEntryOf(names_.nationalDex, species);
+  if (!national || static_cast<std::size_t>(*national) >= read_.pokedex->entries.size()) {
+    problems_.push_back(where + ": species " + std::to_string(species) + " has no Pokédex entry");
+    return nullptr;
+  }
+  auto [at, added] = pokedex_.try_emplace(
+      species,
+      pokedexValues(*read_.pokedex, read_.pokedex->entries[static_cast<std::size_t>(*national)]));
+  return &at->second;
+}
+
+void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& table,
+                                   const std::vector<std::string>& header) {
+  const std::size_t idColumn = columnOf(header, "ID"), nameColumn = columnOf(header, "Name"),
+                    dexColumn = columnOf(header, "National dex");
+  if (idColumn == header.size()) {
+    problems_.push_back(file + ": row 1: has no ID column");
+    return;
+  }
+  if (read_.pokedex && !read_.pokedex->twoPages &&
+      columnOf(header, "Description 2") != header.size()) {
+    problems_.push_back(file + ": row 1: Description 2: the game's entries have one page");
+    return;
+  }
+  for (std::size_t index = 1; index < table.rowCount(); ++index) {
+    const CsvRow row = table.row(index);
+    const std::string where = rowPlace(file, index);
+    const std::optional<int> species =
+        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
+    if (!species || !claim("Pokédex entry values", *species, where))
+      continue;
+    ++rows_;
+    PokedexValues* const values = pokedexOf(*species, where);
+    if (values == nullptr)
+      continue;
+    if (dexColumn != header.size() &&
+        decimal(cellOf(row, dexColumn)) != static_cast<std::uint32_t>(values->national))
+      problems_.push_back(where + ": National dex: the number comes from the game's own table "
+                                  "and is not changed by an import");
+    for (std::size_t column = 0; column < header.size(); ++column) {
+      const std::string_view cell = cellOf(row, column);
+      const std::string& caption = header[column];
+      if (caption == "Category")
+        values->category = cell;
+      else if (caption == "Description")
+        values->description = cell;
+      else if (caption == "Description 2")
+        values->secondPage = std::string(cell);
+      const std::span<const Field> fields = read_.pokedex->fields();
+      for (std::size_t field = 0; field < fields.size(); ++field) {
+        if (fields[field].caption != caption)
+          continue;
+        if (const std::optional<std::uint32_t> number = decimal(cell))
+          values->fields[field] = *number;
+        else
+          problems_.push_back(where + ": " + caption + ": \"" + std::string(cell) +
+                              "\" is not a number");
+      }
+    }
+  }
+}
+
+bool FurtherEditor::readJson(std::string_view key, const Json& member, int species,
+                             const std::string& where) {
+  if (key == "tutors" || key == "fixedTutors") {
+    if (!read_.tutors) {
+      problems_.push_back(where + ": the game has no move tutors (or its tables file gives none)");
+      return true;
+    }
+    auto [at, added] = tutors_.try_emplace(species);
+    TutorEdit& edit = at->second;
+    if (added) {
+      edit.species = species;
+      for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
+        edit.tutors.push_back(read_.tutors->teaches(species, tutor));
+      edit.fixed = fixedTutorsOf(game_, species);
+    }
+    if (!member.is_array()) {
+      problems_.push_back(where + ": is not a list");
+      return true;
+    }
+    if (!claim(std::string(key), species, where))
+      return true;
+    if (key == "fixedTutors") {
+      edit.fixed.clear();
+      for (const Json& value : member)
+        if (const std::optional<std::uint16_t> taught = jsonMove(value, where))
+          edit.fixed.push_back(*taught);
+      return true;
+    }
+    if (member.size() != edit.tutors.size()) {
+      problems_.push_back(where + ": has " + std::to_string(member.size()) +
+                          " entries; the game has " + std::to_string(edit.tutors.size()) +
+                          " tutors");
+      return true;
+    }
+    for (std::size_t tutor = 0; tutor < member.size(); ++tutor) {
+      if (!member[tutor].is_boolean())
+        problems_.push_back(where + "/" + std::to_string(tutor) + ": is not true or false");
+      else
+        edit.tutors[tutor] = member[tutor].get<bool>();
+    }
+    return true;
+  }
+  if (key == "eggMoves") {
+    if (!read_.eggMoves) {
+      problems_.push_back(where + ": the game's tables file gives no egg moves");
+      return true;
+    }
+    if (!member.is_array()) {
+      problems_.push_back(where + ": is not a list");
+      return true;
+    }
+    if (!claim("egg moves", species, where))
+      return true;
+    std::vector<std::uint16_t> moves;
+    for (std::size_t i = 0; i < member.size(); ++i)
+      if (const auto taught = jsonMove(member[i], where + "/" + std::to_string(i)))
+        moves.push_back(*taught);
+    eggMoves_[species] = std::move(moves);
+    return true;
+  }
+  if (key != "pokedex")
+    return false;
+  PokedexValues* const values = member.is_object() ? pokedexOf(species, where) : nullptr;
+  if (!member.is_object()) {
+    problems_.push_back(where + ": is not an object");
+    return true;
+  }
+  if (values == nullptr || !claim("Pokédex entry values", species, where))
+    return true;
+  const std::span<const Field> fields = read_.pokedex->fields();
+  for (const auto& item : member.items()) {
+    // A named key, not a binding: a lambda below compares with it, which clang 14 cannot
+    // capture as a binding.
+    const std::string& name = item.key();
+    const Json& value = item.value();
+    const std::string at = where + "/" + name;
+    if (name == "national") {
+      if (value != values->national)
+        problems_.push_back(at + ": the number comes from the game's own table and is not "
+                                 "changed by an import");
+    } else if (name == "category" || name == "description" ||
+               (name == "description2" && values->secondPage)) {
+      if (!value.is_string()) {
+        problems_.push_back(at + ": is not a text");
+        continue;
+      }
+      std::string& text = name == "category"      ? values->category
+                          : name == "description" ? values->description
+                                                  : *values->secondPage;
+      text = value.get<std::string>();
+    } else {
+      const auto field = std::find_if(fields.begin(), fields.end(),
+                                      [&](const Field& known) { return known.key == name; });
+      if (field == fields.end())
+        problems_.push_back(at + ": is no member of a Pokédex entry");
+      else if (!value.is_number_unsigned())
+        problems_.push_back(at + ": is not a number");
+      else
+        values->fields[static_cast<std::size_t>(field - fields.begin())] =
+            static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(value.get<std::uint64_t>(), 0xFFFFFFFF));
+    }
+  }
+  return true;
+}
+
+FurtherValues FurtherEditor::readValues(int species) const {
+  return furtherValuesOf(game_, names_, read_, species);
+}
+
+FurtherValues FurtherEditor::editedValues(int species) const {
+  FurtherValues values = readValues(species);
+  if (const auto tutors = tutors_.find(species); tutors != tutors_.end()) {
+    values.tutors = tutors->second.tutors;
+    values.fixedTutors = tutors->second.fixed;
+  }
+  if (const auto moves = eggMoves_.find(species); moves != eggMoves_.end())
+    values.eggMoves = moves->second;
+  if (const auto entry = pokedex_.find(species); entry != pokedex_.end())
+    values.pokedex = entry->second;
+  return values;
+}
+
+FurtherEditor::Plan FurtherEditor::plan(RomSource& rom, const FoundTables& found, bool cleanLayout,
+                                        bool repoint, const RepointSpace& space,
+                                        const std::vector<Extent>& takenByImport) const {
+  Plan plan;
+  const auto take = [&](TablePlan part) {
+    plan.bytes.insert(plan.bytes.end(), part.bytes.begin(), part.bytes.end());
+    plan.problems.insert(plan.problems.end(), part.problems.begin(), part.problems.end());
+  };
+  const auto changed = [&](int species) {
+    if (std::find(plan.changedSpecies.begin(), plan.changedSpecies.end(), species) ==
+        plan.changedSpecies.end())
+      plan.changedSpecies.push_back(species);
+  };
+
+  if (read_.tutors && !tutors_.empty()) {
+    std::vector<TutorEdit> edits;
+    for (const auto& [species, edit] : tutors_) {
+      if (edit.tutors != readValues(species).tutors)
+        changed(species);
+      edits.push_back(edit);
+    }
+    take(planTutorEdits(game_, *read_.tutors, edits));
+  }
+
+  if (read_.eggMoves && !eggMoves_.empty()) {
+    std::vector<std::vector<std::uint16_t>> edited = read_.eggMoves->moves;
+    for (const auto& [species, moves] : eggMoves_) {
+      if (edited[static_cast<std::size_t>(species)] != moves)
+        changed(species);
+      edited[static_cast<std::size_t>(species)] = moves;
+    }
+    const FoundTable* const table = found.find(TableKey::EggMoves);
+    const EggMovesWriting writing = table != nullptr ? eggMovesWriting(*table, cleanLayout)
+                                                     : EggMovesWriting{true, cleanLayout};
+    take(planEggMoves(*read_.eggMoves, edited, writing));
+  }
+
+  if (read_.pokedex && !pokedex_.empty()) {
+    std::vector<PokedexValues> edited;
+    for (const auto& [species, values] : pokedex_) {
+      const PokedexValues was = pokedexValues(
+          *read_.pokedex, read_.pokedex->entries[static_cast<std::size_t>(values.national)]);
+      if (was == values)
+        continue;
+      changed(species);
+      edited.push_back(values);
+    }
+    TextRoom room;
+    room.repoint = repoint;
+    if (repoint && space.range) {
+      std::vector<std::pair<std::int64_t, std::int64_t>> taken = space.tables;
+      for (const Extent& extent : takenByImport)
+        taken.emplace_back(extent.first, extent.end);
+      for (const Extent& extent : read_.pokedex->textExtents())
+        taken.emplace_back(extent.first, extent.end);
+      for (const auto& [first, end] :
+           findFreeSpace(rom, space.range->first, space.range->second, taken))
+        room.freeRuns.push_back({first, end});
+    }
+    PokedexPlan texts = planPokedex(*read_.pokedex, edited, room);
+    for (const std::string& name : texts.needsRepoint)
+      texts.problems.push_back(name + "; --repoint moves it there");
+    plan.pointerBytes = texts.pointerBytes;
+    take(std::move(texts));
+  }
+  std::sort(plan.bytes.begin(), plan.bytes.end(),
+            [](const GuardedByte& a, const GuardedByte& b) { return a.offset < b.offset; });
+  return plan;
+}
+
+} // namespace vendrel::cli

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "cli/CsvReader.h"
+#include "cli/FurtherDiff.h"
+#include "cli/FurtherSheets.h"
+#include "cli/ImportPlan.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrel::cli {
+
+// What an import's files make of a species' tutors, egg moves and Pokédex entry. Every cell
+// is checked, every problem kept with its place; the planners of the game data lay out the
+// bytes, and nothing is written here.
+class FurtherEditor {
+public:
+  // names: those the files were exported with; otherNames: the other kind, whose move names
+  // are taken too.
+  FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
+                FurtherTables read);
+
+  // tutors.csv, eggmoves.csv, pokedex.csv.
+  static bool isFurtherFile(std::string_view fileName);
+  void readCsv(const std::filesystem::path& file, const CsvTable& table);
+  // A member of a species in the JSON document; false when the key is none of these tables'.
+  bool readJson(std::string_view key, const nlohmann::json& member, int species,
+                const std::string& where);
+
+  // The bytes of every change, tables and texts before the pointers naming moved texts
+  // (plan.pointerBytes), with the problems of the planners. takenByImport: free space the
+  // species' learnsets already use.
+  struct Plan {
+    std::vector<GuardedByte> bytes;
+    std::vector<std::int64_t> pointerBytes;
+    std::vector<std::string> problems;
+    std::vector<int> changedSpecies;
+  };
+  Plan plan(RomSource& rom, const FoundTables& found, bool cleanLayout, bool repoint,
+            const RepointSpace& space, const std::vector<Extent>& takenByImport) const;
+
+  // A species' values as the ROM holds them, and as the files make them.
+  FurtherValues readValues(int species) const;
+  FurtherValues editedValues(int species) const;
+
+  const std::vector<std::string>& problems() const { return problems_; }
+  std::size_t rows() const { return rows_; }
+
+private:
+  std::optional<int> speciesOfRow(std::string_view idText, std::string_view name,
+                                  const std::string& where);
+  std::optional<std::uint16_t> move(std::string_view text, const std::string& where);
+  std::optional<std::uint16_t> jsonMove(const nlohmann::json& value, const std::string& where);
+  std::optional<std::vector<std::uint16_t>> fixedMoves(std::string_view text,
+                                                       const std::string& where);
+  void readTutorsCsv(const std::string& file, const CsvTable& table,
+                     const std::vector<std::string>& header);
+  void readEggMovesCsv(const std::string& file, const CsvTable& table,
+                       const std::vector<std::string>& header);
+  void readPokedexCsv(const std::string& file, const CsvTable& table,
+                      const std::vector<std::string>& header);
+  PokedexValues* pokedexOf(int species, const std::string& where);
+  // Records that a place gives a species' values of one table; false, with a problem naming
+  // both places, when another place gave them already.
+  bool claim(std::string_view table, int species, const std::string& where);
+
+  const Game& game_;
+  const GameNames& names_;
+  const GameNames& otherNames_;
+  FurtherTables read_;
+  std::map<int, TutorEdit> tutors_;
+  std::map<int, std::vector<std::uint16_t>> eggMoves_;
+  std::map<int, PokedexValues> pokedex_; // by internal species
+  std::map<std::pair<std::string, int>, std::string> claims_;
+  std::vector<std::string> problems_;
+  std::size_t rows_ = 0;
+};
+
+} // namespace vendrel::cli

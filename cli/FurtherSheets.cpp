@@ -1,0 +1,188 @@
+#include "cli/FurtherSheets.h"
+
+#include "cli/CsvWriter.h"
+#include "cli/ValueText.h"
+
+namespace vendrel::cli {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const Field& moveField() {
+  return learnsetWordFields[1];
+}
+
+std::string moveCell(const GameNames& names, std::uint16_t move) {
+  return valueCell(names, moveField(), move);
+}
+
+std::string fixedTutorsCell(const GameNames& names, const Game& game, int species) {
+  std::string cell;
+  for (const std::uint16_t move : fixedTutorsOf(game, species))
+    cell += (cell.empty() ? "" : "; ") + moveCell(names, move);
+  return cell;
+}
+
+std::string tutorsCsv(const Game& game, const GameNames& names, const TutorTables& tutors,
+                      const std::vector<SpeciesRecord>& species) {
+  CsvWriter csv;
+  csv.cell("ID");
+  csv.cell("Name");
+  for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
+    csv.cell(tutorCaption(names, tutors, tutor));
+  csv.cell(fixedTutorsColumn);
+  csv.endRow();
+  for (const SpeciesRecord& record : species) {
+    csv.cell(static_cast<std::uint32_t>(record.id));
+    csv.cell(speciesName(names, record.id));
+    for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
+      csv.cell(tutors.teaches(record.id, tutor) ? 1U : 0U);
+    csv.cell(fixedTutorsCell(names, game, record.id));
+    csv.endRow();
+  }
+  return csv.text();
+}
+
+std::string eggMovesCsv(const GameNames& names, const EggMovesTable& eggMoves,
+                        const std::vector<SpeciesRecord>& species) {
+  CsvWriter csv;
+  for (const char* caption : {"ID", "Name", "Position", "Move"})
+    csv.cell(caption);
+  csv.endRow();
+  for (const SpeciesRecord& record : species) {
+    const std::vector<std::uint16_t>& moves = eggMoves.moves[static_cast<std::size_t>(record.id)];
+    for (std::size_t position = 0; position < moves.size(); ++position) {
+      csv.cell(static_cast<std::uint32_t>(record.id));
+      csv.cell(speciesName(names, record.id));
+      csv.cell(static_cast<std::uint32_t>(position + 1));
+      csv.cell(moveCell(names, moves[position]));
+      csv.endRow();
+    }
+  }
+  return csv.text();
+}
+
+const PokedexEntry* entryOf(const GameNames& names, const PokedexTable& pokedex, int species) {
+  const std::optional<int> national = pokedexEntryOf(names.nationalDex, species);
+  if (!national || static_cast<std::size_t>(*national) >= pokedex.entries.size())
+    return nullptr;
+  return &pokedex.entries[static_cast<std::size_t>(*national)];
+}
+
+std::string pokedexCsv(const GameNames& names, const PokedexTable& pokedex,
+                       const std::vector<SpeciesRecord>& species) {
+  CsvWriter csv;
+  for (const char* caption : {"ID", "Name", "National dex", "Category"})
+    csv.cell(caption);
+  const std::span<const Field> fields = pokedex.fields();
+  csv.cell(fields[0].caption);
+  csv.cell(fields[1].caption);
+  csv.cell("Description");
+  if (pokedex.twoPages)
+    csv.cell("Description 2");
+  for (const Field& field : fields.subspan(2))
+    csv.cell(field.caption);
+  csv.endRow();
+  for (const SpeciesRecord& record : species) {
+    const PokedexEntry* const entry = entryOf(names, pokedex, record.id);
+    if (entry == nullptr)
+      continue;
+    const PokedexValues values = pokedexValues(pokedex, *entry);
+    csv.cell(static_cast<std::uint32_t>(record.id));
+    csv.cell(speciesName(names, record.id));
+    csv.cell(static_cast<std::uint32_t>(values.national));
+    csv.cell(values.category);
+    csv.cell(values.fields[0]);
+    csv.cell(values.fields[1]);
+    csv.cell(values.description);
+    if (pokedex.twoPages)
+      csv.cell(values.secondPage.value_or(""));
+    for (std::size_t field = 2; field < values.fields.size(); ++field)
+      csv.cell(values.fields[field]);
+    csv.endRow();
+  }
+  return csv.text();
+}
+
+} // namespace
+
+FurtherTables readFurtherTables(OpenedRom& opened) {
+  FurtherTables tables;
+  const auto read = [&](auto& table, std::string_view name, auto reader) {
+    try {
+      table = reader(*opened.rom, opened.game);
+    } catch (const GameDataError& error) {
+      tables.unread.push_back(std::string(name) + ": " + error.what());
+    }
+  };
+  read(tables.tutors, "move tutors", readTutors);
+  read(tables.eggMoves, "egg moves", readEggMoves);
+  read(tables.pokedex, "Pokédex entries", readPokedex);
+  return tables;
+}
+
+void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err) {
+  for (const std::string& unread : tables.unread)
+    err << "vendrel-cli: warning: " << opened.path.string() << ": " << unread << "; left out\n";
+}
+
+std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor) {
+  const std::string number = std::to_string(tutor + 1);
+  const std::string key = "Tutor" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+  const std::uint16_t move = tutors.moves[static_cast<std::size_t>(tutor)];
+  const std::string* const name = names.moves.name(move);
+  return name != nullptr && !name->empty() ? key + " " + *name : key;
+}
+
+std::vector<CsvFile> furtherCsv(const Game& game, const GameNames& names,
+                                const FurtherTables& tables,
+                                const std::vector<SpeciesRecord>& species) {
+  std::vector<CsvFile> files;
+  if (tables.tutors)
+    files.push_back({std::string(tutorsFile), tutorsCsv(game, names, *tables.tutors, species)});
+  if (tables.eggMoves)
+    files.push_back({std::string(eggMovesFile), eggMovesCsv(names, *tables.eggMoves, species)});
+  if (tables.pokedex)
+    files.push_back({std::string(pokedexFile), pokedexCsv(names, *tables.pokedex, species)});
+  return files;
+}
+
+void addFurtherJson(Json& json, const Game& game, const GameNames& names,
+                    const FurtherTables& tables, int species) {
+  if (tables.tutors) {
+    Json tutors = Json::array();
+    for (int tutor = 0; tutor < tables.tutors->tutorCount(); ++tutor)
+      tutors.push_back(tables.tutors->teaches(species, tutor));
+    json["tutors"] = std::move(tutors);
+    Json fixed = Json::array();
+    for (const std::uint16_t move : fixedTutorsOf(game, species))
+      fixed.push_back(moveCell(names, move));
+    json["fixedTutors"] = std::move(fixed);
+  }
+  if (tables.eggMoves) {
+    Json moves = Json::array();
+    for (const std::uint16_t move : tables.eggMoves->moves[static_cast<std::size_t>(species)])
+      moves.push_back(valueJson(names, moveField(), move));
+    json["eggMoves"] = std::move(moves);
+  } else {
+    json["eggMoves"] = nullptr;
+  }
+  const PokedexEntry* const entry =
+      tables.pokedex ? entryOf(names, *tables.pokedex, species) : nullptr;
+  if (entry == nullptr) {
+    json["pokedex"] = nullptr;
+    return;
+  }
+  const PokedexValues values = pokedexValues(*tables.pokedex, *entry);
+  Json dex = {{"national", values.national}, {"category", values.category}};
+  const std::span<const Field> fields = tables.pokedex->fields();
+  for (std::size_t field = 0; field < fields.size(); ++field)
+    dex[std::string(fields[field].key)] = values.fields[field];
+  dex["description"] = values.description;
+  if (values.secondPage)
+    dex["description2"] = *values.secondPage;
+  json["pokedex"] = std::move(dex);
+}
+
+} // namespace vendrel::cli
