@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/LocatedGame.h"
 #include "cli/RomData.h"
+#include "cli/SpeciesChoice.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 
@@ -30,8 +31,13 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   // Values are named as A names them; a species' own name is compared too.
   const GameNames names = namesFor(a, inis, options.names == "rom");
   const GameNames namesB = namesFor(b, inis, options.names == "rom");
-  const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
-  const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
+  const bool chosen = !options.species.empty();
+  const std::vector<int> ids =
+      chosen ? chosenSpecies(options.species, names, options.a) : std::vector<int>();
+  const std::vector<SpeciesRecord> speciesA =
+      chosen ? readChosenSpecies(a, ids) : readAllSpecies(a, options.all);
+  const std::vector<SpeciesRecord> speciesB =
+      chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
@@ -45,8 +51,10 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     if (!changed.empty())
       changes.push_back(std::move(changed));
   }
+  // Chosen species are compared alone: the rest of the files is not read.
   const OtherBytes other =
-      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
+      chosen ? OtherBytes()
+             : diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
 
   if (options.format == "json") {
     nlohmann::ordered_json document;
@@ -55,14 +63,16 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     document["species"] = nlohmann::ordered_json::array();
     for (const SpeciesChanges& changed : changes)
       document["species"].push_back(changesJson(changed));
-    document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
+    if (!chosen)
+      document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
     for (const SpeciesChanges& changed : changes)
       out << changesText(changed) << "\n";
-    out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
-        << " outside the species tables, in " << other.runs << (other.runs == 1 ? " run" : " runs")
-        << "\n";
+    if (!chosen)
+      out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
+          << " outside the species tables, in " << other.runs
+          << (other.runs == 1 ? " run" : " runs") << "\n";
   }
   return changes.empty() && other.bytes == 0 ? 0 : 1;
 }
@@ -78,6 +88,9 @@ RegisteredCommand registerDiff(CLI::App& app) {
   command->add_option("--names", options->names, "rom (default) or lists")
       ->check(CLI::IsMember({"rom", "lists"}));
   command->add_flag("--all", options->all, "Include internal species 0");
+  command->add_option("--species", options->species,
+                      "Only these species, each by number or name as A names them; the bytes "
+                      "outside the species tables are then not compared");
   return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream& err) {
             return runDiff(*options, inis, out, err);
           }};

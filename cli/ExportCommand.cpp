@@ -6,6 +6,7 @@
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
 #include "cli/SheetSchema.h"
+#include "cli/SpeciesChoice.h"
 #include "cli/ValueText.h"
 #include "gamedata/FileChecksum.h"
 
@@ -111,7 +112,10 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
-  const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
+  const std::vector<SpeciesRecord> species =
+      options.species.empty()
+          ? readAllSpecies(opened, options.all)
+          : readChosenSpecies(opened, chosenSpecies(options.species, names, options.rom));
   checkSpecies(options, names, species, err);
   std::uint32_t crc = 0;
   try {
@@ -154,6 +158,8 @@ RegisteredCommand registerExport(CLI::App& app) {
                    "known; lists: from the list files")
       ->check(CLI::IsMember({"rom", "lists"}));
   command->add_flag("--all", options->all, "Include internal species 0");
+  command->add_option("--species", options->species,
+                      "Only these species, each by number or name (names as import reads them)");
   command->add_flag("--force", options->force,
                     "Export what reads when a table fails its check, marking the rest");
   command->add_flag("--overwrite", options->overwrite,
