@@ -100,6 +100,41 @@ inline Pass wholeFile(int file, bool countWords) {
   return pass;
 }
 
+// A name in the game's characters as UTF-8, up to its 0xFF end: the characters the benchmark
+// image's names use (the data folder's lists in capitals).
+inline std::string gameText(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    if (byte == 0xFF)
+      break;
+    if (byte >= 0xBB && byte < 0xBB + 26)
+      text += static_cast<char>('A' + (byte - 0xBB));
+    else if (byte >= 0xD5 && byte < 0xD5 + 26)
+      text += static_cast<char>('a' + (byte - 0xD5));
+    else if (byte >= 0xA1 && byte < 0xA1 + 10)
+      text += static_cast<char>('0' + (byte - 0xA1));
+    else if (byte == 0x00)
+      text += ' ';
+    else if (byte == 0xAB)
+      text += '!';
+    else if (byte == 0xAC)
+      text += '?';
+    else if (byte == 0xAD)
+      text += '.';
+    else if (byte == 0xAE)
+      text += '-';
+    else if (byte == 0xB4)
+      text += "’";
+    else if (byte == 0xB5)
+      text += "♂";
+    else if (byte == 0xB6)
+      text += "♀";
+    else
+      text += '#'; // not in the benchmark image
+  }
+  return text;
+}
+
 inline std::string hex(std::uint32_t value, int digits = 1) {
   static const char digitsOf[] = "0123456789ABCDEF";
   std::string text;

@@ -26,4 +26,21 @@ cd "$work"
 "$bin/cli_info_floor" firered.gba "$inis" >floor-info.txt
 same info cli-info.txt floor-info.txt
 
+# diff of 100 species whose HP the import raised, as bench/cli_commands edits them.
+"$bin/vendrel-cli" --inis "$inis" export firered.gba --format csv --out csv >/dev/null
+mkdir edited
+awk -F, -v OFS=, 'NR > 1 && NR <= 101 { $4 = ($4 + 1) % 256 } { print }' csv/species.csv \
+  >edited/species.csv
+cp csv/game.csv edited/game.csv
+"$bin/vendrel-cli" --inis "$inis" import firered.gba edited --out edited.gba >/dev/null
+status=0
+"$bin/vendrel-cli" --inis "$inis" diff firered.gba edited.gba >cli-diff.txt || status=$?
+floor_status=0
+"$bin/cli_diff_floor" firered.gba edited.gba >floor-diff.txt || floor_status=$?
+if [ "$status" != 1 ] || [ "$floor_status" != 1 ]; then
+  echo "floor_output_test: diff ended with $status, its floor with $floor_status (1 expected)" >&2
+  failed=1
+fi
+same diff cli-diff.txt floor-diff.txt
+
 exit "$failed"
