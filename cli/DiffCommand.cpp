@@ -41,8 +41,11 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
-    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
     const std::string nameB = speciesName(namesB, speciesA[i].id);
+    // Records alike in every byte change nothing: only the name is left to compare.
+    if (speciesA[i] == speciesB[i] && nameB == speciesName(names, speciesA[i].id))
+      continue;
+    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
     if (nameB != changed.name)
       changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
     if (changed.pointer)
