@@ -5,7 +5,7 @@
 #
 #   floor_output_test.sh BIN-FOLDER
 set -euo pipefail
-bin="$1"
+bin="$(cd "$1" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 inis="$bin/inis"
@@ -26,8 +26,14 @@ cd "$work"
 "$bin/cli_info_floor" firered.gba "$inis" >floor-info.txt
 same info cli-info.txt floor-info.txt
 
-# diff of 100 species whose HP the import raised, as bench/cli_commands edits them.
+# The CSV export: all five files.
 "$bin/vendrel-cli" --inis "$inis" export firered.gba --format csv --out csv >/dev/null
+"$bin/cli_export_floor" firered.gba floor-csv "$inis"
+for file in species evolutions learnsets tmhm game; do
+  same "export $file.csv" "csv/$file.csv" "floor-csv/$file.csv"
+done
+
+# diff of 100 species whose HP the import raised, as bench/cli_commands edits them.
 mkdir edited
 awk -F, -v OFS=, 'NR > 1 && NR <= 101 { $4 = ($4 + 1) % 256 } { print }' csv/species.csv \
   >edited/species.csv
