@@ -9,49 +9,11 @@
 #include "bench/cli_floor_firered.h"
 
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
 
 namespace {
 
 using namespace floors::firered;
-
-// A list of names by number, with how often each name stands in it.
-struct Names {
-  std::vector<std::string> names;
-  std::map<std::string, int> counts;
-  void add(std::string name) {
-    ++counts[name];
-    names.push_back(std::move(name));
-  }
-  std::string cell(std::uint32_t value) const {
-    if (value < names.size() && !names[value].empty() && counts.at(names[value]) == 1 &&
-        names[value].find_first_not_of("0123456789") != std::string::npos)
-      return names[value];
-    return std::to_string(value);
-  }
-};
-
-Names listFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  Names list;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    list.add(line);
-  }
-  return list;
-}
-
-Names romNames(int file, std::uint32_t start, std::uint32_t count, std::uint32_t size,
-               std::uint32_t nameSize) {
-  const std::vector<std::uint8_t> bytes = readAt(file, start, count * size);
-  Names list;
-  for (std::uint32_t i = 0; i < count; ++i)
-    list.add(gameText(std::span(bytes).subspan(i * size, nameSize)));
-  return list;
-}
 
 struct Csv {
   std::string text;

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <libdeflate.h>
+#include <map>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -142,6 +144,44 @@ inline std::string hex(std::uint32_t value, int digits = 1) {
     if ((value >> shift) != 0 || shift < digits * 4)
       text += digitsOf[(value >> shift) & 15];
   return text;
+}
+
+// The name lists the floors write names from: a data folder's list file, or a names table of
+// the ROM (gameText above).
+// A list of names by number, with how often each name stands in it.
+struct Names {
+  std::vector<std::string> names;
+  std::map<std::string, int> counts;
+  void add(std::string name) {
+    ++counts[name];
+    names.push_back(std::move(name));
+  }
+  std::string cell(std::uint32_t value) const {
+    if (value < names.size() && !names[value].empty() && counts.at(names[value]) == 1 &&
+        names[value].find_first_not_of("0123456789") != std::string::npos)
+      return names[value];
+    return std::to_string(value);
+  }
+};
+
+inline Names listFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  Names list;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    list.add(line);
+  }
+  return list;
+}
+
+inline Names romNames(int file, std::uint32_t start, std::uint32_t count, std::uint32_t size,
+                      std::uint32_t nameSize) {
+  const std::vector<std::uint8_t> bytes = readAt(file, start, count * size);
+  Names list;
+  for (std::uint32_t i = 0; i < count; ++i)
+    list.add(gameText(std::span(bytes).subspan(i * size, nameSize)));
+  return list;
 }
 
 } // namespace floors::firered
