@@ -1,7 +1,8 @@
 // What the vendrel-cli floors share: the FireRed 1.0 tables of the benchmark image (the data
-// folder's starts and the words the game names them by), whole reads with pread, and the one
-// pass over the file that gives its CRC-32 and counts the words naming each table. A table that
-// a new sheet adds is one more line of firered::tables; the floors walk the list.
+// folder's starts and the words the game names them by), whole reads with pread, the one pass
+// over the file that gives its CRC-32 and counts the words naming each table, the game's
+// characters and the name lists. A table that a new sheet adds is one more line of
+// firered::tables; the floors walk the list.
 #pragma once
 
 #include <algorithm>
