@@ -1,42 +1,40 @@
-// The floor of the vendrel-cli CSV export: reads the same table bytes of a FireRed image (the
-// header, the four species tables, every learnset, the name and national dex tables) with
-// plain block reads, reads the whole file once more in 64 KiB blocks for its CRC-32 (zlib), and
-// writes the same number of cells into the same five files, each through a temporary file,
-// fsync and rename, with no layouts, names, checks or quoting.
+// The floor of vendrel-cli's CSV export of the FireRed benchmark image: the same five files,
+// byte for byte. It reads the header, the four species tables, every learnset, the ROM's name
+// tables and the national dex in a block each, the data folder's lists, and the whole file once
+// more for the CRC-32, and writes each file through a temporary file, fsync and rename. A name
+// stands where it names one value only, else the number, and cells are quoted and guarded as
+// a spreadsheet needs; it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
 //
-//   cli_export_floor IMAGE.gba OUT-FOLDER
-#include <cstdint>
+//   cli_export_floor IMAGE.gba OUT-FOLDER INIS
+#include "bench/cli_floor_firered.h"
+
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-#include <zlib.h>
 
 namespace {
 
-constexpr long baseStats = 0x254784, evolutions = 0x259754, pointers = 0x25D7B4, tmHm = 0x252BC8;
-constexpr long nameTables[][2] = {
-    {0x245EE0, 412 * 11}, {0x247094, 355 * 13}, {0x24FC40, 78 * 13}, {0x251FEE, 411 * 2}};
-constexpr long items = 0x3DB028, itemCount = 375;
-
-std::vector<std::uint8_t> readAt(std::FILE* file, long offset, std::size_t count) {
-  std::vector<std::uint8_t> bytes(count);
-  if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(bytes.data(), 1, count, file) != count)
-    throw 1;
-  return bytes;
-}
+using namespace floors::firered;
 
 struct Csv {
   std::string text;
   bool started = false;
-  void cell(unsigned value) {
+  void cell(const std::string& value) {
     if (started)
       text += ',';
     started = true;
-    text += std::to_string(value);
+    const bool formula = !value.empty() &&
+                         (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
+    const std::string shown = formula ? '\'' + value : value;
+    if (shown.find_first_of(",\"\r\n") == std::string::npos) {
+      text += shown;
+      return;
+    }
+    text += '"';
+    for (const char c : shown)
+      text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    text += '"';
   }
+  void cell(unsigned value) { cell(std::to_string(value)); }
   void row() {
     text += "\r\n";
     started = false;
@@ -53,93 +51,132 @@ void writeFile(const std::string& folder, const std::string& name, const std::st
     throw 2;
 }
 
+unsigned word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | unsigned{bytes[at + 1]} << 8;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3)
+  if (argc != 4)
+    return 2;
+  const int file = ::open(argv[1], O_RDONLY);
+  if (file < 0)
     return 2;
   try {
-    std::FILE* const file = std::fopen(argv[1], "rb");
-    if (file == nullptr)
-      return 2;
-    unsigned sink = 0;
-    for (const std::uint8_t byte : readAt(file, 0xA0, 0x20))
-      sink += byte;
-    for (const auto& table : nameTables)
-      for (const std::uint8_t byte : readAt(file, table[0], static_cast<std::size_t>(table[1])))
-        sink += byte;
-    for (long item = 0; item < itemCount; ++item)
-      sink += readAt(file, items + 44 * item, 14)[0];
-    const std::vector<std::uint8_t> pointerBytes = readAt(file, pointers, 412 * 4);
-    const std::vector<std::uint8_t> stats = readAt(file, baseStats, 412 * 28);
-    const std::vector<std::uint8_t> evos = readAt(file, evolutions, 412 * 40);
-    const std::vector<std::uint8_t> flags = readAt(file, tmHm, 412 * 8);
+    const std::string inis = argv[3];
+    const Names types = listFile(inis + "/types.ini"), growth = listFile(inis + "/growth.ini"),
+                eggGroups = listFile(inis + "/egggroups.ini"),
+                colours = listFile(inis + "/colours.ini"), methods = listFile(inis + "/evos.ini"),
+                machineNames = listFile(inis + "/tms.ini");
+    const Names speciesNames = romNames(file, tables[4].start, species, 11, 11);
+    const Names moves = romNames(file, tables[5].start, 355, 13, 13);
+    const Names abilities = romNames(file, tables[6].start, 78, 13, 13);
+    const Names itemNames = romNames(file, items, itemCount, itemSize, 14);
+    const std::vector<std::uint8_t> header = readAt(file, 0xA0, 0x20);
+    const std::vector<std::uint8_t> dex = readAt(file, tables[7].start, (species - 1) * 2);
+    const std::vector<std::uint8_t> stats = readAt(file, tables[0].start, species * baseStatsSize);
+    const std::vector<std::uint8_t> evos = readAt(file, tables[1].start, species * evolutionsSize);
+    const std::vector<std::uint8_t> pointers = readAt(file, tables[2].start, species * 4);
+    const std::vector<std::uint8_t> flags = readAt(file, tables[3].start, species * 8);
 
-    Csv species, evolutionRows, learnsets, machines;
-    for (int cell = 0; cell < 35; ++cell)
-      species.cell(0);
-    species.row();
-    for (int cell = 0; cell < 6; ++cell)
-      evolutionRows.cell(0);
-    evolutionRows.row();
-    for (int cell = 0; cell < 5; ++cell)
-      learnsets.cell(0);
-    learnsets.row();
-    for (int cell = 0; cell < 60; ++cell)
-      machines.cell(0);
+    Csv sheet, evolutions, learnsets, machines, game;
+    sheet.text = "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,Type 1,"
+                 "Type 2,Catch rate,Base experience,EV HP,EV Attack,EV Defense,EV Speed,"
+                 "EV Sp. Attack,EV Sp. Defense,EV bits 12-15,Item 1,Item 2,Gender ratio,"
+                 "Egg cycles,Friendship,Growth rate,Egg group 1,Egg group 2,Ability 1,Ability 2,"
+                 "Safari flee rate,Body colour,Flip bit,Byte 26,Byte 27\r\n";
+    evolutions.text = "ID,Name,Slot,Method,Parameter,Target\r\n";
+    learnsets.text = "ID,Name,Position,Level,Move\r\n";
+    machines.cell("ID");
+    machines.cell("Name");
+    for (const std::string& machine : machineNames.names)
+      machines.cell(machine);
     machines.row();
-    for (unsigned id = 1; id <= 411; ++id) {
-      species.cell(id);
-      species.cell(sink & 1);
-      species.cell(id);
-      for (int field = 0; field < 32; ++field)
-        species.cell(stats[id * 28 + static_cast<unsigned>(field) % 28]);
-      species.row();
+    for (std::uint32_t id = 1; id < species; ++id) {
+      const std::string& name = speciesNames.names[id];
+      const std::uint8_t* const record = &stats[id * baseStatsSize];
+      sheet.cell(id);
+      sheet.cell(word(dex, (id - 1) * 2));
+      sheet.cell(name);
+      for (int stat = 0; stat < 6; ++stat)
+        sheet.cell(record[stat]);
+      sheet.cell(types.cell(record[6]));
+      sheet.cell(types.cell(record[7]));
+      sheet.cell(record[8]);
+      sheet.cell(record[9]);
+      const unsigned yields = record[10] | unsigned{record[11]} << 8;
+      for (int stat = 0; stat < 6; ++stat)
+        sheet.cell(yields >> (2 * stat) & 3);
+      sheet.cell(yields >> 12);
+      sheet.cell(itemNames.cell(record[12] | unsigned{record[13]} << 8));
+      sheet.cell(itemNames.cell(record[14] | unsigned{record[15]} << 8));
+      sheet.cell(record[16] == 0     ? std::string("Male only")
+                 : record[16] == 254 ? std::string("Female only")
+                 : record[16] == 255 ? std::string("Genderless")
+                                     : std::to_string(record[16]));
+      sheet.cell(record[17]);
+      sheet.cell(record[18]);
+      sheet.cell(growth.cell(record[19]));
+      sheet.cell(eggGroups.cell(record[20]));
+      sheet.cell(eggGroups.cell(record[21]));
+      sheet.cell(abilities.cell(record[22]));
+      sheet.cell(abilities.cell(record[23]));
+      sheet.cell(record[24]);
+      sheet.cell(colours.cell(record[25] & 0x7F));
+      sheet.cell(record[25] >> 7);
+      sheet.cell(record[26]);
+      sheet.cell(record[27]);
+      sheet.row();
       for (unsigned slot = 0; slot < 5; ++slot) {
-        evolutionRows.cell(id);
-        evolutionRows.cell(id);
-        evolutionRows.cell(slot + 1);
-        for (unsigned field = 0; field < 3; ++field)
-          evolutionRows.cell(evos[id * 40 + slot * 8 + field * 2]);
-        evolutionRows.row();
+        const std::size_t at = id * evolutionsSize + slot * 8;
+        const unsigned method = word(evos, at), parameter = word(evos, at + 2);
+        evolutions.cell(id);
+        evolutions.cell(name);
+        evolutions.cell(slot + 1);
+        evolutions.cell(methods.cell(method));
+        evolutions.cell(method == 6 || method == 7 ? itemNames.cell(parameter)
+                                                   : std::to_string(parameter));
+        evolutions.cell(speciesNames.cell(word(evos, at + 4)));
+        evolutions.row();
       }
-      const std::uint8_t* const p = &pointerBytes[id * 4];
-      const long start = static_cast<long>(p[0] | p[1] << 8 | p[2] << 16);
-      for (unsigned position = 1;; ++position) {
-        const std::vector<std::uint8_t> word =
-            readAt(file, start + 2 * static_cast<long>(position - 1), 2);
-        if (word[0] == 0xFF && word[1] == 0xFF)
+      const std::int64_t start = std::int64_t{wordAt(pointers, id * 4)} - cartridge;
+      std::uint8_t words[64];
+      unsigned position = 1;
+      for (std::int64_t at = start;; at += sizeof words) {
+        readAt(file, at, words);
+        std::size_t i = 0;
+        for (; i < sizeof words && (words[i] != 0xFF || words[i + 1] != 0xFF); i += 2) {
+          const unsigned entry = words[i] | unsigned{words[i + 1]} << 8;
+          learnsets.cell(id);
+          learnsets.cell(name);
+          learnsets.cell(position++);
+          learnsets.cell(entry >> 9);
+          learnsets.cell(moves.cell(entry & 0x1FF));
+          learnsets.row();
+        }
+        if (i < sizeof words)
           break;
-        learnsets.cell(id);
-        learnsets.cell(id);
-        learnsets.cell(position);
-        learnsets.cell(word[1] >> 1);
-        learnsets.cell(word[0]);
-        learnsets.row();
       }
       machines.cell(id);
-      machines.cell(id);
-      for (unsigned bit = 0; bit < 58; ++bit)
+      machines.cell(name);
+      for (unsigned bit = 0; bit < machineNames.names.size(); ++bit)
         machines.cell(flags[id * 8 + bit / 8] >> (bit % 8) & 1);
       machines.row();
     }
-    std::vector<std::uint8_t> block(1 << 16);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-      throw 1;
-    for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), file)) != 0;)
-      crc = crc32(crc, block.data(), static_cast<uInt>(count));
-    Csv game;
-    for (int cell = 0; cell < 4; ++cell)
-      game.cell(0);
+    const Pass pass = wholeFile(file, false);
+    game.text = "Code,Version,Title,CRC-32\r\n";
+    std::string title(header.begin(), header.begin() + 12);
+    title = title.substr(0, title.find('\0'));
+    game.cell(std::string(header.begin() + 12, header.begin() + 16));
+    game.cell(header[0x1C]);
+    game.cell(title);
+    game.cell(hex(pass.crc, 8));
     game.row();
-    for (const unsigned cell : {0u, 0u, 0u, static_cast<unsigned>(crc)})
-      game.cell(cell);
-    game.row();
-    std::fclose(file);
+    ::close(file);
     ::mkdir(argv[2], 0777);
-    writeFile(argv[2], "species.csv", species.text);
-    writeFile(argv[2], "evolutions.csv", evolutionRows.text);
+    writeFile(argv[2], "species.csv", sheet.text);
+    writeFile(argv[2], "evolutions.csv", evolutions.text);
     writeFile(argv[2], "learnsets.csv", learnsets.text);
     writeFile(argv[2], "tmhm.csv", machines.text);
     writeFile(argv[2], "game.csv", game.text);

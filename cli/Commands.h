@@ -21,12 +21,13 @@ struct InfoOptions {
 
 struct ExportOptions {
   std::filesystem::path rom;
-  std::string format = "json"; // json or csv
-  std::filesystem::path out;   // json: a file (standard output when empty); csv: a folder
-  std::string names = "rom";   // rom or lists
-  bool all = false;            // species 0 too
-  bool force = false;          // export what reads when a check fails
-  bool overwrite = false;      // json: replace a file that is there
+  std::string format = "json";      // json or csv
+  std::filesystem::path out;        // json: a file (standard output when empty); csv: a folder
+  std::string names = "rom";        // rom or lists
+  bool all = false;                 // species 0 too
+  bool force = false;               // export what reads when a check fails
+  bool overwrite = false;           // json: replace a file that is there
+  std::vector<std::string> species; // --species: these alone, by number or name
 };
 
 struct DiffOptions {
@@ -35,6 +36,7 @@ struct DiffOptions {
   std::string format = "text"; // text or json
   std::string names = "rom";
   bool all = false;
+  std::vector<std::string> species; // --species: these alone, and no other bytes compared
 };
 
 struct ImportOptions {

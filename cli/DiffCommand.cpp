@@ -3,6 +3,7 @@
 #include "cli/FurtherDiff.h"
 #include "cli/LocatedGame.h"
 #include "cli/RomData.h"
+#include "cli/SpeciesChoice.h"
 #include "cli/SpeciesDiff.h"
 #include "cli/ValueText.h"
 
@@ -33,8 +34,13 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   // Values are named as A names them; a species' own name is compared too.
   const GameNames names = namesFor(a, inis, options.names == "rom");
   const GameNames namesB = namesFor(b, inis, options.names == "rom");
-  const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
-  const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
+  const bool chosen = !options.species.empty();
+  const std::vector<int> ids =
+      chosen ? chosenSpecies(options.species, names, options.a) : std::vector<int>();
+  const std::vector<SpeciesRecord> speciesA =
+      chosen ? readChosenSpecies(a, ids) : readAllSpecies(a, options.all);
+  const std::vector<SpeciesRecord> speciesB =
+      chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
   const FurtherTables furtherA = readFurtherTables(a);
   const FurtherTables furtherB = readFurtherTables(b);
   warnOfUnreadTables(a, furtherA, err);
@@ -42,26 +48,37 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
-    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
     const std::string nameB = speciesName(namesB, speciesA[i].id);
+    const int id = speciesA[i].id;
+    std::vector<FieldChange> further =
+        furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
+                       furtherValuesOf(b.game, names, furtherB, id));
+    // Records alike in every byte change nothing: only the name and the further tables are
+    // left to compare.
+    if (further.empty() && speciesA[i] == speciesB[i] &&
+        nameB == speciesName(names, speciesA[i].id))
+      continue;
+    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
     if (nameB != changed.name)
       changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
     if (changed.pointer)
       changed.pointer->listBytes =
           differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
-    const int id = speciesA[i].id;
-    for (FieldChange& change : furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
-                                              furtherValuesOf(b.game, names, furtherB, id)))
+    for (FieldChange& change : further)
       changed.fields.push_back(std::move(change));
     if (!changed.empty())
       changes.push_back(std::move(changed));
   }
-  std::vector<std::pair<std::int64_t, std::int64_t>> ranges =
-      speciesTableRanges(a.game, speciesA, speciesB);
-  for (const FurtherTables* further : {&furtherA, &furtherB})
-    for (const auto& range : furtherRanges(*further))
-      ranges.push_back(range);
-  const OtherBytes other = diffOtherBytes(readsA, readsB, std::move(ranges));
+  // Chosen species are compared alone: the rest of the files is not read.
+  OtherBytes other;
+  if (!chosen) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges =
+        speciesTableRanges(a.game, speciesA, speciesB);
+    for (const FurtherTables* further : {&furtherA, &furtherB})
+      for (const auto& range : furtherRanges(*further))
+        ranges.push_back(range);
+    other = diffOtherBytes(readsA, readsB, std::move(ranges));
+  }
 
   if (options.format == "json") {
     nlohmann::ordered_json document;
@@ -70,14 +87,16 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     document["species"] = nlohmann::ordered_json::array();
     for (const SpeciesChanges& changed : changes)
       document["species"].push_back(changesJson(changed));
-    document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
+    if (!chosen)
+      document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
     out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
     for (const SpeciesChanges& changed : changes)
       out << changesText(changed) << "\n";
-    out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
-        << " outside the species tables, in " << other.runs << (other.runs == 1 ? " run" : " runs")
-        << "\n";
+    if (!chosen)
+      out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
+          << " outside the species tables, in " << other.runs
+          << (other.runs == 1 ? " run" : " runs") << "\n";
   }
   return changes.empty() && other.bytes == 0 ? 0 : 1;
 }
@@ -93,6 +112,9 @@ RegisteredCommand registerDiff(CLI::App& app) {
   command->add_option("--names", options->names, "rom (default) or lists")
       ->check(CLI::IsMember({"rom", "lists"}));
   command->add_flag("--all", options->all, "Include internal species 0");
+  command->add_option("--species", options->species,
+                      "Only these species, each by number or name as A names them; the bytes "
+                      "outside the species tables are then not compared");
   return {command, [options](const DataFolders& inis, std::ostream& out, std::ostream& err) {
             return runDiff(*options, inis, out, err);
           }};

@@ -8,6 +8,7 @@
 #include "cli/OutputGuard.h"
 #include "cli/RomData.h"
 #include "cli/SheetSchema.h"
+#include "cli/SpeciesChoice.h"
 #include "cli/ValueText.h"
 #include "gamedata/FileChecksum.h"
 
@@ -141,7 +142,10 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   if (!opened.layout.isClean())
     return exportLayout(options, opened, names, out, opener);
-  const std::vector<SpeciesRecord> species = readAllSpecies(opened, options.all);
+  const std::vector<SpeciesRecord> species =
+      options.species.empty()
+          ? readAllSpecies(opened, options.all)
+          : readChosenSpecies(opened, chosenSpecies(options.species, names, options.rom));
   checkSpecies(options, names, species, err);
   const FurtherTables further = readFurtherTables(opened);
   warnOfUnreadTables(opened, further, err);
@@ -188,6 +192,8 @@ RegisteredCommand registerExport(CLI::App& app) {
                    "known; lists: from the list files")
       ->check(CLI::IsMember({"rom", "lists"}));
   command->add_flag("--all", options->all, "Include internal species 0");
+  command->add_option("--species", options->species,
+                      "Only these species, each by number or name (names as import reads them)");
   command->add_flag("--force", options->force,
                     "Export what reads when a table fails its check, marking the rest");
   command->add_flag("--overwrite", options->overwrite,

@@ -5,6 +5,7 @@
 #include "gamedata/HexText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vendrel::cli {
 
@@ -211,6 +212,44 @@ std::int64_t differingBytes(RomSource& a, RomSource& b,
   return count;
 }
 
+namespace {
+
+// Counts the bytes of [a, a + count) that differ from b's and the runs they form, carrying
+// whether the byte before was in a run; equal stretches are skipped with memcmp, first in
+// large strides and then in small ones, so only strides that differ are walked byte by byte.
+void countDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                      OtherBytes& result, bool& inRun) {
+  constexpr std::size_t largeStride = 4096, smallStride = 64;
+  std::size_t i = 0;
+  while (i < count) {
+    const std::size_t large = std::min(largeStride, count - i);
+    if (std::memcmp(a + i, b + i, large) == 0) {
+      inRun = false;
+      i += large;
+      continue;
+    }
+    for (const std::size_t largeEnd = i + large; i < largeEnd;) {
+      const std::size_t small = std::min(smallStride, largeEnd - i);
+      if (std::memcmp(a + i, b + i, small) == 0) {
+        inRun = false;
+        i += small;
+        continue;
+      }
+      for (const std::size_t smallEnd = i + small; i < smallEnd; ++i) {
+        const bool differs = a[i] != b[i];
+        if (differs) {
+          ++result.bytes;
+          if (!inRun)
+            ++result.runs;
+        }
+        inRun = differs;
+      }
+    }
+  }
+}
+
+} // namespace
+
 OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
                           std::vector<std::pair<std::int64_t, std::int64_t>> ranges) {
   std::sort(ranges.begin(), ranges.end());
@@ -225,19 +264,22 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
     const std::int64_t count = std::min(blockSize, common - start);
     a.read(start, std::span<std::uint8_t>(blockA.data(), static_cast<std::size_t>(count)));
     b.read(start, std::span<std::uint8_t>(blockB.data(), static_cast<std::size_t>(count)));
-    for (std::int64_t i = 0; i < count; ++i) {
-      const std::int64_t offset = start + i;
+    // The block in stretches: each lies wholly inside a species range (skipped, ending a run)
+    // or wholly outside every range (compared).
+    for (std::int64_t offset = start, end = start + count; offset < end;) {
       while (range < ranges.size() && ranges[range].second <= offset)
         ++range;
       const bool species = range < ranges.size() && ranges[range].first <= offset;
-      const bool differs =
-          !species && blockA[static_cast<std::size_t>(i)] != blockB[static_cast<std::size_t>(i)];
-      if (differs) {
-        ++result.bytes;
-        if (!inRun)
-          ++result.runs;
-      }
-      inRun = differs;
+      const std::int64_t stop =
+          species ? std::min(ranges[range].second, end)
+                  : (range < ranges.size() ? std::min(ranges[range].first, end) : end);
+      const auto from = static_cast<std::size_t>(offset - start);
+      if (species)
+        inRun = false;
+      else
+        countDifferences(blockA.data() + from, blockB.data() + from,
+                         static_cast<std::size_t>(stop - offset), result, inRun);
+      offset = stop;
     }
   }
   if (a.size() != b.size()) {

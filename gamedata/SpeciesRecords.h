@@ -27,6 +27,8 @@ struct SpeciesRecord {
   std::vector<std::string> unreadable; // why a record or the learnset could not be read
 
   std::int64_t learnsetOffset() const { return *learnsetPointer - cartridgeAddress; }
+  // Every member alike: a species that diff can pass over without naming its fields.
+  bool operator==(const SpeciesRecord&) const = default;
 };
 
 inline constexpr int longestLearnset = 512; // words before an end marker must come

@@ -156,6 +156,74 @@ TEST(NamedRomReads, AFailedReadNamesItsOwnFile) {
   }
 }
 
+// The other bytes of two files, counted one byte at a time: the count diff must match.
+cli::OtherBytes
+otherBytesOneByOne(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                   const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+  cli::OtherBytes result;
+  bool inRun = false;
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto offset = static_cast<std::int64_t>(i);
+    const bool species = std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+      return range.first <= offset && offset < range.second;
+    });
+    const bool differs = !species && a[i] != b[i];
+    if (differs && !inRun)
+      ++result.runs;
+    result.bytes += differs;
+    inRun = differs;
+  }
+  if (a.size() != b.size()) {
+    result.bytes += static_cast<std::int64_t>(std::max(a.size(), b.size()) - common);
+    result.runs += !inRun;
+  }
+  return result;
+}
+
+// Equal stretches are skipped in strides; differences at the edges of the strides and of the
+// 64 KiB read blocks, runs across them, inside and around overlapping species ranges and at
+// a longer file's tail count as when every byte is compared.
+TEST(DiffOtherBytes, CountsAsOneByteAtATime) {
+  struct VectorRom : RomSource {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes.size()); }
+    void read(std::int64_t offset, std::span<std::uint8_t> out) override {
+      std::copy_n(bytes.begin() + offset, out.size(), out.begin());
+    }
+  };
+  const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
+      {100, 200}, {150, 4200}, {65530, 65545}, {70000, 70001}, {130000, 140000}};
+  const std::vector<std::vector<std::int64_t>> changedOffsets = {
+      {},
+      {0, 63, 64, 4095, 4096, 4097},
+      {99, 100, 199, 4199, 4200, 65529, 65530, 65545, 65535, 65536},
+      {69999, 70000, 70001, 129999, 140000, 196607},
+  };
+  for (const std::int64_t tail : {0, 3}) {
+    for (const std::vector<std::int64_t>& changed : changedOffsets) {
+      for (const std::int64_t runLength : {1, 70, 5000}) {
+        VectorRom a, b;
+        a.bytes.assign(3 * 65536, 0x11);
+        b.bytes = a.bytes;
+        b.bytes.resize(b.bytes.size() + static_cast<std::size_t>(tail), 0x22);
+        for (const std::int64_t offset : changed)
+          for (std::int64_t i = offset; i < std::min<std::int64_t>(offset + runLength, 3 * 65536);
+               ++i)
+            b.bytes[static_cast<std::size_t>(i)] = 0x33;
+        cli::OpenedRom openedA, openedB;
+        openedA.rom = std::make_unique<VectorRom>(a);
+        openedB.rom = std::make_unique<VectorRom>(b);
+        cli::NamedRomReads readsA(openedA), readsB(openedB);
+        const cli::OtherBytes counted = cli::diffOtherBytes(readsA, readsB, ranges);
+        const cli::OtherBytes expected = otherBytesOneByOne(a.bytes, b.bytes, ranges);
+        EXPECT_EQ(counted.bytes, expected.bytes) << changed.size() << " " << runLength;
+        EXPECT_EQ(counted.runs, expected.runs) << changed.size() << " " << runLength;
+      }
+    }
+  }
+}
+
 // --version prints the build's version on standard output; each command's help names the
 // options every command takes.
 TEST_F(CliTest, VersionAndTheHelpOfEachCommand) {
@@ -549,6 +617,85 @@ TEST_F(CliTest, DiffNamesEachChangedFieldAndCountsOtherBytesInRuns) {
 }
 
 // The built program finds inis/ beside itself (build/bin/inis) and returns the same codes.
+// --species exports and compares the species it names alone, by number or by name as import
+// matches names; a species that is not chosen is not read, so its bad record stops nothing.
+TEST_F(CliTest, SpeciesChosenByNumberOrNameAreExportedAndComparedAlone) {
+  const std::string before = writeRom("before.gba");
+  const Json whole = Json::parse(runCli({"export", before, "--names", "lists"}, inis).out);
+  for (const std::vector<std::string>& chosen :
+       std::vector<std::vector<std::string>>{{"25"}, {"Pikachu"}, {"PIKACHU", "25"}, {"pikachu"}}) {
+    std::vector<std::string> arguments = {"export", before, "--names", "lists", "--species"};
+    arguments.insert(arguments.end(), chosen.begin(), chosen.end());
+    const CliRun run = runCli(arguments, inis);
+    ASSERT_EQ(run.status, 0) << chosen.front() << ": " << run.err;
+    const Json document = Json::parse(run.out);
+    EXPECT_EQ(document["game"], whole["game"]);
+    ASSERT_EQ(document["species"].size(), 1u) << chosen.front();
+    EXPECT_EQ(document["species"][0], whole["species"][24]);
+  }
+  const CliRun two = runCli({"export", before, "--species", "26", "1", "25"}, inis);
+  ASSERT_EQ(two.status, 0) << two.err;
+  const Json both = Json::parse(two.out);
+  ASSERT_EQ(both["species"].size(), 3u);
+  EXPECT_EQ(both["species"][0]["id"], 1) << "in the game's order";
+  EXPECT_EQ(both["species"][2]["id"], 26);
+
+  const std::filesystem::path csv = folder / "csv", csvWhole = folder / "whole";
+  ASSERT_EQ(
+      runCli({"export", before, "--format", "csv", "--out", csv.string(), "--species", "25"}, inis)
+          .status,
+      0);
+  ASSERT_EQ(runCli({"export", before, "--format", "csv", "--out", csvWhole.string()}, inis).status,
+            0);
+  const std::string species = fileText(csv / "species.csv"),
+                    all = fileText(csvWhole / "species.csv");
+  const std::string header = all.substr(0, all.find("\r\n") + 2);
+  const std::size_t row = all.find("\r\n25,");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(species, header + all.substr(row + 2, all.find("\r\n", row + 2) - row));
+  EXPECT_EQ(fileText(csv / "game.csv"), fileText(csvWhole / "game.csv"));
+
+  FullSpecies changed = pikachu();
+  changed.baseStats[3] = 110; // Speed
+  rom.place(25, changed);
+  rom.image.set(0x100, {1, 2, 3});
+  rom.image.set(rom.tables.baseStats + 28 * 12 + 19, {9}); // growth rate 9 of species 12
+  const std::string after = writeRom("after.gba");
+  const CliRun diff = runCli({"diff", before, after, "--names", "lists", "--species", "25"}, inis);
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  // The fixture places the list again, after the old one.
+  EXPECT_EQ(diff.out, "25 Pikachu: Speed 90 -> 110; learnset pointer 0x30002 -> 0x3000A, 8 list "
+                      "bytes differ\n")
+      << "no count of the other bytes";
+  const CliRun same = runCli({"diff", before, after, "--species", "Raichu", "1"}, inis);
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  const CliRun json = runCli({"diff", before, after, "--format", "json", "--species", "1"}, inis);
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_FALSE(Json::parse(json.out).contains("otherBytes"));
+  EXPECT_EQ(runCli({"export", after, "--species", "25"}, inis).status, 0)
+      << "species 12 is not read";
+
+  struct Refusal {
+    std::string given, message;
+  };
+  for (const Refusal& refusal : std::vector<Refusal>{
+           {"412", ": --species 412: the game's species are 0 to 411\n"},
+           {"99999999999", ": --species 99999999999: the game's species are 0 to 411\n"},
+           {"Pikachoo", ": --species \"Pikachoo\" is no species name of this game\n"}}) {
+    for (const char* command : {"export", "diff"}) {
+      std::vector<std::string> arguments = {command, before};
+      if (std::string(command) == "diff")
+        arguments.push_back(after);
+      arguments.insert(arguments.end(), {"--names", "lists", "--species", refusal.given});
+      const CliRun run = runCli(arguments, inis);
+      EXPECT_EQ(run.status, 2) << command << " " << refusal.given;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "vendrel-cli: " + before + refusal.message) << command;
+    }
+  }
+}
+
 TEST_F(CliTest, TheProgramFindsItsDataFolderBesideItself) {
   RomImage fireRed(0x1000, "BPRE");
   const std::string file = fireRed.writeTo(folder / "short.gba").string();
