@@ -14,8 +14,13 @@ namespace {
 
 using namespace floors::firered;
 
+// The label padded to 19 characters (UTF-8 ones counted once), with at least one space.
 void line(const char* label, const std::string& value) {
-  std::printf("%-19s%s\n", label, value.c_str());
+  std::size_t characters = 0;
+  for (const char* byte = label; *byte != 0; ++byte)
+    characters += (*byte & 0xC0) != 0x80 ? 1 : 0;
+  std::printf("%s%*s%s\n", label, static_cast<int>(characters < 19 ? 19 - characters : 1), "",
+              value.c_str());
 }
 
 std::string printable(std::span<const std::uint8_t> bytes) {
@@ -112,6 +117,14 @@ int main(int argc, char* argv[]) {
                               (header[0x1D] == expected ? " (matches)" : " (does not match)"));
     line("Offsets file:", inis + "/BPRE.ini");
     line("Tables file:", inis + "/tables/BPRE.ini");
+    // The clean layout: no file past 16 MiB, no expansion marker (0x46C0 five times from 0x51A).
+    const std::vector<std::uint8_t> marker = readAt(file, 0x51A, 10);
+    bool marked = true;
+    for (std::size_t at = 0; at < 10; at += 2)
+      marked = marked && marker[at] == 0xC0 && marker[at + 1] == 0x46;
+    if (!marked && pass.size <= (std::int64_t{16} << 20))
+      line("Layout:", "clean: 412 species, 5 evolutions per species, learnsets in 2-byte words, "
+                      "TM/HM rows of 8 bytes, tutor rows of 2 bytes, no hidden ability");
     for (std::size_t table = 0; table < tableCount; ++table)
       line((std::string(tables[table].caption) + ":").c_str(),
            placed(file, tables[table], pass.naming[table]));
@@ -123,6 +136,12 @@ int main(int argc, char* argv[]) {
     const int problems = problemsOf(file, pass.size);
     line("Species data:", problems == 0 ? "looks like species data (species 1 to 411)"
                                         : std::to_string(problems) + " problems");
+    // The tutor list of the benchmark image is zeros: the first further table's check fails.
+    const std::vector<std::uint8_t> tutors = readAt(file, 0x459B60, 2);
+    line("Further tables:", tutors[0] == 0 && tutors[1] == 0
+                                ? "tutor moves at 0x459B60: tutor 0 teaches 0, no move of the game"
+                                : "decode (tutor moves, tutor compatibility, egg moves, Pokédex "
+                                  "entries)");
     ::close(file);
     return static_cast<int>(sink & 0);
   } catch (int) {

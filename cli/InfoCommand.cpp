@@ -8,6 +8,7 @@
 #include "gamedata/TableFinder.h"
 #include "platform/Windows1252.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
@@ -51,10 +52,12 @@ std::string furtherTablesCheck(OpenedRom& opened, std::size_t typeCount) {
   return checked.empty() ? "none given" : "decode (" + checked + ")";
 }
 
+// The label padded to 19 characters (UTF-8 ones counted once), with at least one space.
 void line(std::ostream& out, const char* label, const std::string& value) {
-  char padded[24];
-  std::snprintf(padded, sizeof padded, "%-19s", label);
-  out << padded << value << "\n";
+  const std::string_view text(label);
+  const auto characters = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+  out << text << std::string(characters < 19 ? 19 - characters : 1, ' ') << value << "\n";
 }
 
 // The problems of every species of a layout other than the clean one, read in its shapes: one
