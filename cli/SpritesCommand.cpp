@@ -132,6 +132,7 @@ int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostr
     // A species' four files go to the disk together, its folder synced once for them.
     const std::string stem = spriteFileStem(entry.index, entry.word);
     std::vector<PngOutput> outputs;
+    outputs.reserve(sprites.size());
     for (const Sprite& sprite : sprites)
       outputs.push_back({options.out / (stem + "-" + sprite.suffix + ".png"), &sprite.image});
     writePngFiles(outputs);
