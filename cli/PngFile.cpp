@@ -25,16 +25,17 @@ std::string pngBytes(const IndexedImage& image, const std::filesystem::path& fil
     colormap.insert(colormap.end(), {colour.red, colour.green, colour.blue,
                                      static_cast<png_byte>(image.transparent[i] ? 0 : 255)});
   }
-  png_alloc_size_t size = 0;
-  const auto write = [&](void* memory) {
-    return png_image_write_to_memory(&png, memory, &size, 0, image.pixels.data(), 0,
+  // One encoding into room for the largest file the image can give; should that fall short,
+  // libpng says the size it needs and a second one fits.
+  std::string bytes(PNG_IMAGE_PNG_SIZE_MAX(png), '\0');
+  png_alloc_size_t size = bytes.size();
+  const auto write = [&] {
+    return png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0,
                                      colormap.data()) != 0;
   };
-  std::string bytes;
-  if (write(nullptr)) {
+  if (!write() && !PNG_IMAGE_FAILED(png) && size > bytes.size()) {
     bytes.resize(size);
-    if (write(bytes.data()))
-      bytes.resize(size);
+    write();
   }
   if (PNG_IMAGE_FAILED(png)) {
     const std::string message = png.message;
@@ -42,16 +43,25 @@ std::string pngBytes(const IndexedImage& image, const std::filesystem::path& fil
     throw CliError(file, "cannot be written as PNG: " + message);
   }
   png_image_free(&png);
+  bytes.resize(size);
   return bytes;
 }
 
-void writePngFile(const std::filesystem::path& file, const IndexedImage& image) {
+void writePngFiles(const std::vector<PngOutput>& outputs) {
   // A picture of an earlier run under its own name is replaced; anything else a rename would
-  // replace that is no regular file is refused.
-  checkReplaceable(file);
-  const std::string bytes = pngBytes(image, file);
+  // replace that is no regular file is refused before any is written.
+  for (const PngOutput& output : outputs)
+    checkReplaceable(output.file);
+  std::vector<std::string> bytes;
+  bytes.reserve(outputs.size());
+  std::vector<WholeFile> files;
+  files.reserve(outputs.size());
+  for (const PngOutput& output : outputs) {
+    bytes.push_back(pngBytes(*output.image, output.file));
+    files.push_back({output.file, bytes.back(), true});
+  }
   PosixFileOpener opener;
-  writeFilesAtomically(opener, {WholeFile{file, bytes, true}});
+  writeFilesAtomically(opener, files);
 }
 
 } // namespace vendrel::cli

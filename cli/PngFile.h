@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vendrel::cli {
 
@@ -12,7 +13,13 @@ namespace vendrel::cli {
 // library refuses the image.
 std::string pngBytes(const IndexedImage& image, const std::filesystem::path& file);
 
-// Writes the PNG through a temporary file and a rename, as every output of vendrel-cli.
-void writePngFile(const std::filesystem::path& file, const IndexedImage& image);
+struct PngOutput {
+  std::filesystem::path file;
+  const IndexedImage* image;
+};
+
+// Writes the PNGs together as every output of vendrel-cli is written: each through a temporary
+// file, all on the disk before the first is renamed into place, their folder synced once.
+void writePngFiles(const std::vector<PngOutput>& outputs);
 
 } // namespace vendrel::cli

@@ -129,9 +129,13 @@ int runSprites(const SpritesOptions& options, const DataFolders& inis, std::ostr
       ++failed;
       continue;
     }
+    // A species' four files go to the disk together, its folder synced once for them.
     const std::string stem = spriteFileStem(entry.index, entry.word);
+    std::vector<PngOutput> outputs;
+    outputs.reserve(sprites.size());
     for (const Sprite& sprite : sprites)
-      writePngFile(options.out / (stem + "-" + sprite.suffix + ".png"), sprite.image);
+      outputs.push_back({options.out / (stem + "-" + sprite.suffix + ".png"), &sprite.image});
+    writePngFiles(outputs);
     progress.done(static_cast<int>(i + 1));
   }
   if (failed > 0)

@@ -145,6 +145,28 @@ TEST(Lz77, FromAFileNeverPastItsEnd) {
   }
 }
 
+// The fixture's compressor, which the benchmark's game is built with, gives streams that
+// decompress to its input, with references up to the farthest and longest.
+TEST(Lz77, CompressedFixtureStreamsDecompressToTheirInput) {
+  Bytes noise(6000);
+  unsigned state = 1;
+  for (std::size_t i = 0; i < noise.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    // Runs of noise repeated 4096 bytes later, and again 300 bytes later.
+    noise[i] = i >= 4096 && i % 700 < 40  ? noise[i - 4096]
+               : i % 500 < 30 && i >= 300 ? noise[i - 300]
+                                          : static_cast<std::uint8_t>(state >> 16);
+  }
+  const Bytes inputs[] = {{}, {7}, {1, 2}, Bytes(100, 0), {1, 2, 3, 1, 2, 3, 1, 2, 3, 4}, noise};
+  for (const Bytes& input : inputs) {
+    SCOPED_TRACE(input.size());
+    const Bytes stream = lz77Compressed(input);
+    EXPECT_EQ(decompressLz77(stream, anyLz77Length, "test"), input);
+  }
+  EXPECT_LT(lz77Compressed(Bytes(100, 0)).size(), 20u);
+  EXPECT_LT(lz77Compressed(noise).size(), lz77Literals(noise).size() - 300);
+}
+
 // A tile of 32 bytes: byte b holds the pixels (2 * (b % 4), b / 4) and the one right of it,
 // the left one in the low nibble.
 TEST(SpritePicture, TilesFillEightPerRowFramesStackDownwards) {
