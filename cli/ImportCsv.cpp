@@ -160,15 +160,16 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     if (sheet->rows == SheetRows::PerSlot) {
       const std::optional<std::uint32_t> given =
           number(cellAt(keyColumn), nullptr, nullptr, 1, static_cast<std::uint32_t>(sheet->slots()),
-                 0, "slot", where(keyColumn));
+                 noValue, "slot", where(keyColumn));
       if (!given)
         continue;
       slot = static_cast<int>(*given) - 1;
       keyPart = *given;
     }
     if (sheet->rows == SheetRows::PerListEntry) {
-      const std::optional<std::uint32_t> given = number(
-          cellAt(keyColumn), nullptr, nullptr, 1, longestLearnset, 0, "position", where(keyColumn));
+      const std::optional<std::uint32_t> given =
+          number(cellAt(keyColumn), nullptr, nullptr, 1, longestLearnset, noValue, "position",
+                 where(keyColumn));
       if (!given)
         continue;
       position = *given;

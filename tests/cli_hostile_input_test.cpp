@@ -177,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "25,SPECIES25,1,Level,30,26\r\n"}},
                 {"evolutions.csv"},
                 "evolutions.csv: row 3: species 25, evolution slot 1, is given twice"},
+        // Slot 0 and position 0 name no entry; taken as "what the ROM holds", slot 0 once
+        // wrote the entry before the species' block.
+        Hostile{"evolution_slot_zero",
+                {{"evolutions.csv", evolutions + "25,SPECIES25,0,Level,20,26\r\n"}},
+                {"evolutions.csv"},
+                "evolutions.csv: row 2, column \"Slot\": \"0\" is not a slot from 1 to 5"},
+        Hostile{"learnset_position_zero",
+                {{"learnsets.csv", learnsets + "25,SPECIES25,0,1,1\r\n"}},
+                {"learnsets.csv"},
+                "learnsets.csv: row 2, column \"Position\": \"0\" is not a position from 1 to"},
         Hostile{"learnset_position_twice",
                 {{"learnsets.csv", learnsets + "25,SPECIES25,1,1,1\r\n25,SPECIES25,1,2,2\r\n"}},
                 {"learnsets.csv"},
