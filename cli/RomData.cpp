@@ -101,9 +101,9 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
 
 void refuseOtherLayout(const OpenedRom& opened, std::string_view command) {
   if (!opened.layout.isClean())
-    throw CliError(opened.path,
-                   std::string(command) + " reads the clean layout only, and this ROM's is " +
-                       layoutText(opened.layout) + "; info and the JSON export read it");
+    throw CliError(opened.path, std::string(command) +
+                                    " reads the clean layout only, and this ROM's is " +
+                                    layoutText(opened.layout) + "; info and export read it");
 }
 
 void warnOfFoundTables(const OpenedRom& opened, std::ostream& err) {

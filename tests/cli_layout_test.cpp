@@ -119,7 +119,6 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   }
   const std::string named = rom.string() + ": ";
   const std::vector<std::vector<std::string>> commands = {
-      {"export", rom.string(), "--format", "csv", "--out", sheets.string()},
       {"diff", rom.string(), rom.string()},
       {"import", rom.string(), (folder / "none.csv").string(), "--in-place"},
       {"report", rom.string(), "--out", (folder / "page.html").string()}};
@@ -127,17 +126,30 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
     SCOPED_TRACE(command.front());
     const CliRun run = cli(command);
     EXPECT_NE(run.status, 0);
-    const std::string what = command.size() > 2 && command[2] == "--format"
-                                 ? command.front() + " --format csv"
-                                 : command.front();
-    EXPECT_NE(run.err.find(named + what + " reads the clean layout only"), std::string::npos)
+    EXPECT_NE(run.err.find(named + command.front() + " reads the clean layout only"),
+              std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and the JSON export read it"),
+    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and export read it"),
               std::string::npos)
         << run.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(sheets));
   EXPECT_EQ(readFileBytes(rom), bytes);
+}
+
+// The lines of a CSV file that begin with `start`.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind(start, 0) == 0)
+      lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    at = end + 1;
+  }
+  return lines;
 }
 
 // The number a JSON member holds: a plain number, a coded {"value": n}, or a flag.
@@ -145,6 +157,62 @@ std::uint32_t jsonNumber(const nlohmann::json& member) {
   if (member.is_boolean())
     return member.get<bool>() ? 1 : 0;
   return member.is_object() ? member["value"].get<std::uint32_t>() : member.get<std::uint32_t>();
+}
+
+// The CSV sheets of another layout hold what its JSON export does: as many evolution slots as
+// the layout has with the fourth halfword, every base-stats field (the hidden ability), every
+// learnset entry as a level/move row, and one TM/HM column per entry of the TM move list named
+// by its move.
+TEST_P(Layouts, CsvSheetsHoldEveryFieldOfTheLayout) {
+  if (GetParam().clean)
+    GTEST_SKIP() << "the clean layout's sheets are those of every clean ROM";
+  const std::filesystem::path sheets = folder / "sheets";
+  const CliRun exported = cli({"export", rom.string(), "--format", "csv", "--out", sheets});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CliRun json = cli({"export", rom.string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  const nlohmann::json& layout = document["game"]["layout"];
+  const nlohmann::json& species = document["species"];
+  const std::string evolutions = fileText(sheets / "evolutions.csv");
+  const std::string learnsets = fileText(sheets / "learnsets.csv");
+  const std::string stats = fileText(sheets / "species.csv");
+  const std::string tmHm = fileText(sheets / "tmhm.csv");
+  EXPECT_EQ(linesStarting(evolutions, "ID,").front(),
+            "ID,Name,Slot,Method,Parameter,Target,Bytes 6-7");
+  const auto slots = layout["evolutionsPerSpecies"].get<std::size_t>();
+  const std::vector<std::string> eeveeRows = linesStarting(evolutions, "133,");
+  ASSERT_EQ(eeveeRows.size(), slots);
+  const std::string& last = eeveeRows.back();
+  EXPECT_EQ(last.substr(last.rfind(',') + 1),
+            std::to_string(jsonNumber(species[132]["evolutions"][slots - 1]["bytes6To7"])));
+  EXPECT_EQ(linesStarting(stats, "ID,").front().find(",Hidden ability") != std::string::npos,
+            layout["hiddenAbility"].get<bool>());
+  std::string header = "ID,Name";
+  for (const nlohmann::json& machine : document["machines"]) {
+    const nlohmann::json& move = machine["move"];
+    header.append(",").append(machine["key"].get<std::string>()).append(" ");
+    header.append(move.contains("name") ? move["name"].get<std::string>()
+                                        : std::to_string(jsonNumber(move)));
+  }
+  if (!document["machines"].empty()) {
+    EXPECT_EQ(linesStarting(tmHm, "ID,").front(), header);
+  }
+  // Every species' learnset, one row per entry with the JSON document's level.
+  for (const nlohmann::json& entry : species) {
+    const std::string id = std::to_string(entry["id"].get<int>()) + ",";
+    const nlohmann::json& moves = entry["learnset"]["moves"];
+    const std::vector<std::string> rows = linesStarting(learnsets, id);
+    ASSERT_EQ(rows.size(), moves.size()) << id;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      std::string cells = ",";
+      cells.append(std::to_string(row + 1)).append(",");
+      cells.append(std::to_string(moves[row]["level"].get<int>())).append(",");
+      ASSERT_NE(rows[row].find(cells), std::string::npos) << rows[row];
+    }
+  }
+  EXPECT_EQ(linesStarting(stats, "").size(), species.size() + 1);
+  EXPECT_EQ(linesStarting(tmHm, "").size(), species.size() + 1);
 }
 
 // The JSON export of an expanded image names its layout and holds every field of every species
