@@ -1,5 +1,6 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/LayoutDiff.h"
 #include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
@@ -12,44 +13,11 @@
 
 namespace vendrel::cli {
 
-int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
-            std::ostream& err) {
-  OpenedRom a = openRom(options.a, inis);
-  OpenedRom b = openRom(options.b, inis);
-  refuseOtherLayout(a, "diff");
-  refuseOtherLayout(b, "diff");
-  noteFoundByStructure(a, err);
-  noteFoundByStructure(b, err);
-  warnOfFoundTables(a, err);
-  warnOfFoundTables(b, err);
-  if (a.game.header.gameCode != b.game.header.gameCode ||
-      a.game.header.version != b.game.header.version)
-    throw CliError(options.b, "is another game or version (" + b.game.header.gameCode +
-                                  " version " + std::to_string(unsigned{b.game.header.version}) +
-                                  ") than \"" + options.a.string() + "\" (" +
-                                  a.game.header.gameCode + " version " +
-                                  std::to_string(unsigned{a.game.header.version}) + ")");
-  // Values are named as A names them; a species' own name is compared too.
-  const GameNames names = namesFor(a, inis, options.names == "rom");
-  const GameNames namesB = namesFor(b, inis, options.names == "rom");
-  const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
-  const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
-  std::vector<SpeciesChanges> changes;
-  NamedRomReads readsA(a), readsB(b);
-  for (std::size_t i = 0; i < speciesA.size(); ++i) {
-    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
-    const std::string nameB = speciesName(namesB, speciesA[i].id);
-    if (nameB != changed.name)
-      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
-    if (changed.pointer)
-      changed.pointer->listBytes =
-          differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
-    if (!changed.empty())
-      changes.push_back(std::move(changed));
-  }
-  const OtherBytes other =
-      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
+namespace {
 
+// The changes as text or as one JSON document; exit 1 when there is any.
+int writeDiff(const DiffOptions& options, const std::vector<SpeciesChanges>& changes,
+              const OtherBytes& other, std::ostream& out) {
   if (options.format == "json") {
     nlohmann::ordered_json document;
     document["a"] = options.a.string();
@@ -67,6 +35,50 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
         << "\n";
   }
   return changes.empty() && other.bytes == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
+            std::ostream& err) {
+  OpenedRom a = openRom(options.a, inis);
+  OpenedRom b = openRom(options.b, inis);
+  noteFoundByStructure(a, err);
+  noteFoundByStructure(b, err);
+  warnOfFoundTables(a, err);
+  warnOfFoundTables(b, err);
+  if (a.game.header.gameCode != b.game.header.gameCode ||
+      a.game.header.version != b.game.header.version)
+    throw CliError(options.b, "is another game or version (" + b.game.header.gameCode +
+                                  " version " + std::to_string(unsigned{b.game.header.version}) +
+                                  ") than \"" + options.a.string() + "\" (" +
+                                  a.game.header.gameCode + " version " +
+                                  std::to_string(unsigned{a.game.header.version}) + ")");
+  // Values are named as A names them; a species' own name is compared too.
+  const GameNames names = namesFor(a, inis, options.names == "rom");
+  const GameNames namesB = namesFor(b, inis, options.names == "rom");
+  if (!a.layout.isClean() || !b.layout.isClean()) {
+    const LayoutChanges changes = diffLayouts(a, b, names, namesB, options.all);
+    return writeDiff(options, changes.species, changes.other, out);
+  }
+  const std::vector<SpeciesRecord> speciesA = readAllSpecies(a, options.all);
+  const std::vector<SpeciesRecord> speciesB = readAllSpecies(b, options.all);
+  std::vector<SpeciesChanges> changes;
+  NamedRomReads readsA(a), readsB(b);
+  for (std::size_t i = 0; i < speciesA.size(); ++i) {
+    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
+    const std::string nameB = speciesName(namesB, speciesA[i].id);
+    if (nameB != changed.name)
+      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
+    if (changed.pointer)
+      changed.pointer->listBytes =
+          differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
+    if (!changed.empty())
+      changes.push_back(std::move(changed));
+  }
+  const OtherBytes other =
+      diffOtherBytes(readsA, readsB, speciesTableRanges(a.game, speciesA, speciesB));
+  return writeDiff(options, changes, other, out);
 }
 
 RegisteredCommand registerDiff(CLI::App& app) {

@@ -1,7 +1,7 @@
 // vendrel-cli over FireRed images of other layouts: info names each layout and checks its
-// species in their own shapes, the JSON export reads every field of every species in them, the
-// commands that read the clean records only refuse the others, naming the layout, and a 16 MiB
-// hack of the clean layout reads and round-trips as any.
+// species in their own shapes, export (JSON and CSV) and diff read every field of every species
+// in them, the commands that read the clean records only refuse the others, naming the layout,
+// and a 16 MiB hack of the clean layout reads and round-trips as any.
 
 #include "gamedata/RomLayout.h"
 #include "tests/fixture/CliRun.h"
@@ -94,8 +94,9 @@ TEST_P(Layouts, InfoNamesTheLayoutAndChecksItsSpecies) {
       << info.out;
 }
 
-// Another layout is never read in the clean records' shapes: each command says so, naming the
-// file and the layout, and writes nothing. The clean hack's export reads Bulbasaur's level and
+// Another layout is never read in the clean records' shapes: each command that reads only
+// those says so, naming the file and the layout, and writes nothing; diff finds an image the
+// same as itself. The clean hack's export reads Bulbasaur's level and
 // an import of it gives the same bytes.
 TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   const LayoutRow& row = GetParam();
@@ -119,7 +120,6 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   }
   const std::string named = rom.string() + ": ";
   const std::vector<std::vector<std::string>> commands = {
-      {"diff", rom.string(), rom.string()},
       {"import", rom.string(), (folder / "none.csv").string(), "--in-place"},
       {"report", rom.string(), "--out", (folder / "page.html").string()}};
   for (const std::vector<std::string>& command : commands) {
@@ -133,6 +133,7 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
               std::string::npos)
         << run.err;
   }
+  EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
   EXPECT_EQ(readFileBytes(rom), bytes);
 }
 
@@ -284,6 +285,78 @@ TEST(ExpandedExport, EveryFieldOfEverySpeciesAsTheImageHoldsIt) {
       for (const Field& field : tutorFieldsOf(fields))
         ASSERT_EQ(jsonNumber(json["tutor"][std::string(field.key)]), decodeField(field, tutor));
     }
+  }
+}
+
+// Species 1's fields that only another layout has, each changed where the game reads it:
+// evolution slot 10's target (8-slot layouts: slot 8), slot 1's fourth halfword, the first
+// learnset entry's level, TM101, tutor bit 71 and the hidden ability.
+struct NewFieldEdit {
+  const char* record;
+  const char* field;
+};
+
+std::vector<NewFieldEdit> editNewFields(ExpandedRom& made) {
+  RomImage& image = made.rom.image;
+  const ExpandedShape& shape = made.shape;
+  const int lastSlot = shape.evolutions >= 10 ? 10 : shape.evolutions;
+  const std::int64_t block = made.at.evolutions + std::int64_t{8} * shape.evolutions;
+  image.setWord(block + 8 * (lastSlot - 1) + 4, 3);
+  image.setWord(block + 6, 7);
+  const std::int64_t entry = made.learnsetStarts[1];
+  image.set(entry + 2, {9});
+  const std::int64_t tmHm = made.at.tmHm + shape.tmHmRow;
+  image.set(tmHm + 12, {static_cast<std::uint8_t>(image.at(tmHm + 12) ^ 0x10)});
+  const std::int64_t tutor = made.at.tutor + shape.tutorRow;
+  image.set(tutor + 8, {static_cast<std::uint8_t>(image.at(tutor + 8) ^ 0x40)});
+  const std::int64_t stats = made.at.baseStats + 28;
+  image.set(stats + 0x1A, {static_cast<std::uint8_t>(image.at(stats + 0x1A) + 1)});
+  static const std::string lastEvolution[] = {"evolution 8", "evolution 10"};
+  return {{lastEvolution[lastSlot == 10 ? 1 : 0].c_str(), "target"},
+          {"evolution 1", "bytes6To7"},
+          {"tmhm", "TM101"},
+          {"tutor", "tutor071"},
+          {"baseStats", "ability3"}};
+}
+
+// diff compares two ROMs of one layout field by field: an image against itself finds nothing;
+// against a copy with each new field changed it names each field, the learnset change, and no
+// other byte.
+TEST(ExpandedDiff, EveryNewFieldChangedIsNamed) {
+  const struct {
+    const char* what;
+    ExpandedShape shape;
+  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ExpandedRom made = expandedFireRed(row.shape);
+    writeCliInis(folder / "inis", made.rom.tables, &made.rom.names, "BPRE");
+    const std::filesystem::path a = made.rom.image.writeTo(folder / "a.gba");
+    const CliRun same = runCli({"diff", a.string(), a.string()}, folder / "inis");
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_NE(same.out.find("0 other bytes differ"), std::string::npos) << same.out;
+    const std::vector<NewFieldEdit> edits = editNewFields(made);
+    const std::filesystem::path b = made.rom.image.writeTo(folder / "b.gba");
+    const CliRun text = runCli({"diff", a.string(), b.string()}, folder / "inis");
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("0 other bytes differ"), std::string::npos) << text.out;
+    const CliRun json =
+        runCli({"diff", a.string(), b.string(), "--format", "json"}, folder / "inis");
+    ASSERT_EQ(json.status, 1) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["species"].size(), 1u) << json.out;
+    const nlohmann::json& changed = document["species"][0];
+    EXPECT_EQ(changed["id"], 1);
+    ASSERT_EQ(changed["fields"].size(), edits.size()) << changed.dump();
+    for (const NewFieldEdit& edit : edits) {
+      bool found = false;
+      for (const nlohmann::json& field : changed["fields"])
+        found = found || (field["record"] == edit.record && field["field"] == edit.field);
+      EXPECT_TRUE(found) << edit.record << " " << edit.field << ": " << changed.dump();
+    }
+    EXPECT_EQ(changed["learnset"]["removed"][0]["level"], 1);
+    EXPECT_EQ(changed["learnset"]["added"][0]["level"], 9);
   }
 }
 
