@@ -120,7 +120,6 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   }
   const std::string named = rom.string() + ": ";
   const std::vector<std::vector<std::string>> commands = {
-      {"import", rom.string(), (folder / "none.csv").string(), "--in-place"},
       {"report", rom.string(), "--out", (folder / "page.html").string()}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
@@ -358,6 +357,53 @@ TEST(ExpandedDiff, EveryNewFieldChangedIsNamed) {
     EXPECT_EQ(changed["learnset"]["removed"][0]["level"], 1);
     EXPECT_EQ(changed["learnset"]["added"][0]["level"], 9);
   }
+}
+
+// import writes the JSON export of another layout in place: an image's own document gives the
+// same bytes, and the document of a copy with each new field changed, imported into the
+// original, gives the copy's bytes: each field written where the game reads it, the 3- and
+// 4-byte lists in their own format.
+TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
+  const struct {
+    const char* what;
+    ExpandedShape shape;
+  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ExpandedRom made = expandedFireRed(row.shape);
+    const std::filesystem::path inis = folder / "inis";
+    writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+    const std::filesystem::path a = made.rom.image.writeTo(folder / "a.gba");
+    editNewFields(made);
+    const std::filesystem::path b = made.rom.image.writeTo(folder / "b.gba");
+    for (const std::filesystem::path& source : {a, b}) {
+      const std::filesystem::path document = folder / (source.stem().string() + ".json");
+      ASSERT_EQ(runCli({"export", source.string(), "--out", document.string()}, inis).status, 0);
+      const std::filesystem::path result = folder / ("from-" + source.stem().string() + ".gba");
+      const CliRun imported =
+          runCli({"import", a.string(), document.string(), "--out", result.string()}, inis);
+      ASSERT_EQ(imported.status, 0) << imported.err;
+      EXPECT_EQ(readFileBytes(result), readFileBytes(source)) << source;
+    }
+  }
+}
+
+// The eight-evolution layout's own document imports to the same bytes, in place too.
+TEST(ExpandedImport, EightEvolutionsRoundTripInPlace) {
+  TempFolder folder;
+  const SpeciesRom made = eightEvolutionsFireRed();
+  writeCliInis(folder / "inis", made.tables, &made.names, "BPRE");
+  const std::filesystem::path rom = made.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path document = folder / "hack.json";
+  ASSERT_EQ(runCli({"export", rom.string(), "--out", document.string()}, folder / "inis").status,
+            0);
+  const CliRun imported =
+      runCli({"import", rom.string(), document.string(), "--in-place"}, folder / "inis");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("0 species changed, 0 bytes"), std::string::npos) << imported.out;
+  EXPECT_EQ(readFileBytes(rom), bytes);
 }
 
 // An eight-evolution table moved in a 16 MiB file: every species has eight slots, read where the
