@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <functional>
 
 namespace vendrel {
@@ -386,6 +387,56 @@ TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
       ASSERT_EQ(imported.status, 0) << imported.err;
       EXPECT_EQ(readFileBytes(result), readFileBytes(source)) << source;
     }
+  }
+}
+
+// An import into another layout that cannot be written in place stops before any byte: a list
+// that grows past its place, --repoint, CSV sheets, a value that does not fit its field.
+TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
+  TempFolder folder;
+  const ExpandedRom made = expandedFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path rom = made.rom.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path exported = folder / "hack.json";
+  ASSERT_EQ(runCli({"export", rom.string(), "--out", exported.string()}, inis).status, 0);
+  const nlohmann::json document = nlohmann::json::parse(fileText(exported));
+  const auto edited = [&](const std::string& name, const auto& change) {
+    nlohmann::json copy = document;
+    change(copy["species"][0]);
+    const std::filesystem::path file = folder / name;
+    std::ofstream(file) << copy.dump();
+    return file.string();
+  };
+  const std::string grown = edited("grown.json", [](nlohmann::json& species) {
+    species["learnset"]["moves"].push_back({{"level", 60}, {"move", 5}});
+  });
+  const std::string wide = edited(
+      "wide.json", [](nlohmann::json& species) { species["evolutions"][9]["target"] = 70000; });
+  ASSERT_EQ(
+      runCli({"export", rom.string(), "--format", "csv", "--out", (folder / "sheets").string()},
+             inis)
+          .status,
+      0);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } rows[] = {
+      {{grown, "--in-place"}, "species 1: the learnset cannot be written where it lies"},
+      {{grown, "--in-place", "--repoint"},
+       "--repoint does not move learnsets in this ROM's layout"},
+      {{(folder / "sheets" / "species.csv").string(), "--in-place"}, "is no JSON document"},
+      {{wide, "--in-place"}, "evolution 10 target 70000 does not fit the field"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::vector<std::string> arguments = {"import", rom.string()};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const CliRun run = runCli(arguments, inis);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(readFileBytes(rom), bytes);
   }
 }
 
