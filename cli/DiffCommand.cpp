@@ -1,6 +1,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/FurtherDiff.h"
+#include "cli/LayoutDiff.h"
 #include "cli/LocatedGame.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesChoice.h"
@@ -14,12 +15,39 @@
 
 namespace vendrel::cli {
 
+namespace {
+
+// The changes as text or as one JSON document; exit 1 when there is any.
+// withOther: the bytes outside the species tables were compared (not for chosen species).
+int writeDiff(const DiffOptions& options, const std::vector<SpeciesChanges>& changes,
+              const OtherBytes& other, bool withOther, std::ostream& out) {
+  if (options.format == "json") {
+    nlohmann::ordered_json document;
+    document["a"] = options.a.string();
+    document["b"] = options.b.string();
+    document["species"] = nlohmann::ordered_json::array();
+    for (const SpeciesChanges& changed : changes)
+      document["species"].push_back(changesJson(changed));
+    if (withOther)
+      document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
+    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  } else {
+    for (const SpeciesChanges& changed : changes)
+      out << changesText(changed) << "\n";
+    if (withOther)
+      out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
+          << " outside the species tables, in " << other.runs
+          << (other.runs == 1 ? " run" : " runs") << "\n";
+  }
+  return changes.empty() && other.bytes == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
             std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
   OpenedRom b = openRom(options.b, inis);
-  refuseOtherLayout(a, "diff");
-  refuseOtherLayout(b, "diff");
   noteFoundByStructure(a, err);
   noteFoundByStructure(b, err);
   warnOfFoundTables(a, err);
@@ -34,6 +62,10 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   // Values are named as A names them; a species' own name is compared too.
   const GameNames names = namesFor(a, inis, options.names == "rom");
   const GameNames namesB = namesFor(b, inis, options.names == "rom");
+  if (!a.layout.isClean() || !b.layout.isClean()) {
+    const LayoutChanges changes = diffLayouts(a, b, names, namesB, options.all);
+    return writeDiff(options, changes.species, changes.other, true, out);
+  }
   const bool chosen = !options.species.empty();
   const std::vector<int> ids =
       chosen ? chosenSpecies(options.species, names, options.a) : std::vector<int>();
@@ -79,26 +111,7 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
         ranges.push_back(range);
     other = diffOtherBytes(readsA, readsB, std::move(ranges));
   }
-
-  if (options.format == "json") {
-    nlohmann::ordered_json document;
-    document["a"] = options.a.string();
-    document["b"] = options.b.string();
-    document["species"] = nlohmann::ordered_json::array();
-    for (const SpeciesChanges& changed : changes)
-      document["species"].push_back(changesJson(changed));
-    if (!chosen)
-      document["otherBytes"] = {{"bytes", other.bytes}, {"runs", other.runs}};
-    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  } else {
-    for (const SpeciesChanges& changed : changes)
-      out << changesText(changed) << "\n";
-    if (!chosen)
-      out << other.bytes << (other.bytes == 1 ? " other byte differs" : " other bytes differ")
-          << " outside the species tables, in " << other.runs
-          << (other.runs == 1 ? " run" : " runs") << "\n";
-  }
-  return changes.empty() && other.bytes == 0 ? 0 : 1;
+  return writeDiff(options, changes, other, !chosen, out);
 }
 
 RegisteredCommand registerDiff(CLI::App& app) {

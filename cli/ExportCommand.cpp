@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ExportDocument.h"
 #include "cli/FurtherSheets.h"
+#include "cli/LayoutCsv.h"
 #include "cli/LayoutExport.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
@@ -97,7 +98,8 @@ std::vector<WholeFile> exportTargets(const ExportOptions& options, const CsvFile
   return targets;
 }
 
-// The JSON document of another layout than the clean one, each species read in its shapes.
+// The JSON document or CSV sheets of another layout than the clean one, each species read in
+// its shapes.
 int exportLayout(const ExportOptions& options, OpenedRom& opened, const GameNames& names,
                  std::ostream& out, FileOpener& opener) {
   if (!opened.layout.refusals.empty())
@@ -107,6 +109,13 @@ int exportLayout(const ExportOptions& options, OpenedRom& opened, const GameName
     crc = fileCrc32(*opened.rom);
   } catch (const GameDataError& error) {
     throw CliError(opened.path, error.what());
+  }
+  if (options.format == "csv") {
+    const CsvFiles files = layoutExportCsv(opened, names, options.all);
+    makeFolder(options.out);
+    const std::string game = gameCsv(opened, crc);
+    writeFilesAtomically(opener, exportTargets(options, &files, game, {}));
+    return 0;
   }
   const std::string text = layoutExportJson(opened, crc, names, options.all)
                                .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
@@ -135,8 +144,6 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   if (!options.out.empty())
     exportTargets(options, nullptr, {}, {});
   OpenedRom opened = openRom(options.rom, inis);
-  if (options.format == "csv")
-    refuseOtherLayout(opened, "export --format csv");
   noteFoundByStructure(opened, err);
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");

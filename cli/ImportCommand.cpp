@@ -8,6 +8,7 @@
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
+#include "cli/LayoutImport.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
@@ -207,6 +208,58 @@ void addFurtherPlan(ImportPlan& plan, const FurtherEditor& further, OpenedRom& o
 
 } // namespace
 
+namespace {
+
+// The import of JSON documents into a ROM of another layout than the clean one: every record
+// and learnset written in place with its size, through the same guarded writes.
+int importLayout(const ImportOptions& options, OpenedRom& opened, const FileState& romRead,
+                 std::ostream& out, std::ostream& err, FileOpener& opener) {
+  if (options.repoint)
+    throw CliError(options.rom, "--repoint does not move learnsets in this ROM's layout (" +
+                                    layoutText(opened.layout) +
+                                    "); import writes each list where it lies");
+  std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
+  for (const std::filesystem::path& input : options.files) {
+    std::error_code error;
+    const std::string text =
+        std::filesystem::is_directory(input, error) ? std::string() : readInputFile(input);
+    if (!looksLikeJson(input, text))
+      throw CliError(input, "is no JSON document; this ROM's layout (" + layoutText(opened.layout) +
+                                ") is imported from the JSON export only so far");
+    documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(opened.layout)));
+  }
+  const LayoutImport plan = planLayoutImport(opened, documents);
+  if (!plan.problems.empty()) {
+    for (const std::string& problem : plan.problems)
+      err << "vendrel-cli: " << problem << "\n";
+    err << "vendrel-cli: " << options.rom.string() << ": nothing written, "
+        << plural(plan.problems.size(), "problem", "problems") << " in the import\n";
+    return 2;
+  }
+  std::string done;
+  if (options.dryRun) {
+    done = "dry run, nothing written";
+  } else if (!options.out.empty()) {
+    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, plan.bytes,
+                     options.overwrite);
+    done = "written to " + options.out.string();
+  } else if (plan.bytes.empty()) {
+    done = "nothing to write";
+  } else {
+    const InPlaceWrite written =
+        writeInPlace(opener, *opened.rom, options.rom, plan.bytes, !options.noBackup, err);
+    done = "written in place" +
+           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
+    if (!written.unprotected.empty())
+      done += "\n" + written.unprotected;
+  }
+  out << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
+      << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";
+  return 0;
+}
+
+} // namespace
+
 int runImport(const ImportOptions& options, const DataFolders& inis, std::ostream& out,
               std::ostream& err) {
   PosixFileOpener opener;
@@ -235,7 +288,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   const FileState romRead = fileState(options.rom);
   OpenedRom opened = openRom(options.rom, inis);
   refuseFoundByStructure(opened, inis);
-  refuseOtherLayout(opened, "import");
+  if (!opened.layout.isClean())
+    return importLayout(options, opened, romRead, out, err, opener);
   // Nothing is planned for a ROM whose tables the game reads from more than one place.
   const std::vector<std::string> refusals = opened.found.refusals();
   if (!refusals.empty()) {

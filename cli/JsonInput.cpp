@@ -72,9 +72,9 @@ private:
     return text;
   }
   bool count() {
-    if (++values_ <= mostJsonValues)
+    if (++values_ <= mostValues)
       return true;
-    problem = pointer() + ": the document holds more than " + std::to_string(mostJsonValues) +
+    problem = pointer() + ": the document holds more than " + std::to_string(mostValues) +
               " values and keys, far more than an export of every species";
     return false;
   }
@@ -106,6 +106,9 @@ private:
 
   std::vector<Level> levels_;
   std::size_t values_ = 0;
+
+public:
+  std::size_t mostValues = mostJsonValues;
 };
 
 } // namespace
@@ -117,8 +120,10 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
   return parent + "/" + shownText(escaped);
 }
 
-Json parseJsonInput(const std::filesystem::path& file, const std::string& text) {
+Json parseJsonInput(const std::filesystem::path& file, const std::string& text,
+                    std::size_t mostValues) {
   StructureCheck check;
+  check.mostValues = mostValues;
   if (!Json::sax_parse(text, &check)) {
     if (check.problem)
       throw CliError(file, *check.problem);

@@ -18,9 +18,10 @@ inline constexpr std::size_t mostJsonValues = 1'000'000;
 std::string jsonPointer(const std::string& parent, std::string_view key);
 
 // Parses the document the user named. Throws CliError naming the file when the text is no
-// JSON, nests deeper than deepestJsonNesting, holds more than mostJsonValues or gives one key
+// JSON, nests deeper than deepestJsonNesting, holds more than mostValues or gives one key
 // twice in an object, naming the JSON Pointer of the place. The depth is checked before any value
 // is built, without recursion.
-nlohmann::json parseJsonInput(const std::filesystem::path& file, const std::string& text);
+nlohmann::json parseJsonInput(const std::filesystem::path& file, const std::string& text,
+                              std::size_t mostValues = mostJsonValues);
 
 } // namespace vendrel::cli

@@ -95,8 +95,8 @@ Json speciesJson(const GameNames& names, const RomLayout& layout, const LayoutSp
   return json;
 }
 
-// The species and move names of every record of the layout, read again with its counts where
-// the names came from the ROM.
+} // namespace
+
 GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
                       const GameNames& names) {
   GameNames all = names;
@@ -122,7 +122,11 @@ GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
   return all;
 }
 
-} // namespace
+LayoutTableStarts layoutStarts(OpenedRom& opened) {
+  LayoutTableStarts starts = readerStarts(pointedStarts(*opened.rom, opened.game), opened.game);
+  starts.starts = opened.game.starts;
+  return starts;
+}
 
 Json layoutExportJson(OpenedRom& opened, std::uint32_t crc, const GameNames& listed, bool all) {
   const RomLayout& layout = opened.layout;
@@ -152,9 +156,7 @@ Json layoutExportJson(OpenedRom& opened, std::uint32_t crc, const GameNames& lis
   for (std::size_t machine = 0; machine < layout.tmMoves.size() && machine < tmHm.size(); ++machine)
     machines.push_back({{"key", tmHm[machine].key},
                         {"move", valueJson(names, moveField, layout.tmMoves[machine])}});
-  // The tables where the game reads them; the tutor rows where the game points to them.
-  LayoutTableStarts starts = readerStarts(pointedStarts(*opened.rom, opened.game), opened.game);
-  starts.starts = opened.game.starts;
+  const LayoutTableStarts starts = layoutStarts(opened);
   Json& list = document["species"] = Json::array();
   try {
     for (int id = all ? 0 : 1; id < layout.speciesCount; ++id)

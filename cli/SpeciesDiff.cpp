@@ -24,31 +24,18 @@ void compareFields(std::span<const Field> fields, const std::string& record, Val
   }
 }
 
-// The moves of a learnset that the other does not keep in the same order: the words outside
-// a longest common subsequence.
+// The words of the two learnsets as a diff shows them, compared by diffLearnsetMoves.
 void diffLearnsets(const GameNames& names, const std::vector<std::uint16_t>& a,
                    const std::vector<std::uint16_t>& b, SpeciesChanges& changes) {
-  const std::size_t n = a.size(), m = b.size();
-  std::vector<std::vector<std::uint16_t>> common(n + 1, std::vector<std::uint16_t>(m + 1, 0));
-  for (std::size_t i = n; i-- > 0;)
-    for (std::size_t j = m; j-- > 0;)
-      common[i][j] = a[i] == b[j] ? static_cast<std::uint16_t>(common[i + 1][j + 1] + 1)
-                                  : std::max(common[i + 1][j], common[i][j + 1]);
-  const auto move = [&](std::uint16_t word) {
-    return LearnsetMove{learnsetLevel(word),
-                        valueCell(names, learnsetWordFields[1], learnsetMove(word))};
+  const auto moves = [&](const std::vector<std::uint16_t>& words) {
+    std::vector<LearnsetMove> list;
+    list.reserve(words.size());
+    for (const std::uint16_t word : words)
+      list.push_back(LearnsetMove{learnsetLevel(word),
+                                  valueCell(names, learnsetWordFields[1], learnsetMove(word))});
+    return list;
   };
-  std::size_t i = 0, j = 0;
-  while (i < n || j < m) {
-    if (i < n && j < m && a[i] == b[j]) {
-      ++i;
-      ++j;
-    } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
-      changes.added.push_back(move(b[j++]));
-    } else {
-      changes.removed.push_back(move(a[i++]));
-    }
-  }
+  diffLearnsetMoves(moves(a), moves(b), changes);
 }
 
 // Where a learnset pointer leads: the file offset, or the pointer itself when it is no
@@ -64,6 +51,27 @@ nlohmann::ordered_json offsetJson(std::uint32_t pointer) {
 }
 
 } // namespace
+
+void diffLearnsetMoves(std::span<const LearnsetMove> a, std::span<const LearnsetMove> b,
+                       SpeciesChanges& changes) {
+  const std::size_t n = a.size(), m = b.size();
+  std::vector<std::vector<std::uint16_t>> common(n + 1, std::vector<std::uint16_t>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      common[i][j] = a[i] == b[j] ? static_cast<std::uint16_t>(common[i + 1][j + 1] + 1)
+                                  : std::max(common[i + 1][j], common[i][j + 1]);
+  std::size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && a[i] == b[j]) {
+      ++i;
+      ++j;
+    } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
+      changes.added.push_back(b[j++]);
+    } else {
+      changes.removed.push_back(a[i++]);
+    }
+  }
+}
 
 SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const SpeciesRecord& b) {
   SpeciesChanges changes;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ struct FieldChange {
 struct LearnsetMove {
   std::uint32_t level;
   std::string move;
+  friend bool operator==(const LearnsetMove&, const LearnsetMove&) = default;
 };
 
 // A learnset pointer that differs: where each points, and how many bytes of the lists behind
@@ -44,6 +46,11 @@ struct SpeciesChanges {
     return fields.empty() && added.empty() && removed.empty() && !pointer && unreadable.empty();
   }
 };
+
+// The moves of learnset b that a does not keep in the same order (added) and those of a that b
+// does not (removed): the entries outside a longest common subsequence.
+void diffLearnsetMoves(std::span<const LearnsetMove> a, std::span<const LearnsetMove> b,
+                       SpeciesChanges& changes);
 
 // The changes of one species; a learnset pointer that differs comes with listBytes 0, which
 // the caller counts with learnsetListRanges.

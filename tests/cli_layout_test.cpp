@@ -1,7 +1,7 @@
 // vendrel-cli over FireRed images of other layouts: info names each layout and checks its
-// species in their own shapes, the JSON export reads every field of every species in them, the
-// commands that read the clean records only refuse the others, naming the layout, and a 16 MiB
-// hack of the clean layout reads and round-trips as any.
+// species in their own shapes, export (JSON and CSV) and diff read every field of every species
+// in them, the commands that read the clean records only refuse the others, naming the layout,
+// and a 16 MiB hack of the clean layout reads and round-trips as any.
 
 #include "gamedata/RomLayout.h"
 #include "tests/fixture/CliRun.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <functional>
 
 namespace vendrel {
@@ -94,8 +95,9 @@ TEST_P(Layouts, InfoNamesTheLayoutAndChecksItsSpecies) {
       << info.out;
 }
 
-// Another layout is never read in the clean records' shapes: each command says so, naming the
-// file and the layout, and writes nothing. The clean hack's export reads Bulbasaur's level and
+// Another layout is never read in the clean records' shapes: each command that reads only
+// those says so, naming the file and the layout, and writes nothing; diff finds an image the
+// same as itself. The clean hack's export reads Bulbasaur's level and
 // an import of it gives the same bytes.
 TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   const LayoutRow& row = GetParam();
@@ -119,25 +121,36 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
   }
   const std::string named = rom.string() + ": ";
   const std::vector<std::vector<std::string>> commands = {
-      {"export", rom.string(), "--format", "csv", "--out", sheets.string()},
-      {"diff", rom.string(), rom.string()},
-      {"import", rom.string(), (folder / "none.csv").string(), "--in-place"},
       {"report", rom.string(), "--out", (folder / "page.html").string()}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
     const CliRun run = cli(command);
     EXPECT_NE(run.status, 0);
-    const std::string what = command.size() > 2 && command[2] == "--format"
-                                 ? command.front() + " --format csv"
-                                 : command.front();
-    EXPECT_NE(run.err.find(named + what + " reads the clean layout only"), std::string::npos)
+    EXPECT_NE(run.err.find(named + command.front() + " reads the clean layout only"),
+              std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and the JSON export read it"),
+    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and export read it"),
               std::string::npos)
         << run.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(sheets));
+  EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
   EXPECT_EQ(readFileBytes(rom), bytes);
+}
+
+// The lines of a CSV file that begin with `start`.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind(start, 0) == 0)
+      lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    at = end + 1;
+  }
+  return lines;
 }
 
 // The number a JSON member holds: a plain number, a coded {"value": n}, or a flag.
@@ -145,6 +158,62 @@ std::uint32_t jsonNumber(const nlohmann::json& member) {
   if (member.is_boolean())
     return member.get<bool>() ? 1 : 0;
   return member.is_object() ? member["value"].get<std::uint32_t>() : member.get<std::uint32_t>();
+}
+
+// The CSV sheets of another layout hold what its JSON export does: as many evolution slots as
+// the layout has with the fourth halfword, every base-stats field (the hidden ability), every
+// learnset entry as a level/move row, and one TM/HM column per entry of the TM move list named
+// by its move.
+TEST_P(Layouts, CsvSheetsHoldEveryFieldOfTheLayout) {
+  if (GetParam().clean)
+    GTEST_SKIP() << "the clean layout's sheets are those of every clean ROM";
+  const std::filesystem::path sheets = folder / "sheets";
+  const CliRun exported = cli({"export", rom.string(), "--format", "csv", "--out", sheets});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CliRun json = cli({"export", rom.string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  const nlohmann::json& layout = document["game"]["layout"];
+  const nlohmann::json& species = document["species"];
+  const std::string evolutions = fileText(sheets / "evolutions.csv");
+  const std::string learnsets = fileText(sheets / "learnsets.csv");
+  const std::string stats = fileText(sheets / "species.csv");
+  const std::string tmHm = fileText(sheets / "tmhm.csv");
+  EXPECT_EQ(linesStarting(evolutions, "ID,").front(),
+            "ID,Name,Slot,Method,Parameter,Target,Bytes 6-7");
+  const auto slots = layout["evolutionsPerSpecies"].get<std::size_t>();
+  const std::vector<std::string> eeveeRows = linesStarting(evolutions, "133,");
+  ASSERT_EQ(eeveeRows.size(), slots);
+  const std::string& last = eeveeRows.back();
+  EXPECT_EQ(last.substr(last.rfind(',') + 1),
+            std::to_string(jsonNumber(species[132]["evolutions"][slots - 1]["bytes6To7"])));
+  EXPECT_EQ(linesStarting(stats, "ID,").front().find(",Hidden ability") != std::string::npos,
+            layout["hiddenAbility"].get<bool>());
+  std::string header = "ID,Name";
+  for (const nlohmann::json& machine : document["machines"]) {
+    const nlohmann::json& move = machine["move"];
+    header.append(",").append(machine["key"].get<std::string>()).append(" ");
+    header.append(move.contains("name") ? move["name"].get<std::string>()
+                                        : std::to_string(jsonNumber(move)));
+  }
+  if (!document["machines"].empty()) {
+    EXPECT_EQ(linesStarting(tmHm, "ID,").front(), header);
+  }
+  // Every species' learnset, one row per entry with the JSON document's level.
+  for (const nlohmann::json& entry : species) {
+    const std::string id = std::to_string(entry["id"].get<int>()) + ",";
+    const nlohmann::json& moves = entry["learnset"]["moves"];
+    const std::vector<std::string> rows = linesStarting(learnsets, id);
+    ASSERT_EQ(rows.size(), moves.size()) << id;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      std::string cells = ",";
+      cells.append(std::to_string(row + 1)).append(",");
+      cells.append(std::to_string(moves[row]["level"].get<int>())).append(",");
+      ASSERT_NE(rows[row].find(cells), std::string::npos) << rows[row];
+    }
+  }
+  EXPECT_EQ(linesStarting(stats, "").size(), species.size() + 1);
+  EXPECT_EQ(linesStarting(tmHm, "").size(), species.size() + 1);
 }
 
 // The JSON export of an expanded image names its layout and holds every field of every species
@@ -217,6 +286,175 @@ TEST(ExpandedExport, EveryFieldOfEverySpeciesAsTheImageHoldsIt) {
         ASSERT_EQ(jsonNumber(json["tutor"][std::string(field.key)]), decodeField(field, tutor));
     }
   }
+}
+
+// Species 1's fields that only another layout has, each changed where the game reads it:
+// evolution slot 10's target (8-slot layouts: slot 8), slot 1's fourth halfword, the first
+// learnset entry's level, TM101, tutor bit 71 and the hidden ability.
+struct NewFieldEdit {
+  const char* record;
+  const char* field;
+};
+
+std::vector<NewFieldEdit> editNewFields(ExpandedRom& made) {
+  RomImage& image = made.rom.image;
+  const ExpandedShape& shape = made.shape;
+  const int lastSlot = shape.evolutions >= 10 ? 10 : shape.evolutions;
+  const std::int64_t block = made.at.evolutions + std::int64_t{8} * shape.evolutions;
+  image.setWord(block + 8 * (lastSlot - 1) + 4, 3);
+  image.setWord(block + 6, 7);
+  const std::int64_t entry = made.learnsetStarts[1];
+  image.set(entry + 2, {9});
+  const std::int64_t tmHm = made.at.tmHm + shape.tmHmRow;
+  image.set(tmHm + 12, {static_cast<std::uint8_t>(image.at(tmHm + 12) ^ 0x10)});
+  const std::int64_t tutor = made.at.tutor + shape.tutorRow;
+  image.set(tutor + 8, {static_cast<std::uint8_t>(image.at(tutor + 8) ^ 0x40)});
+  const std::int64_t stats = made.at.baseStats + 28;
+  image.set(stats + 0x1A, {static_cast<std::uint8_t>(image.at(stats + 0x1A) + 1)});
+  static const std::string lastEvolution[] = {"evolution 8", "evolution 10"};
+  return {{lastEvolution[lastSlot == 10 ? 1 : 0].c_str(), "target"},
+          {"evolution 1", "bytes6To7"},
+          {"tmhm", "TM101"},
+          {"tutor", "tutor071"},
+          {"baseStats", "ability3"}};
+}
+
+// diff compares two ROMs of one layout field by field: an image against itself finds nothing;
+// against a copy with each new field changed it names each field, the learnset change, and no
+// other byte.
+TEST(ExpandedDiff, EveryNewFieldChangedIsNamed) {
+  const struct {
+    const char* what;
+    ExpandedShape shape;
+  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ExpandedRom made = expandedFireRed(row.shape);
+    writeCliInis(folder / "inis", made.rom.tables, &made.rom.names, "BPRE");
+    const std::filesystem::path a = made.rom.image.writeTo(folder / "a.gba");
+    const CliRun same = runCli({"diff", a.string(), a.string()}, folder / "inis");
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_NE(same.out.find("0 other bytes differ"), std::string::npos) << same.out;
+    const std::vector<NewFieldEdit> edits = editNewFields(made);
+    const std::filesystem::path b = made.rom.image.writeTo(folder / "b.gba");
+    const CliRun text = runCli({"diff", a.string(), b.string()}, folder / "inis");
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("0 other bytes differ"), std::string::npos) << text.out;
+    const CliRun json =
+        runCli({"diff", a.string(), b.string(), "--format", "json"}, folder / "inis");
+    ASSERT_EQ(json.status, 1) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["species"].size(), 1u) << json.out;
+    const nlohmann::json& changed = document["species"][0];
+    EXPECT_EQ(changed["id"], 1);
+    ASSERT_EQ(changed["fields"].size(), edits.size()) << changed.dump();
+    for (const NewFieldEdit& edit : edits) {
+      bool found = false;
+      for (const nlohmann::json& field : changed["fields"])
+        found = found || (field["record"] == edit.record && field["field"] == edit.field);
+      EXPECT_TRUE(found) << edit.record << " " << edit.field << ": " << changed.dump();
+    }
+    EXPECT_EQ(changed["learnset"]["removed"][0]["level"], 1);
+    EXPECT_EQ(changed["learnset"]["added"][0]["level"], 9);
+  }
+}
+
+// import writes the JSON export of another layout in place: an image's own document gives the
+// same bytes, and the document of a copy with each new field changed, imported into the
+// original, gives the copy's bytes: each field written where the game reads it, the 3- and
+// 4-byte lists in their own format.
+TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
+  const struct {
+    const char* what;
+    ExpandedShape shape;
+  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ExpandedRom made = expandedFireRed(row.shape);
+    const std::filesystem::path inis = folder / "inis";
+    writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+    const std::filesystem::path a = made.rom.image.writeTo(folder / "a.gba");
+    editNewFields(made);
+    const std::filesystem::path b = made.rom.image.writeTo(folder / "b.gba");
+    for (const std::filesystem::path& source : {a, b}) {
+      const std::filesystem::path document = folder / (source.stem().string() + ".json");
+      ASSERT_EQ(runCli({"export", source.string(), "--out", document.string()}, inis).status, 0);
+      const std::filesystem::path result = folder / ("from-" + source.stem().string() + ".gba");
+      const CliRun imported =
+          runCli({"import", a.string(), document.string(), "--out", result.string()}, inis);
+      ASSERT_EQ(imported.status, 0) << imported.err;
+      EXPECT_EQ(readFileBytes(result), readFileBytes(source)) << source;
+    }
+  }
+}
+
+// An import into another layout that cannot be written in place stops before any byte: a list
+// that grows past its place, --repoint, CSV sheets, a value that does not fit its field.
+TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
+  TempFolder folder;
+  const ExpandedRom made = expandedFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path rom = made.rom.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path exported = folder / "hack.json";
+  ASSERT_EQ(runCli({"export", rom.string(), "--out", exported.string()}, inis).status, 0);
+  const nlohmann::json document = nlohmann::json::parse(fileText(exported));
+  const auto edited = [&](const std::string& name, const auto& change) {
+    nlohmann::json copy = document;
+    change(copy["species"][0]);
+    const std::filesystem::path file = folder / name;
+    std::ofstream(file) << copy.dump();
+    return file.string();
+  };
+  const std::string grown = edited("grown.json", [](nlohmann::json& species) {
+    species["learnset"]["moves"].push_back({{"level", 60}, {"move", 5}});
+  });
+  const std::string wide = edited(
+      "wide.json", [](nlohmann::json& species) { species["evolutions"][9]["target"] = 70000; });
+  ASSERT_EQ(
+      runCli({"export", rom.string(), "--format", "csv", "--out", (folder / "sheets").string()},
+             inis)
+          .status,
+      0);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } rows[] = {
+      {{grown, "--in-place"}, "species 1: the learnset cannot be written where it lies"},
+      {{grown, "--in-place", "--repoint"},
+       "--repoint does not move learnsets in this ROM's layout"},
+      {{(folder / "sheets" / "species.csv").string(), "--in-place"}, "is no JSON document"},
+      {{wide, "--in-place"}, "evolution 10 target 70000 does not fit the field"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    std::vector<std::string> arguments = {"import", rom.string()};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const CliRun run = runCli(arguments, inis);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(readFileBytes(rom), bytes);
+  }
+}
+
+// The eight-evolution layout's own document imports to the same bytes, in place too.
+TEST(ExpandedImport, EightEvolutionsRoundTripInPlace) {
+  TempFolder folder;
+  const SpeciesRom made = eightEvolutionsFireRed();
+  writeCliInis(folder / "inis", made.tables, &made.names, "BPRE");
+  const std::filesystem::path rom = made.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path document = folder / "hack.json";
+  ASSERT_EQ(runCli({"export", rom.string(), "--out", document.string()}, folder / "inis").status,
+            0);
+  const CliRun imported =
+      runCli({"import", rom.string(), document.string(), "--in-place"}, folder / "inis");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("0 species changed, 0 bytes"), std::string::npos) << imported.out;
+  EXPECT_EQ(readFileBytes(rom), bytes);
 }
 
 // An eight-evolution table moved in a 16 MiB file: every species has eight slots, read where the
