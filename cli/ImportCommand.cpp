@@ -20,6 +20,7 @@
 #include "gamedata/LayoutDetection.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include <CLI/CLI.hpp>
@@ -206,6 +207,32 @@ void addFurtherPlan(ImportPlan& plan, const FurtherEditor& further, OpenedRom& o
   plan.furtherSpecies = std::move(more.changedSpecies);
 }
 
+// Writes the planned bytes as the options ask (a new copy, in place, or nothing on a dry run)
+// and says what was done, for the summary line; inPlace gives the bytes in the order a write in
+// place takes them.
+std::string writePlanned(const ImportOptions& options, FileOpener& opener, OpenedRom& opened,
+                         const FileState& romRead, const std::vector<GuardedByte>& bytes,
+                         const std::function<std::vector<GuardedByte>()>& inPlace,
+                         std::ostream& err) {
+  if (options.dryRun)
+    return "dry run, nothing written";
+  if (!options.out.empty()) {
+    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, bytes,
+                     options.overwrite);
+    return "written to " + options.out.string();
+  }
+  if (bytes.empty())
+    return "nothing to write";
+  const InPlaceWrite written =
+      writeInPlace(opener, *opened.rom, options.rom, inPlace(), !options.noBackup, err);
+  std::string done =
+      "written in place" +
+      (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
+  if (!written.unprotected.empty())
+    done += "\n" + written.unprotected;
+  return done;
+}
+
 } // namespace
 
 namespace {
@@ -236,23 +263,8 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
         << plural(plan.problems.size(), "problem", "problems") << " in the import\n";
     return 2;
   }
-  std::string done;
-  if (options.dryRun) {
-    done = "dry run, nothing written";
-  } else if (!options.out.empty()) {
-    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, plan.bytes,
-                     options.overwrite);
-    done = "written to " + options.out.string();
-  } else if (plan.bytes.empty()) {
-    done = "nothing to write";
-  } else {
-    const InPlaceWrite written =
-        writeInPlace(opener, *opened.rom, options.rom, plan.bytes, !options.noBackup, err);
-    done = "written in place" +
-           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
-    if (!written.unprotected.empty())
-      done += "\n" + written.unprotected;
-  }
+  const std::string done = writePlanned(
+      options, opener, opened, romRead, plan.bytes, [&] { return plan.bytes; }, err);
   out << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
       << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";
   return 0;
@@ -365,23 +377,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
         << plural(moved.moves, "move", "moves") << ") repointed to " << hexText(moved.offset)
         << "\n";
 
-  std::string done;
-  if (options.dryRun) {
-    done = "dry run, nothing written";
-  } else if (!options.out.empty()) {
-    writeChangedCopy(opener, *opened.rom, options.rom, romRead, options.out, plan.bytes,
-                     options.overwrite);
-    done = "written to " + options.out.string();
-  } else if (plan.bytes.empty()) {
-    done = "nothing to write";
-  } else {
-    const InPlaceWrite written =
-        writeInPlace(opener, *opened.rom, options.rom, inPlaceOrder(plan), !options.noBackup, err);
-    done = "written in place" +
-           (written.backup.empty() ? std::string() : ", backup " + written.backup.string());
-    if (!written.unprotected.empty())
-      done += "\n" + written.unprotected;
-  }
+  const std::string done = writePlanned(
+      options, opener, opened, romRead, plan.bytes, [&] { return inPlaceOrder(plan); }, err);
   out << plural(editor.rows() + further.rows(), "row", "rows") << ", "
       << plural(changedSpeciesCount(plan), "species", "species") << " changed, "
       << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";

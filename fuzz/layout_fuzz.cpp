@@ -7,6 +7,7 @@
 // the finder given the layout moves a table only to a start that holds it.
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzRomSource.h"
 #include "gamedata/LayoutDetection.h"
 #include "gamedata/LayoutLearnset.h"
 #include "gamedata/LayoutRecords.h"
@@ -23,19 +24,6 @@ namespace {
 
 using namespace vendrel;
 using namespace vendrel::testing;
-
-class MemorySource : public RomSource {
-public:
-  explicit MemorySource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  void read(std::int64_t offset, std::span<std::uint8_t> out) override {
-    FUZZ_REQUIRE(holds(offset, static_cast<std::int64_t>(out.size())));
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
-  }
-
-private:
-  const std::vector<std::uint8_t>& bytes_;
-};
 
 ExpandedShape fuzzShape() {
   ExpandedShape shape;
@@ -80,7 +68,7 @@ std::uint32_t wordAt(const std::uint8_t* data) {
          std::uint32_t{data[3]} << 24;
 }
 
-void checkAccepted(MemorySource& rom, const Game& game, const RomLayout& layout) {
+void checkAccepted(FuzzRomSource& rom, const Game& game, const RomLayout& layout) {
   FUZZ_REQUIRE(layout.evolutionsPerSpecies == 5 || layout.evolutionsPerSpecies == 8 ||
                layout.evolutionsPerSpecies == 16);
   if (!layout.expanded) {
@@ -125,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     changed.emplace_back(offset, wordAt(base.bytes.data() + offset));
     std::memcpy(base.bytes.data() + offset, &value, 4); // the test machines are little-endian
   }
-  MemorySource rom(base.bytes);
+  FuzzRomSource rom(base.bytes);
   try {
     const RomLayout layout = detectLayout(rom, base.game);
     checkAccepted(rom, base.game, layout);

@@ -5,6 +5,7 @@
 // writes exactly when words name more than one start.
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzRomSource.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TableFinder.h"
 #include "tests/fixture/SpeciesRomTables.h"
@@ -18,19 +19,6 @@ namespace {
 
 using namespace vendrel;
 using namespace vendrel::testing;
-
-class MemorySource : public RomSource {
-public:
-  explicit MemorySource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  void read(std::int64_t offset, std::span<std::uint8_t> out) override {
-    FUZZ_REQUIRE(holds(offset, static_cast<std::int64_t>(out.size())));
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
-  }
-
-private:
-  const std::vector<std::uint8_t>& bytes_;
-};
 
 struct Base {
   Base() : made(tablesImage(TablesImage::CleanWithCodeWords)) {
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       value = cartridgeAddress + value % (imageSize + 0x1000);
     std::memcpy(bytes.data() + offset, &value, 4); // the test machines are little-endian
   }
-  MemorySource rom(bytes);
+  FuzzRomSource rom(bytes);
   FinderOptions options;
   options.typeCount = 18;
   FoundTables found;
