@@ -310,10 +310,9 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
   const RomLayout& layout = opened.layout;
   if (options.repoint && options.freeSpace.empty())
     throw CliError(options.rom, "this ROM's layout (" + layoutText(layout) +
-                                    ") keeps its tables away from where the data folder puts "
-                                    "them, so the data folder's free space may be in use; "
-                                    "--repoint needs --free-space START-END, a range you know "
-                                    "is free");
+                                    ") is not the clean game's, whose free space the data "
+                                    "folder names; --repoint needs --free-space START-END, a "
+                                    "range you know is free");
   const RepointSpace space = options.repoint ? repointSpace(options, opened) : RepointSpace{};
   LayoutEdits edits(opened);
   const bool namesFromRom = options.names == "rom";

@@ -251,6 +251,7 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
 
   if (!moving.empty() && plan.problems.empty()) {
     std::vector<std::vector<std::uint8_t>> lists;
+    lists.reserve(moving.size());
     for (const int id : moving)
       lists.push_back(learnsetBytes(edited[static_cast<std::size_t>(id)].learnset));
     std::vector<Range> taken = learnsets;

@@ -63,12 +63,12 @@ const Sheet* sheetOf(const std::filesystem::path& file, const std::vector<std::s
         std::find(header.begin(), header.end(), sheet.ownColumn) != header.end())
       return &sheet;
   for (const Sheet& sheet : sheets()) {
+    if (!sheet.ownColumn.empty())
+      continue;
     const std::vector<Field> fields = layoutFieldsOf(sheet, layout);
-    if (sheet.ownColumn.empty() &&
-        std::any_of(header.begin(), header.end(), [&](const std::string& cell) {
-          return fieldOfColumn(sheet, fields, cell) != nullptr;
-        }))
-      return &sheet;
+    for (const std::string& cell : header)
+      if (fieldOfColumn(sheet, fields, cell) != nullptr)
+        return &sheet;
   }
   return nullptr;
 }
@@ -168,11 +168,16 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
         use = Use{ColumnRole::Field, field};
     if (!use) {
       const std::optional<int> machine = layoutMachineNumber(cell);
-      if (sheet->table->key == TableKey::TmHm && machine && *machine > 0)
+      if (sheet->table->key == TableKey::TmHm && !layout.tmMoves.empty() && machine)
         checks_.addProblem(where + ": is past the " + std::to_string(fields.size()) +
                            " entries of this ROM's TM move list");
       else if (sheet->fieldOfColumn(cell) != nullptr)
         checks_.addProblem(where + ": " + differs);
+      else if (isOtherLayoutColumn(*sheet, cell))
+        checks_.addProblem(where +
+                           ": is a column of another layout's sheet, and this ROM's "
+                           "layout differs (" +
+                           layoutText(layout) + "); export this ROM for sheets of its layout");
       else
         checks_.addProblem(where + ": is no column of " + file.filename().string());
       headerGood = false;

@@ -315,6 +315,7 @@ ImportPlan planLayoutEdits(const LayoutEdits& edits, const RepointSpace* repoint
       for (const Range& table : furtherTables(opened, starts))
         taken.push_back(table);
       std::vector<std::vector<std::uint8_t>> bytes;
+      bytes.reserve(moving.size());
       for (const MovingList& list : moving)
         bytes.push_back(list.bytes);
       std::string problem;
