@@ -356,6 +356,14 @@ TEST(LayoutSheetRefusals, EachIsRefusedWithItsReasonAndNothingWritten) {
          return std::vector<std::string>{sheets.string(), "--repoint"};
        },
        "--repoint needs --free-space START-END"},
+      {"free space past what a pointer reaches", expanded,
+       [](const std::filesystem::path& sheets) {
+         addLearnsetRow(sheets, "6,60,5");
+         return std::vector<std::string>{sheets.string(), "--repoint", "--free-space",
+                                         "0x1F00000-0x2000001"};
+       },
+       "--free-space 0x1F00000-0x2000001: the end 0x2000001 lies past 0x2000000, beyond what a "
+       "pointer of the game reaches"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
