@@ -9,6 +9,7 @@
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
 #include "cli/LayoutCsvImport.h"
+#include "cli/LayoutDiff.h"
 #include "cli/LayoutExport.h"
 #include "cli/LayoutImport.h"
 #include "cli/LocatedGame.h"
@@ -350,6 +351,22 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
   }
   if (checks.problemCount() != 0)
     return refuseImport(options, checks, err);
+  if (options.dryRun)
+    for (const int id : plan.changedSpecies) {
+      const LayoutEdited& species = edits.all().at(id);
+      LayoutSpecies after = species.edited;
+      for (const RepointedLearnset& moved : plan.repointed)
+        if (moved.id == id)
+          after.learnsetPointer = static_cast<std::uint32_t>(moved.offset) + cartridgeAddress;
+      SpeciesChanges changes = diffLayoutSpecies(names, layout, species.read, after);
+      if (changes.pointer) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> lists;
+        addLayoutListRange(layout, species.read, lists);
+        addLayoutListRange(layout, after, lists);
+        changes.pointer->listBytes = plannedBytesIn(plan.bytes, lists);
+      }
+      out << changesText(changes) << "\n";
+    }
   for (const RepointedLearnset& moved : plan.repointed)
     out << "learnset of " << moved.id << " " << speciesName(names, moved.id) << " ("
         << plural(moved.moves, "move", "moves") << ") repointed to " << hexText(moved.offset)

@@ -2,6 +2,7 @@
 
 #include "cli/CliError.h"
 #include "cli/JsonInput.h"
+#include "cli/LayoutDiff.h"
 #include "cli/LayoutExport.h"
 #include "gamedata/HexText.h"
 #include "gamedata/LayoutDetection.h"
@@ -101,11 +102,11 @@ struct Planner {
 
 using Range = std::pair<std::int64_t, std::int64_t>;
 
-// The file range a species' list takes with its end marker.
+// The file range a species' list takes with its end marker; the list was read.
 Range listRange(const RomLayout& layout, const LayoutSpecies& species) {
-  const std::int64_t start = std::int64_t{*species.learnsetPointer} - cartridgeAddress;
-  return {start, start + static_cast<std::int64_t>(species.learnset.size() + 1) *
-                             learnsetEntryBytes(layout.learnsetFormat)};
+  std::vector<Range> ranges;
+  addLayoutListRange(layout, species, ranges);
+  return ranges.front();
 }
 
 // The lists of every species of the layout that read, by species.

@@ -383,7 +383,7 @@ TEST(LayoutSheetRefusals, EachIsRefusedWithItsReasonAndNothingWritten) {
 // --repoint with --free-space moves a grown 3- or 4-byte list into the free space after every
 // table and list, in its own format with its end marker, and points the species at it; the old
 // list's bytes stay as they were, the export reads the grown list back, and a dry run first
-// writes nothing.
+// writes nothing and says what diff then finds.
 TEST(LayoutRepoint, AGrownListMovesIntoTheFreeSpaceInItsFormat) {
   for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape()}) {
     SCOPED_TRACE(shape.learnsetBytes);
@@ -428,6 +428,17 @@ TEST(LayoutRepoint, AGrownListMovesIntoTheFreeSpaceInItsFormat) {
     setHalfword(expected, made.at.learnsetPointers + 4, static_cast<std::uint16_t>(pointer));
     setHalfword(expected, made.at.learnsetPointers + 6, static_cast<std::uint16_t>(pointer >> 16));
     EXPECT_EQ(readFileBytes(exported.rom), expected); // the old list's bytes among the others
+    // The dry run said what diff finds between the ROM as it was and as it is now.
+    const std::filesystem::path before = exported.folder / "before.gba";
+    std::ofstream(before, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const CliRun diff = exported.cli({"diff", before.string(), exported.rom.string()});
+    ASSERT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(linesOf(tried.out).front(), linesOf(diff.out).front());
+    EXPECT_NE(diff.out.find("1 BULBASAUR: learnset +Lv 60 MOVE5; learnset pointer "),
+              std::string::npos)
+        << diff.out;
 
     const CliRun json = exported.cli({"export", exported.rom.string()});
     ASSERT_EQ(json.status, 0) << json.err;
