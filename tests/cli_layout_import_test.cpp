@@ -356,6 +356,15 @@ TEST(LayoutSheetRefusals, EachIsRefusedWithItsReasonAndNothingWritten) {
          return std::vector<std::string>{sheets.string(), "--repoint"};
        },
        "--repoint needs --free-space START-END"},
+      {"a JSON document with CSV sheets", expanded,
+       [&](const std::filesystem::path& sheets) {
+         const std::filesystem::path document = sheets / "hack.json";
+         EXPECT_EQ(
+             expanded.cli({"export", expanded.rom.string(), "--out", document.string()}).status, 0);
+         return std::vector<std::string>{document.string(), (sheets / "species.csv").string()};
+       },
+       "hack.json: a JSON document and CSV sheets are imported into this ROM's layout one kind at "
+       "a time"},
       {"free space past what a pointer reaches", expanded,
        [](const std::filesystem::path& sheets) {
          addLearnsetRow(sheets, "6,60,5");
