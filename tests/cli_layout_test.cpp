@@ -24,7 +24,7 @@ ExpandedShape fourByteShape() {
   ExpandedShape shape;
   shape.fileSize = sixteenMiB;
   shape.newTables = 0xC00000;
-  shape.species = 1200; // Eevee's evolutions lead to species 1100 on
+  shape.species = 500;
   shape.moves = 400;
   shape.evolutions = 8;
   shape.learnsetBytes = 4;
@@ -50,10 +50,10 @@ const LayoutRow layoutRows[] = {
      "bytes, tutor rows of 2 bytes, no hidden ability",
      "looks like species data (species 1 to 411)", false},
     {"four-byte learnsets", [] { return expandedFireRed(fourByteShape()).rom; },
-     "expanded (the expansion marker at 0x51A): 1200 species, 8 evolutions per species, learnsets "
+     "expanded (the expansion marker at 0x51A): 500 species, 8 evolutions per species, learnsets "
      "in 4-byte entries, TM/HM rows of 16 bytes (120 machines), tutor rows of 16 bytes, a hidden "
      "ability",
-     "looks like species data (species 1 to 1199)", false},
+     "looks like species data (species 1 to 499)", false},
     {"Bulbasaur at another level",
      [] {
        SpeciesRom rom = cleanFireRed(sixteenMiB);

@@ -332,6 +332,40 @@ TEST(LayoutFinder, FindsTheExpandedTablesWhereTheGamesWordsPoint) {
   EXPECT_NE(clean.find(TableKey::LearnsetPointers)->start, made.at.learnsetPointers);
 }
 
+// The smaller expansions (500 species, 3- and 4-byte learnsets, 8 evolutions) are found where
+// their words point too: every evolution leads to a species of the layout, so the new tables
+// decode and the stale clean ones are not taken.
+TEST(LayoutFinder, FindsTheSmallerExpansionsWhereTheGamesWordsPoint) {
+  for (const int learnsetBytes : {3, 4}) {
+    SCOPED_TRACE(std::to_string(learnsetBytes) + "-byte learnsets");
+    const ExpandedRom& made = expanded(learnsetBytes == 4 ? "four" : "marked",
+                                       [=] { return markedShape(learnsetBytes); });
+    MemorySource source(made.rom.image.bytes);
+    const Game game = fireRedGame(made.rom);
+    const RomLayout layout = detectLayout(source, game);
+    ASSERT_TRUE(layout.refusals.empty()) << layout.refusals.front();
+    FinderOptions options;
+    options.typeCount = 18;
+    options.layout = &layout;
+    const FoundTables found = findTables(source, game, options);
+    const std::pair<TableKey, std::int64_t> rows[] = {
+        {TableKey::BaseStats, made.at.baseStats},
+        {TableKey::Evolutions, made.at.evolutions},
+        {TableKey::LearnsetPointers, made.at.learnsetPointers},
+        {TableKey::TmHm, made.at.tmHm}};
+    for (const auto& [key, start] : rows) {
+      const FoundTable* table = found.find(key);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->how, TableFound::Moved) << foundText(*table);
+      EXPECT_EQ(table->start, start) << foundText(*table);
+    }
+    const LayoutSpecies eevee =
+        readLayoutSpecies(source, layout, readerStarts(pointedStarts(source, game), game), 133);
+    for (int slot = 0; slot < 8; ++slot)
+      EXPECT_LT(layoutEvolutionValue(eevee, slot, evolutionFields[2]), 500u) << slot;
+  }
+}
+
 TEST(LayoutFinder, FindsTheMovedEightEvolutionTable) {
   const SpeciesRom& rom = keep("eight", eightEvolutionsFireRed);
   MemorySource source(rom.image.bytes);
@@ -423,7 +457,8 @@ TEST(LayoutRecords, NewFieldsDecodeFromTheirBytes) {
   EXPECT_EQ(decodeField(hidden, *venusaur.baseStats), 10u);
 
   const LayoutSpecies eevee = readExpanded(made, layout, 133);
-  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[2]), 1107u);
+  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[2]),
+            static_cast<std::uint32_t>(expandedEeveeTarget + 2));
   EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[3]), 2u);
   const LayoutSpecies last = readExpanded(made, layout, 1200);
   EXPECT_EQ(layoutEvolutionValue(last, 15, evolutionFields[1]), 35u);
