@@ -140,6 +140,18 @@ const std::vector<DetectionRow>& detectionRows() {
              .rom;
        },
        "BPRE", true, "the file is larger than 16 MiB", 500, 8, F::Entries3, 16, 16, 120, ""},
+      {"LargerThan16MiBOfAnotherGameIsNoExpansion",
+       []() -> const SpeciesRom& {
+         return expanded("unmarked",
+                         [] {
+                           ExpandedShape shape = markedShape();
+                           shape.fileSize = sixteenMiB + 4;
+                           shape.marker = false;
+                           return shape;
+                         })
+             .rom;
+       },
+       "BPGE", false, "", 412, 5, F::Words2, 8, 2, 58, ""},
       {"AmbiguousLearnsets",
        []() -> const SpeciesRom& {
          return expanded("ambiguous",
