@@ -90,6 +90,13 @@ std::vector<Field> tutorFieldsOf(const RomLayout& layout) {
   return flagFields(layout.tutorRowSize * 8, false);
 }
 
+bool sameLayoutShapes(const RomLayout& a, const RomLayout& b) {
+  return a.speciesCount == b.speciesCount && a.evolutionsPerSpecies == b.evolutionsPerSpecies &&
+         a.learnsetFormat == b.learnsetFormat && a.tmHmRowSize == b.tmHmRowSize &&
+         a.tutorRowSize == b.tutorRowSize && a.hiddenAbility == b.hiddenAbility &&
+         a.tmMoves.size() == b.tmMoves.size() && a.isClean() == b.isClean();
+}
+
 std::string layoutText(const RomLayout& layout) {
   std::string text = layout.expanded ? "expanded (" + layout.expandedBecause + ")" : "clean";
   text += ": " + std::to_string(layout.speciesCount) + " species, " +

@@ -60,6 +60,10 @@ std::vector<Field> tmHmFieldsOf(const RomLayout& layout);
 // The fields of one tutor row: one flag per bit, keys "tutor001" on.
 std::vector<Field> tutorFieldsOf(const RomLayout& layout);
 
+// True when two ROMs' layouts have the same shapes, so that their species compare field by
+// field.
+bool sameLayoutShapes(const RomLayout& a, const RomLayout& b);
+
 // A text that names the layout's shapes, as info prints it.
 std::string layoutText(const RomLayout& layout);
 

@@ -95,11 +95,10 @@ TEST_P(Layouts, InfoNamesTheLayoutAndChecksItsSpecies) {
       << info.out;
 }
 
-// Another layout is never read in the clean records' shapes: each command that reads only
-// those says so, naming the file and the layout, and writes nothing; diff finds an image the
-// same as itself. The clean hack's export reads Bulbasaur's level and
-// an import of it gives the same bytes.
-TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
+// Another layout is never read in the clean records' shapes: report shows its species in its
+// own, diff finds an image the same as itself, and nothing is written to it. The clean hack's
+// export reads Bulbasaur's level and an import of it gives the same bytes.
+TEST_P(Layouts, OtherLayoutsAreReadInTheirShapesAndTheCleanOneRoundTrips) {
   const LayoutRow& row = GetParam();
   const std::vector<std::uint8_t> bytes = readFileBytes(rom);
   const std::filesystem::path sheets = folder / "sheets";
@@ -119,20 +118,9 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
     EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
     return;
   }
-  const std::string named = rom.string() + ": ";
-  const std::vector<std::vector<std::string>> commands = {
-      {"report", rom.string(), "--out", (folder / "page.html").string()}};
-  for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(command.front());
-    const CliRun run = cli(command);
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find(named + command.front() + " reads the clean layout only"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and export read it"),
-              std::string::npos)
-        << run.err;
-  }
+  const CliRun report = cli({"report", rom.string(), "--out", (folder / "page.html").string()});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(fileText(folder / "page.html").find("id=\"species-1\""), std::string::npos);
   EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
   EXPECT_EQ(readFileBytes(rom), bytes);
 }
