@@ -9,6 +9,7 @@
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
 #include "cli/LayoutImport.h"
+#include "cli/LayoutTutors.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
@@ -246,7 +247,12 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
                                     layoutText(opened.layout) +
                                     "); import writes each list where it lies");
   std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
+  std::vector<std::filesystem::path> tutorSheets;
   for (const std::filesystem::path& input : options.files) {
+    if (isTutorsSheet(input)) {
+      tutorSheets.push_back(input);
+      continue;
+    }
     std::error_code error;
     const std::string text =
         std::filesystem::is_directory(input, error) ? std::string() : readInputFile(input);
@@ -255,7 +261,8 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
                                 ") is imported from the JSON export only so far");
     documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(opened.layout)));
   }
-  const LayoutImport plan = planLayoutImport(opened, documents);
+  LayoutImport plan = planLayoutImport(opened, documents);
+  addLayoutTutors(opened, tutorSheets, options.names == "rom", plan);
   if (!plan.problems.empty()) {
     for (const std::string& problem : plan.problems)
       err << "vendrel-cli: " << problem << "\n";

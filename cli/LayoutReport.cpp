@@ -1,5 +1,6 @@
 #include "cli/LayoutReport.h"
 
+#include "cli/FurtherSheets.h"
 #include "cli/ReportParts.h"
 #include "cli/ValueText.h"
 
@@ -32,42 +33,52 @@ std::vector<std::string> flagsSet(const std::vector<Field>& fields,
   return set;
 }
 
-void addFlagList(ReportSpecies& shown, const char* key, const char* title,
-                 const std::vector<Field>& fields, const std::vector<std::string>& captions,
-                 const LayoutSpecies& record, const LayoutSpecies* clean,
-                 std::optional<std::vector<std::uint8_t>> LayoutSpecies::*row) {
-  const std::vector<std::string> now = flagsSet(fields, captions, record.*row);
+void addMachines(ReportSpecies& shown, const LayoutReportFields& fields,
+                 const LayoutSpecies& record, const LayoutSpecies* clean) {
+  const std::vector<std::string> now = flagsSet(fields.tmHm, fields.tmHmCaptions, record.tmHm);
   if (clean == nullptr) {
-    addReportMoveList(shown, key, title, now, nullptr);
+    addReportMoveList(shown, "tmhm", "TM/HM", now, nullptr);
     return;
   }
-  if (!(clean->*row) || !(record.*row))
+  if (!clean->tmHm || !record.tmHm)
     return;
-  const std::vector<std::string> before = flagsSet(fields, captions, clean->*row);
-  addReportMoveList(shown, key, title, now, &before);
+  const std::vector<std::string> before = flagsSet(fields.tmHm, fields.tmHmCaptions, clean->tmHm);
+  addReportMoveList(shown, "tmhm", "TM/HM", now, &before);
+}
+
+void addTutors(ReportSpecies& shown, const GameNames& names, int id, const TutorTables* tutors,
+               const TutorTables* cleanTutors, bool comparing) {
+  if (tutors == nullptr || id >= tutors->speciesCount)
+    return;
+  const std::vector<std::string> now = taughtByTutors(names, *tutors, id);
+  if (!comparing) {
+    addReportMoveList(shown, "tutors", "Move tutors", now, nullptr);
+    return;
+  }
+  if (cleanTutors == nullptr || id >= cleanTutors->speciesCount)
+    return;
+  const std::vector<std::string> before = taughtByTutors(names, *cleanTutors, id);
+  addReportMoveList(shown, "tutors", "Move tutors", now, &before);
 }
 
 } // namespace
 
 LayoutReportFields layoutReportFields(const RomLayout& layout, const GameNames& names) {
-  LayoutReportFields fields{
-      layout, baseStatsFieldsOf(layout), tmHmFieldsOf(layout), tutorFieldsOf(layout), {}, {}};
+  LayoutReportFields fields{layout, baseStatsFieldsOf(layout), tmHmFieldsOf(layout), {}};
   for (std::size_t machine = 0; machine < fields.tmHm.size(); ++machine) {
     std::string caption(fields.tmHm[machine].key);
     if (machine < layout.tmMoves.size())
       caption.append(" ").append(valueCell(names, moveField(), layout.tmMoves[machine]));
     fields.tmHmCaptions.push_back(std::move(caption));
   }
-  for (std::size_t tutor = 0; tutor < fields.tutor.size(); ++tutor)
-    fields.tutorCaptions.push_back("Tutor " + std::to_string(tutor + 1));
   return fields;
 }
 
-std::optional<ReportSpecies> layoutReportSpecies(const LayoutReportFields& fields,
-                                                 const GameNames& names,
-                                                 const LayoutSpecies& record,
-                                                 const GameNames* cleanNames,
-                                                 const LayoutSpecies* clean) {
+std::optional<ReportSpecies>
+layoutReportSpecies(const LayoutReportFields& fields, const GameNames& names,
+                    const LayoutSpecies& record, const GameNames* cleanNames,
+                    const LayoutSpecies* clean, const TutorTables* tutors,
+                    const TutorTables* cleanTutors) {
   ReportSpecies shown;
   shown.id = record.id;
   const auto index = static_cast<std::size_t>(record.id);
@@ -100,10 +111,8 @@ std::optional<ReportSpecies> layoutReportSpecies(const LayoutReportFields& field
     const std::vector<LearnsetMove> before = learnsetMoves(names, *clean);
     addReportLearnset(shown, learnsetMoves(names, record), &before);
   }
-  addFlagList(shown, "tmhm", "TM/HM", fields.tmHm, fields.tmHmCaptions, record, clean,
-              &LayoutSpecies::tmHm);
-  addFlagList(shown, "tutors", "Move tutors", fields.tutor, fields.tutorCaptions, record, clean,
-              &LayoutSpecies::tutor);
+  addMachines(shown, fields, record, clean);
+  addTutors(shown, names, record.id, tutors, cleanTutors, clean != nullptr);
   if (!clean || reportShowsChanges(shown))
     return shown;
   return std::nullopt;

@@ -107,6 +107,21 @@ void addLayoutSpecies(const ReportOptions& options, OpenedRom& opened, OpenedRom
     }
   }
   const LayoutReportFields fields = layoutReportFields(layout, names);
+  // The tutor rows in the layout's width, each ROM's where its finder placed them.
+  const auto tutorsOf = [&err](OpenedRom& rom) {
+    FurtherTables further;
+    try {
+      further.tutors = readTutors(*rom.rom, rom.game, &rom.layout);
+    } catch (const GameDataError& error) {
+      further.unread.push_back(std::string("move tutors: ") + error.what());
+    }
+    warnOfUnreadTables(rom, further, err);
+    return further.tutors;
+  };
+  const std::optional<TutorTables> tutors = tutorsOf(opened);
+  std::optional<TutorTables> cleanTutors;
+  if (clean != nullptr)
+    cleanTutors = tutorsOf(*clean);
   NamedRomReads reads(opened);
   std::optional<NamedRomReads> cleanReads;
   if (clean != nullptr)
@@ -125,7 +140,8 @@ void addLayoutSpecies(const ReportOptions& options, OpenedRom& opened, OpenedRom
       unreadable.push_back(id);
     std::optional<ReportSpecies> shown =
         layoutReportSpecies(fields, names, record, clean != nullptr ? &cleanNames : nullptr,
-                            cleanRecord ? &*cleanRecord : nullptr);
+                            cleanRecord ? &*cleanRecord : nullptr, tutors ? &*tutors : nullptr,
+                            cleanTutors ? &*cleanTutors : nullptr);
     if (shown) {
       picture(*shown);
       page.species.push_back(std::move(*shown));

@@ -65,14 +65,9 @@ std::vector<MoveListSource> moveListSources() {
   };
   const auto tutors = [](const GameNames& names, const SpeciesRecord& record,
                          const FurtherTables* further) {
-    std::vector<std::string> moves;
     if (further == nullptr || !further->tutors)
-      return moves;
-    for (int tutor = 0; tutor < further->tutors->tutorCount(); ++tutor)
-      if (further->tutors->teaches(record.id, tutor))
-        moves.push_back(valueCell(names, learnsetWordFields[1],
-                                  further->tutors->moves[static_cast<std::size_t>(tutor)]));
-    return moves;
+      return std::vector<std::string>();
+    return taughtByTutors(names, *further->tutors, record.id);
   };
   const auto eggMoves = [](const GameNames& names, const SpeciesRecord& record,
                            const FurtherTables* further) {

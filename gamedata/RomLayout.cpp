@@ -1,5 +1,7 @@
 #include "gamedata/RomLayout.h"
 
+#include "gamedata/GameFamily.h"
+
 #include <array>
 
 namespace vendrel {
@@ -40,10 +42,9 @@ int RomLayout::machineFlags() const {
 
 RomLayout cleanLayout(std::string_view gameCode) {
   RomLayout layout;
-  if (gameCode == "BPRE" || gameCode == "BPGE")
-    layout.tutorRowSize = 2;
-  else if (gameCode == "BPEE")
-    layout.tutorRowSize = 4;
+  RomHeader header;
+  header.gameCode = gameCode;
+  layout.tutorRowSize = familyShape(gameFamily(header)).tutorBitsSize;
   return layout;
 }
 

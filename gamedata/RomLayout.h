@@ -44,7 +44,8 @@ struct RomLayout {
 };
 
 // The layout of an unchanged game: 412 species, five evolutions, 2-byte learnset words,
-// 8-byte TM/HM rows, the game's tutor rows (2 bytes for FireRed/LeafGreen, 4 for Emerald).
+// 8-byte TM/HM rows, the game's tutor rows (2 bytes for FireRed/LeafGreen, 4 for Emerald, of
+// every region).
 RomLayout cleanLayout(std::string_view gameCode = "");
 
 // Bytes of one learnset entry and of its end marker.

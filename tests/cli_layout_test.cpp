@@ -429,6 +429,83 @@ TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
   }
 }
 
+// tutors.csv of an expansion: one column per bit of its 16-byte rows (no tutor list is known
+// for it), every species' row as the image holds it; the sheet imports to the same bytes, and
+// an edit of a tutor past bit 15 changes exactly its one byte, which diff names.
+TEST(ExpandedTutors, ExportImportAndDiffInTheLayoutsRows) {
+  TempFolder folder;
+  const ExpandedRom made = expandedFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path rom = made.rom.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path sheets = folder / "sheets";
+  const CliRun exported =
+      runCli({"export", rom.string(), "--format", "csv", "--out", sheets}, inis);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = fileText(sheets / "tutors.csv");
+  std::string header = "ID,Name";
+  for (int tutor = 1; tutor <= 128; ++tutor) {
+    const std::string number = std::to_string(tutor);
+    header.append(",Tutor").append(3 - number.size(), '0').append(number);
+  }
+  header.append(",Fixed by the game");
+  EXPECT_EQ(linesStarting(text, "ID,").front(), header);
+  ASSERT_EQ(linesStarting(text, "").size(), 1268u);
+  for (int id = 1; id < 1268; ++id) {
+    const std::vector<std::uint8_t> row = expandedTutor(id, 16);
+    std::string cells = std::to_string(id) + ",MON" + std::to_string(id);
+    if (id == 1)
+      cells = "1,BULBASAUR";
+    else if (id == 25)
+      cells = "25,PIKACHU";
+    for (int bit = 0; bit < 128; ++bit)
+      cells.append((row[static_cast<std::size_t>(bit / 8)] >> bit % 8 & 1) != 0 ? ",1" : ",0");
+    ASSERT_EQ(linesStarting(text, std::to_string(id) + ",").front().rfind(cells, 0), 0u) << id;
+  }
+
+  const std::filesystem::path same = folder / "same.gba";
+  const CliRun unchanged = runCli(
+      {"import", rom.string(), (sheets / "tutors.csv").string(), "--out", same.string()}, inis);
+  ASSERT_EQ(unchanged.status, 0) << unchanged.err;
+  EXPECT_EQ(readFileBytes(same), bytes);
+
+  // Bulbasaur's Tutor100 flipped in the sheet.
+  std::string edited = text;
+  const std::size_t line = edited.find("\n1,BULBASAUR,") + 1;
+  std::size_t cell = line;
+  for (int column = 0; column < 2 + 99; ++column)
+    cell = edited.find(',', cell) + 1;
+  edited[cell] = edited[cell] == '1' ? '0' : '1';
+  const std::filesystem::path editedSheets = folder / "edited";
+  std::filesystem::create_directory(editedSheets);
+  writeTextFile(editedSheets / "tutors.csv", edited);
+  const std::filesystem::path result = folder / "result.gba";
+  const CliRun imported = runCli(
+      {"import", rom.string(), (editedSheets / "tutors.csv").string(), "--out", result.string()},
+      inis);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("1 species changed, 1 byte"), std::string::npos) << imported.out;
+  const std::vector<std::uint8_t> after = readFileBytes(result);
+  ASSERT_EQ(after.size(), bytes.size());
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != after[i])
+      changed.push_back(i);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(static_cast<std::int64_t>(changed[0]), made.at.tutor + 16 + 99 / 8);
+  EXPECT_EQ(after[changed[0]], bytes[changed[0]] ^ 1 << 99 % 8);
+
+  const CliRun diff = runCli({"diff", rom.string(), result.string(), "--format", "json"}, inis);
+  ASSERT_EQ(diff.status, 1) << diff.err;
+  const nlohmann::json document = nlohmann::json::parse(diff.out);
+  ASSERT_EQ(document["species"].size(), 1u);
+  ASSERT_EQ(document["species"][0]["fields"].size(), 1u);
+  EXPECT_EQ(document["species"][0]["fields"][0]["record"], "tutor");
+  EXPECT_EQ(document["species"][0]["fields"][0]["field"], "tutor100");
+  EXPECT_EQ(document["otherBytes"]["bytes"], 0);
+}
+
 // The eight-evolution layout's own document imports to the same bytes, in place too.
 TEST(ExpandedImport, EightEvolutionsRoundTripInPlace) {
   TempFolder folder;
