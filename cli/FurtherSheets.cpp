@@ -125,7 +125,7 @@ std::string tutorKey(const TutorTables& tutors, int tutor) {
 }
 
 std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor) {
-  const std::string key = tutorKey(tutors, tutor);
+  std::string key = tutorKey(tutors, tutor);
   if (!tutors.movesKnown)
     return key;
   const std::uint16_t move = tutors.moves[static_cast<std::size_t>(tutor)];

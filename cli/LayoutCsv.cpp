@@ -168,6 +168,7 @@ CsvFiles layoutExportCsv(OpenedRom& opened, const GameNames& listed, bool all, s
   warnOfUnreadTables(opened, further, err);
   if (further.tutors) {
     std::vector<int> ids;
+    ids.reserve(species.size());
     for (const LayoutSpecies& record : species)
       ids.push_back(record.id);
     files.sheets.push_back(
