@@ -393,6 +393,40 @@ TEST(ExpandedReport, AgainstACopyEachChangedSpeciesWithExactlyItsChangedFields) 
   EXPECT_NE(every.at(1200).find("<th>Hidden ability</th>"), std::string::npos);
 }
 
+// 4-byte learnsets in an 8-evolution expansion of 500 species: a level changed in place is the
+// one move moved to another level, an eighth slot's target the one evolution changed.
+TEST(ExpandedReport, FourByteLearnsetsAndEightSlotsCompareInTheirFormat) {
+  TempFolder folder;
+  ExpandedShape shape;
+  shape.fileSize = sixteenMiB;
+  shape.newTables = 0xC00000;
+  shape.species = 500;
+  shape.moves = 400;
+  shape.evolutions = 8;
+  shape.learnsetBytes = 4;
+  ExpandedRom made = expandedFireRed(shape);
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path clean = made.rom.image.writeTo(folder / "clean.gba");
+  made.rom.image.setWord(made.learnsetStarts[1] + 2, 9);                  // the first entry's level
+  made.rom.image.setWord(made.at.evolutions + 64 * 133 + 8 * 7 + 4, 499); // Eevee's eighth slot
+  const std::filesystem::path hack = made.rom.image.writeTo(folder / "hack.gba");
+  const std::filesystem::path out = folder / "report.html";
+  const CliRun run =
+      runCli({"report", hack.string(), "--against", clean.string(), "--out", out.string()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<int, std::string> found = articles(fileText(out));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(changedFields(found.at(1)), std::set<std::string>{"learnset"});
+  EXPECT_NE(found.at(1).find("<li class=\"moved\">MOVE33: Lv 1 &rarr; Lv 9</li>"),
+            std::string::npos)
+      << found.at(1);
+  EXPECT_EQ(changedFields(found.at(133)), std::set<std::string>{"evolution-8"});
+  EXPECT_NE(found.at(133).find("MON422 (bytes 6-7: 2)</span> &rarr; <span class=\"to\">"),
+            std::string::npos)
+      << found.at(133);
+}
+
 // Two images of different layouts are not compared: the message names both files and layouts.
 TEST(ExpandedReport, AnImageOfAnotherLayoutIsRefused) {
   TempFolder folder;
