@@ -101,7 +101,7 @@ std::vector<WholeFile> exportTargets(const ExportOptions& options, const CsvFile
 // The JSON document or CSV sheets of another layout than the clean one, each species read in
 // its shapes.
 int exportLayout(const ExportOptions& options, OpenedRom& opened, const GameNames& names,
-                 std::ostream& out, FileOpener& opener) {
+                 std::ostream& out, std::ostream& err, FileOpener& opener) {
   if (!opened.layout.refusals.empty())
     throw CliError(opened.path, "its layout cannot be read: " + opened.layout.refusals.front());
   std::uint32_t crc = 0;
@@ -111,7 +111,7 @@ int exportLayout(const ExportOptions& options, OpenedRom& opened, const GameName
     throw CliError(opened.path, error.what());
   }
   if (options.format == "csv") {
-    const CsvFiles files = layoutExportCsv(opened, names, options.all);
+    const CsvFiles files = layoutExportCsv(opened, names, options.all, err);
     makeFolder(options.out);
     const std::string game = gameCsv(opened, crc);
     writeFilesAtomically(opener, exportTargets(options, &files, game, {}));
@@ -148,7 +148,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
   warnOfFoundTables(opened, err);
   const GameNames names = namesFor(opened, inis, options.names == "rom");
   if (!opened.layout.isClean())
-    return exportLayout(options, opened, names, out, opener);
+    return exportLayout(options, opened, names, out, err, opener);
   const std::vector<SpeciesRecord> species =
       options.species.empty()
           ? readAllSpecies(opened, options.all)

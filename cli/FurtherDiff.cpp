@@ -26,6 +26,7 @@ FurtherValues furtherValuesOf(const Game& game, const GameNames& names, const Fu
                               int species) {
   FurtherValues values;
   if (tables.tutors) {
+    values.tutorTables = &*tables.tutors;
     values.tutors.emplace();
     for (int tutor = 0; tutor < tables.tutors->tutorCount(); ++tutor)
       values.tutors->push_back(tables.tutors->teaches(species, tutor));
@@ -49,8 +50,7 @@ std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherVal
   if (a.tutors && b.tutors)
     for (std::size_t tutor = 0; tutor < a.tutors->size() && tutor < b.tutors->size(); ++tutor)
       if ((*a.tutors)[tutor] != (*b.tutors)[tutor]) {
-        const std::string number = std::to_string(tutor + 1);
-        const std::string key = "Tutor" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+        const std::string key = tutorKey(*a.tutorTables, static_cast<int>(tutor));
         changes.push_back(
             {"tutors", key, key, (*a.tutors)[tutor] ? "1" : "0", (*b.tutors)[tutor] ? "1" : "0"});
       }
@@ -82,10 +82,12 @@ std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherVal
 std::vector<std::pair<std::int64_t, std::int64_t>> furtherRanges(const FurtherTables& tables) {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
   if (tables.tutors) {
-    ranges.emplace_back(tables.tutors->movesStart,
-                        tables.tutors->movesStart + 2 * std::int64_t{tables.tutors->tutorCount()});
+    if (tables.tutors->movesKnown)
+      ranges.emplace_back(tables.tutors->movesStart,
+                          tables.tutors->movesStart +
+                              2 * std::int64_t{tables.tutors->tutorCount()});
     ranges.emplace_back(tables.tutors->bitsStart,
-                        tables.tutors->bitsOffset(static_cast<int>(tables.tutors->bits.size())));
+                        tables.tutors->bitsOffset(tables.tutors->speciesCount));
   }
   if (tables.eggMoves)
     ranges.emplace_back(tables.eggMoves->start,

@@ -13,6 +13,7 @@ namespace vendrel::cli {
 // game has not, or an entry the species has not.
 struct FurtherValues {
   std::optional<std::vector<bool>> tutors;
+  const TutorTables* tutorTables = nullptr; // the tables they were read from, naming each tutor
   std::vector<std::uint16_t> fixedTutors;
   std::optional<std::vector<std::uint16_t>> eggMoves;
   std::optional<PokedexValues> pokedex;

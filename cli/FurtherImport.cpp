@@ -42,13 +42,15 @@ std::string_view cellOf(const CsvRow& row, std::size_t column) {
   return column < row.size() ? withoutFormulaGuard(row[column]) : std::string_view();
 }
 
-// "Tutor07" or "Tutor07 THUNDER WAVE": tutor 6; nothing for any other caption.
+// "Tutor07", "Tutor07 THUNDER WAVE" or "Tutor107": tutor 6 or 106, two or three digits;
+// nothing for any other caption.
 std::optional<int> tutorOfCaption(std::string_view caption) {
-  if (caption.substr(0, 5) != "Tutor" || caption.size() < 7)
+  if (caption.substr(0, 5) != "Tutor")
     return std::nullopt;
-  const std::string_view digits = caption.substr(5, 2);
+  const std::string_view rest = caption.substr(5);
+  const std::string_view digits = rest.substr(0, rest.find(' '));
   const std::optional<std::uint32_t> number = decimal(digits);
-  if (!number || *number == 0 || (caption.size() > 7 && caption[7] != ' '))
+  if (!number || *number == 0 || digits.size() < 2 || digits.size() > 3)
     return std::nullopt;
   return static_cast<int>(*number) - 1;
 }
@@ -56,8 +58,9 @@ std::optional<int> tutorOfCaption(std::string_view caption) {
 } // namespace
 
 FurtherEditor::FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
-                             FurtherTables read)
-    : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)) {}
+                             FurtherTables read, int species)
+    : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)),
+      speciesCount_(species) {}
 
 bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
   const auto [at, added] = claims_.try_emplace({std::string(table), species}, where);
@@ -74,9 +77,9 @@ bool FurtherEditor::isFurtherFile(std::string_view fileName) {
 std::optional<int> FurtherEditor::speciesOfRow(std::string_view idText, std::string_view name,
                                                const std::string& where) {
   const std::optional<std::uint32_t> id = decimal(idText);
-  if (!id || *id > static_cast<std::uint32_t>(lastSpecies)) {
+  if (!id || *id >= static_cast<std::uint32_t>(speciesCount_)) {
     problems_.push_back(where + ": \"" + std::string(idText) + "\" is no species ID (0 to " +
-                        std::to_string(lastSpecies) + ")");
+                        std::to_string(speciesCount_ - 1) + ")");
     return std::nullopt;
   }
   const auto species = static_cast<int>(*id);

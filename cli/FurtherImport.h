@@ -21,9 +21,9 @@ namespace vendrel::cli {
 class FurtherEditor {
 public:
   // names: those the files were exported with; otherNames: the other kind, whose move names
-  // are taken too.
+  // are taken too; species: the internal species of the ROM's layout.
   FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
-                FurtherTables read);
+                FurtherTables read, int species = speciesCount);
 
   // tutors.csv, eggmoves.csv, pokedex.csv.
   static bool isFurtherFile(std::string_view fileName);
@@ -79,6 +79,7 @@ private:
   std::map<std::pair<std::string, int>, std::string> claims_;
   std::vector<std::string> problems_;
   std::size_t rows_ = 0;
+  int speciesCount_;
 };
 
 } // namespace vendrel::cli

@@ -26,22 +26,11 @@ std::string fixedTutorsCell(const GameNames& names, const Game& game, int specie
 
 std::string tutorsCsv(const Game& game, const GameNames& names, const TutorTables& tutors,
                       const std::vector<SpeciesRecord>& species) {
-  CsvWriter csv;
-  csv.cell("ID");
-  csv.cell("Name");
-  for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
-    csv.cell(tutorCaption(names, tutors, tutor));
-  csv.cell(fixedTutorsColumn);
-  csv.endRow();
-  for (const SpeciesRecord& record : species) {
-    csv.cell(static_cast<std::uint32_t>(record.id));
-    csv.cell(speciesName(names, record.id));
-    for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
-      csv.cell(tutors.teaches(record.id, tutor) ? 1U : 0U);
-    csv.cell(fixedTutorsCell(names, game, record.id));
-    csv.endRow();
-  }
-  return csv.text();
+  std::vector<int> ids;
+  ids.reserve(species.size());
+  for (const SpeciesRecord& record : species)
+    ids.push_back(record.id);
+  return tutorsSheet(game, names, tutors, ids);
 }
 
 std::string eggMovesCsv(const GameNames& names, const EggMovesTable& eggMoves,
@@ -116,7 +105,9 @@ FurtherTables readFurtherTables(OpenedRom& opened) {
       tables.unread.push_back(std::string(name) + ": " + error.what());
     }
   };
-  read(tables.tutors, "move tutors", readTutors);
+  read(tables.tutors, "move tutors", [&opened](RomSource& rom, const Game& game) {
+    return readTutors(rom, game, &opened.layout);
+  });
   read(tables.eggMoves, "egg moves", readEggMoves);
   read(tables.pokedex, "Pokédex entries", readPokedex);
   return tables;
@@ -127,12 +118,50 @@ void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, st
     err << "vendrel-cli: warning: " << opened.path.string() << ": " << unread << "; left out\n";
 }
 
-std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor) {
+std::string tutorKey(const TutorTables& tutors, int tutor) {
   const std::string number = std::to_string(tutor + 1);
-  const std::string key = "Tutor" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+  const std::size_t digits = std::to_string(tutors.tutorCount()).size() < 3 ? 2 : 3;
+  return "Tutor" + std::string(digits > number.size() ? digits - number.size() : 0, '0') + number;
+}
+
+std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor) {
+  std::string key = tutorKey(tutors, tutor);
+  if (!tutors.movesKnown)
+    return key;
   const std::uint16_t move = tutors.moves[static_cast<std::size_t>(tutor)];
   const std::string* const name = names.moves.name(move);
   return name != nullptr && !name->empty() ? key + " " + *name : key;
+}
+
+std::vector<std::string> taughtByTutors(const GameNames& names, const TutorTables& tutors,
+                                        int species) {
+  std::vector<std::string> taught;
+  for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
+    if (tutors.teaches(species, tutor))
+      taught.push_back(tutors.movesKnown
+                           ? moveCell(names, tutors.moves[static_cast<std::size_t>(tutor)])
+                           : tutorKey(tutors, tutor));
+  return taught;
+}
+
+std::string tutorsSheet(const Game& game, const GameNames& names, const TutorTables& tutors,
+                        std::span<const int> ids) {
+  CsvWriter csv;
+  csv.cell("ID");
+  csv.cell("Name");
+  for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
+    csv.cell(tutorCaption(names, tutors, tutor));
+  csv.cell(fixedTutorsColumn);
+  csv.endRow();
+  for (const int id : ids) {
+    csv.cell(static_cast<std::uint32_t>(id));
+    csv.cell(speciesName(names, id));
+    for (int tutor = 0; tutor < tutors.tutorCount(); ++tutor)
+      csv.cell(tutors.teaches(id, tutor) ? 1U : 0U);
+    csv.cell(fixedTutorsCell(names, game, id));
+    csv.endRow();
+  }
+  return csv.text();
 }
 
 std::vector<CsvFile> furtherCsv(const Game& game, const GameNames& names,

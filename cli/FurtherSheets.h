@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,17 @@ inline constexpr std::string_view eggMovesFile = "eggmoves.csv";
 inline constexpr std::string_view pokedexFile = "pokedex.csv";
 inline constexpr std::string_view fixedTutorsColumn = "Fixed by the game";
 
-// The column of tutor n: "Tutor01", and the name of the move it teaches after a space.
+// Tutor n's key, "Tutor01" ("Tutor001" for more than 99 tutors); its column adds the name of
+// the move it teaches after a space, when the game's list is known.
+std::string tutorKey(const TutorTables& tutors, int tutor);
 std::string tutorCaption(const GameNames& names, const TutorTables& tutors, int tutor);
+// What the tutors teach a species: the moves' names, or the tutors' keys where the list is not
+// known.
+std::vector<std::string> taughtByTutors(const GameNames& names, const TutorTables& tutors,
+                                        int species);
+// tutors.csv of the species given: a column of 0 and 1 per tutor, then the fixed tutors.
+std::string tutorsSheet(const Game& game, const GameNames& names, const TutorTables& tutors,
+                        std::span<const int> ids);
 
 // The CSV sheets of the tables the game has, for the species given (a game without tutors has
 // no tutors.csv; pokedex.csv has a row only for species with an entry).

@@ -12,6 +12,7 @@
 #include "cli/LayoutDiff.h"
 #include "cli/LayoutExport.h"
 #include "cli/LayoutImport.h"
+#include "cli/LayoutTutors.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
 #include "cli/Recovery.h"
@@ -258,15 +259,15 @@ int refuseImport(const ImportOptions& options, const SpeciesEditor& editor, std:
 void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& reader,
                      SpeciesEditor& checks,
                      std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents,
-                     const RomLayout& layout, std::set<std::filesystem::path>& folders,
-                     std::ostream& err) {
+                     std::vector<std::filesystem::path>& tutorSheets, const RomLayout& layout,
+                     std::set<std::filesystem::path>& folders, std::ostream& err) {
   const auto further = [&](const std::filesystem::path& file) {
     checks.addProblem(file.string() +
                       ": holds a further table of the clean layout; this ROM's "
                       "layout (" +
                       layoutText(layout) +
-                      ") keeps its tutor rows in the JSON export, and its egg moves and "
-                      "Pokédex entries are not imported");
+                      ") takes tutors.csv, but its egg moves and Pokédex entries are not "
+                      "imported");
   };
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
@@ -278,7 +279,9 @@ void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& read
       any = true;
       reader.read(file, readCsvFile(file));
     }
-    for (const std::string_view name : {tutorsFile, eggMovesFile, pokedexFile})
+    if (std::filesystem::exists(std::filesystem::symlink_status(input / tutorsFile, error)))
+      tutorSheets.push_back(input / tutorsFile);
+    for (const std::string_view name : {eggMovesFile, pokedexFile})
       if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
         further(input / name);
     if (!any)
@@ -289,6 +292,8 @@ void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& read
   const std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
     documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(layout)));
+  } else if (isTutorsSheet(input)) {
+    tutorSheets.push_back(input);
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
     further(input);
   } else if (input.filename() == "game.csv") {
@@ -332,10 +337,14 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
     checks.allowOtherGame();
   LayoutSheetReader reader(edits, checks, names);
   std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
+  std::vector<std::filesystem::path> tutorSheets;
   std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)
-    readLayoutInput(input, reader, checks, documents, layout, folders, err);
-  if (!documents.empty() && documents.size() != options.files.size())
+    readLayoutInput(input, reader, checks, documents, tutorSheets, layout, folders, err);
+  // A tutors.csv file goes with either kind; the species' own sheets and documents do not mix.
+  const auto tutorFiles = static_cast<std::size_t>(
+      std::count_if(options.files.begin(), options.files.end(), isTutorsSheet));
+  if (!documents.empty() && documents.size() + tutorFiles != options.files.size())
     checks.addProblem(documents.front().first.string() +
                       ": a JSON document and CSV sheets are imported into this ROM's layout one "
                       "kind at a time");
@@ -346,6 +355,7 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
   ImportPlan plan;
   if (checks.problemCount() == 0) {
     plan = planLayoutEdits(edits, options.repoint ? &space : nullptr);
+    addLayoutTutors(opened, tutorSheets, namesFromRom, plan);
     for (std::string& problem : plan.problems)
       checks.addProblem(std::move(problem));
   }
@@ -353,8 +363,15 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
     return refuseImport(options, checks, err);
   if (options.dryRun)
     for (const int id : plan.changedSpecies) {
-      const LayoutEdited& species = edits.all().at(id);
+      // A species that only tutors.csv changes is read here, its row edited by the plan.
+      const LayoutEdited& species = edits.species(id);
       LayoutSpecies after = species.edited;
+      const auto tutor = layoutTutorOffset(layout, edits.starts(), id);
+      if (tutor && after.tutor)
+        for (const GuardedByte& byte : plan.bytes)
+          if (byte.offset >= *tutor &&
+              byte.offset < *tutor + static_cast<std::int64_t>(after.tutor->size()))
+            (*after.tutor)[static_cast<std::size_t>(byte.offset - *tutor)] = byte.value;
       for (const RepointedLearnset& moved : plan.repointed)
         if (moved.id == id)
           after.learnsetPointer = static_cast<std::uint32_t>(moved.offset) + cartridgeAddress;

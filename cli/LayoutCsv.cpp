@@ -2,6 +2,7 @@
 
 #include "cli/CliError.h"
 #include "cli/CsvWriter.h"
+#include "cli/FurtherSheets.h"
 #include "cli/LayoutExport.h"
 #include "cli/SheetSchema.h"
 #include "cli/ValueText.h"
@@ -116,7 +117,7 @@ void speciesRows(CsvWriter& csv, const Sheet& sheet, const GameNames& names,
 
 } // namespace
 
-CsvFiles layoutExportCsv(OpenedRom& opened, const GameNames& listed, bool all) {
+CsvFiles layoutExportCsv(OpenedRom& opened, const GameNames& listed, bool all, std::ostream& err) {
   const RomLayout& layout = opened.layout;
   if (!layout.refusals.empty())
     throw CliError(opened.path, "its layout cannot be read: " + layout.refusals.front());
@@ -155,6 +156,21 @@ CsvFiles layoutExportCsv(OpenedRom& opened, const GameNames& listed, bool all) {
       speciesRows(csv, sheet, names, layout, fields, record);
     files.cells += csv.cells();
     files.sheets.push_back({std::string(sheet.file()), csv.text()});
+  }
+  FurtherTables further;
+  try {
+    further.tutors = readTutors(*opened.rom, opened.game, &layout);
+  } catch (const GameDataError& error) {
+    further.unread.push_back(std::string("move tutors: ") + error.what());
+  }
+  warnOfUnreadTables(opened, further, err);
+  if (further.tutors) {
+    std::vector<int> ids;
+    ids.reserve(species.size());
+    for (const LayoutSpecies& record : species)
+      ids.push_back(record.id);
+    files.sheets.push_back(
+        {std::string(tutorsFile), tutorsSheet(opened.game, names, *further.tutors, ids)});
   }
   return files;
 }

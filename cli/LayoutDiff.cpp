@@ -17,14 +17,6 @@ using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 const Field moveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
 
-// The shapes two ROMs must share to be compared field by field.
-bool sameShapes(const RomLayout& a, const RomLayout& b) {
-  return a.speciesCount == b.speciesCount && a.evolutionsPerSpecies == b.evolutionsPerSpecies &&
-         a.learnsetFormat == b.learnsetFormat && a.tmHmRowSize == b.tmHmRowSize &&
-         a.tutorRowSize == b.tutorRowSize && a.hiddenAbility == b.hiddenAbility &&
-         a.tmMoves.size() == b.tmMoves.size() && a.isClean() == b.isClean();
-}
-
 struct LayoutSide {
   GameNames names;
   LayoutTableStarts starts;
@@ -123,7 +115,7 @@ LayoutChanges diffLayouts(OpenedRom& a, OpenedRom& b, const GameNames& namesA,
   for (const OpenedRom* opened : {&a, &b})
     if (!opened->layout.refusals.empty())
       throw CliError(opened->path, "its layout cannot be read: " + opened->layout.refusals.front());
-  if (!sameShapes(a.layout, b.layout))
+  if (!sameLayoutShapes(a.layout, b.layout))
     throw CliError(b.path, "has another layout (" + layoutText(b.layout) + ") than \"" +
                                a.path.string() + "\" (" + layoutText(a.layout) +
                                "); diff compares ROMs of one layout");

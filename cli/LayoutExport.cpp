@@ -125,9 +125,8 @@ GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
 }
 
 LayoutTableStarts layoutStarts(OpenedRom& opened) {
-  LayoutTableStarts starts = readerStarts(pointedStarts(*opened.rom, opened.game), opened.game);
-  starts.starts = opened.game.starts;
-  return starts;
+  // Every table where the finder placed it, the tutor rows too (in the layout's row size).
+  return {opened.game.starts, givenStart(speciesTable(TableKey::TutorCompatibility), opened.game)};
 }
 
 Json layoutExportJson(OpenedRom& opened, std::uint32_t crc, const GameNames& listed, bool all) {

@@ -16,7 +16,7 @@ extern const Field layoutMoveField;
 // the names came from the ROM.
 GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
                       const GameNames& names);
-// The tables where the game reads them; the tutor rows where the game points to them.
+// The tables where the finder found them (where the game reads them), the tutor rows too.
 LayoutTableStarts layoutStarts(OpenedRom& opened);
 
 // The JSON document of a ROM of another layout than the clean one: the game with its layout

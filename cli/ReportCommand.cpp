@@ -2,6 +2,8 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/FurtherSheets.h"
+#include "cli/LayoutExport.h"
+#include "cli/LayoutReport.h"
 #include "cli/OutputGuard.h"
 #include "cli/PictureTables.h"
 #include "cli/PngFile.h"
@@ -12,6 +14,7 @@
 #include "cli/ValueText.h"
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <memory>
 
 namespace vendrel::cli {
@@ -64,6 +67,88 @@ std::string pictureUri(OpenedRom& opened, const PictureTables& tables, const Rep
   }
 }
 
+ReportPage pageOf(const ReportOptions& options, const OpenedRom& opened) {
+  ReportPage page;
+  page.romName = options.rom.filename().string();
+  page.againstName = options.against.empty() ? std::string() : options.against.filename().string();
+  page.gameTitle = shownText(withoutPadding(opened.game.header.title)) + " (" +
+                   shownText(opened.game.header.gameCode) + ")";
+  return page;
+}
+
+// The species of a layout other than the clean one, each read in its shapes; against an image
+// of the same layout only, which both files and layouts name when it is not.
+void addLayoutSpecies(const ReportOptions& options, OpenedRom& opened, OpenedRom* clean,
+                      const GameNames& listed, const GameNames* cleanListed,
+                      const std::function<void(ReportSpecies&)>& picture, ReportPage& page,
+                      std::vector<int>& unreadable, std::ostream& err) {
+  for (const OpenedRom* rom : {&opened, clean})
+    if (rom != nullptr && !rom->layout.refusals.empty())
+      throw CliError(rom->path, "its layout cannot be read: " + rom->layout.refusals.front());
+  if (clean != nullptr && !sameLayoutShapes(opened.layout, clean->layout))
+    throw CliError(clean->path, "has another layout (" + layoutText(clean->layout) + ") than \"" +
+                                    opened.path.string() + "\" (" + layoutText(opened.layout) +
+                                    "); report compares ROMs of one layout");
+  const RomLayout& layout = opened.layout;
+  GameNames names, cleanNames;
+  LayoutTableStarts starts, cleanStarts;
+  try {
+    names = layoutNames(*opened.rom, opened.game, layout, listed);
+    starts = layoutStarts(opened);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+  if (clean != nullptr) {
+    try {
+      cleanNames = layoutNames(*clean->rom, clean->game, clean->layout, *cleanListed);
+      cleanStarts = layoutStarts(*clean);
+    } catch (const GameDataError& error) {
+      throw CliError(clean->path, error.what());
+    }
+  }
+  const LayoutReportFields fields = layoutReportFields(layout, names);
+  // The tutor rows in the layout's width, each ROM's where its finder placed them.
+  const auto tutorsOf = [&err](OpenedRom& rom) {
+    FurtherTables further;
+    try {
+      further.tutors = readTutors(*rom.rom, rom.game, &rom.layout);
+    } catch (const GameDataError& error) {
+      further.unread.push_back(std::string("move tutors: ") + error.what());
+    }
+    warnOfUnreadTables(rom, further, err);
+    return further.tutors;
+  };
+  const std::optional<TutorTables> tutors = tutorsOf(opened);
+  std::optional<TutorTables> cleanTutors;
+  if (clean != nullptr)
+    cleanTutors = tutorsOf(*clean);
+  NamedRomReads reads(opened);
+  std::optional<NamedRomReads> cleanReads;
+  if (clean != nullptr)
+    cleanReads.emplace(*clean);
+  Progress progress(err, options.progressOnTerminal, "report", layout.speciesCount - 1);
+  for (int id = 1; id < layout.speciesCount; ++id) {
+    progress.done(id);
+    if (clean == nullptr && isPlaceholder(id))
+      continue;
+    ++page.speciesRead;
+    const LayoutSpecies record = readLayoutSpecies(reads, layout, starts, id);
+    std::optional<LayoutSpecies> cleanRecord;
+    if (clean != nullptr)
+      cleanRecord = readLayoutSpecies(*cleanReads, clean->layout, cleanStarts, id);
+    if (!record.baseStats || (cleanRecord && !cleanRecord->baseStats))
+      unreadable.push_back(id);
+    std::optional<ReportSpecies> shown =
+        layoutReportSpecies(fields, names, record, clean != nullptr ? &cleanNames : nullptr,
+                            cleanRecord ? &*cleanRecord : nullptr, tutors ? &*tutors : nullptr,
+                            cleanTutors ? &*cleanTutors : nullptr);
+    if (shown) {
+      picture(*shown);
+      page.species.push_back(std::move(*shown));
+    }
+  }
+}
+
 } // namespace
 
 int runReport(const ReportOptions& options, const DataFolders& inis, std::ostream& err) {
@@ -74,68 +159,79 @@ int runReport(const ReportOptions& options, const DataFolders& inis, std::ostrea
 ReportPage readReportPage(const ReportOptions& options, const DataFolders& inis,
                           std::ostream& err) {
   OpenedRom opened = openRom(options.rom, inis);
-  refuseOtherLayout(opened, "report");
-  const GameNames names = namesFor(opened, inis, true);
-  const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
-  const FurtherTables further = readFurtherTables(opened);
-  warnOfUnreadTables(opened, further, err);
-  std::optional<FurtherTables> cleanFurther;
   std::optional<OpenedRom> clean;
-  std::optional<GameNames> cleanNames;
-  std::vector<SpeciesRecord> cleanSpecies;
   if (!options.against.empty()) {
     clean = openRom(options.against, inis);
-    refuseOtherLayout(*clean, "report");
     checkSameGame(opened, *clean);
+  }
+  const GameNames names = namesFor(opened, inis, true);
+  std::optional<GameNames> cleanNames;
+  if (clean)
     cleanNames = namesFor(*clean, inis, true);
-    cleanSpecies = readAllSpecies(*clean, false);
-    cleanFurther = readFurtherTables(*clean);
-    warnOfUnreadTables(*clean, *cleanFurther, err);
-  }
-
-  ReportPage page;
-  page.romName = options.rom.filename().string();
-  page.againstName = clean ? options.against.filename().string() : std::string();
-  page.gameTitle = shownText(withoutPadding(opened.game.header.title)) + " (" +
-                   shownText(opened.game.header.gameCode) + ")";
+  ReportPage page = pageOf(options, opened);
+  const bool otherLayout = !opened.layout.isClean() || (clean && !clean->layout.isClean());
   std::optional<PictureTables> tables;
-  try {
-    tables = pictureTablesOf(opened);
-  } catch (const CliError& missing) {
-    err << "vendrel-cli: warning: " << missing.what() << "; the page shows no pictures\n";
-    page.notes.push_back("No pictures: the data folder does not say where this game's "
-                         "pictures lie.");
-  }
-
-  Progress progress(err, options.progressOnTerminal, "report", static_cast<int>(species.size()));
-  std::vector<int> unreadable; // base stats that do not read in one of the images
-  for (std::size_t i = 0; i < species.size(); ++i) {
-    const SpeciesRecord& record = species[i];
-    if (!clean && isPlaceholder(record.id))
-      continue;
-    ++page.speciesRead;
-    if (!record.baseStats || (clean && !cleanSpecies[i].baseStats))
-      unreadable.push_back(record.id);
-    std::optional<ReportSpecies> shown = reportSpecies(
-        names, record, cleanNames ? &*cleanNames : nullptr, clean ? &cleanSpecies[i] : nullptr,
-        &further, cleanFurther ? &*cleanFurther : nullptr);
-    if (shown) {
-      if (tables)
-        shown->pictureUri = pictureUri(opened, *tables, *shown, err);
-      page.species.push_back(std::move(*shown));
+  if (otherLayout && opened.layout.expanded) {
+    // An expansion keeps its pictures where no word known to the data folder says.
+    page.notes.push_back("No pictures: where this expansion keeps its pictures is not known.");
+  } else {
+    try {
+      tables = pictureTablesOf(opened);
+    } catch (const CliError& missing) {
+      err << "vendrel-cli: warning: " << missing.what() << "; the page shows no pictures\n";
+      page.notes.push_back("No pictures: the data folder does not say where this game's "
+                           "pictures lie.");
     }
-    progress.done(static_cast<int>(i + 1));
+  }
+  const auto picture = [&](ReportSpecies& shown) {
+    if (tables)
+      shown.pictureUri = pictureUri(opened, *tables, shown, err);
+  };
+  const bool comparing = clean.has_value();
+  std::vector<int> unreadable; // base stats that do not read in one of the images
+  if (otherLayout) {
+    addLayoutSpecies(options, opened, clean ? &*clean : nullptr, names,
+                     cleanNames ? &*cleanNames : nullptr, picture, page, unreadable, err);
+  } else {
+    const std::vector<SpeciesRecord> species = readAllSpecies(opened, false);
+    const FurtherTables further = readFurtherTables(opened);
+    warnOfUnreadTables(opened, further, err);
+    std::optional<FurtherTables> cleanFurther;
+    std::vector<SpeciesRecord> cleanSpecies;
+    if (clean) {
+      cleanSpecies = readAllSpecies(*clean, false);
+      cleanFurther = readFurtherTables(*clean);
+      warnOfUnreadTables(*clean, *cleanFurther, err);
+    }
+    Progress progress(err, options.progressOnTerminal, "report", static_cast<int>(species.size()));
+    for (std::size_t i = 0; i < species.size(); ++i) {
+      const SpeciesRecord& record = species[i];
+      if (!comparing && isPlaceholder(record.id))
+        continue;
+      ++page.speciesRead;
+      if (!record.baseStats || (comparing && !cleanSpecies[i].baseStats))
+        unreadable.push_back(record.id);
+      std::optional<ReportSpecies> shown =
+          reportSpecies(names, record, cleanNames ? &*cleanNames : nullptr,
+                        comparing ? &cleanSpecies[i] : nullptr, &further,
+                        cleanFurther ? &*cleanFurther : nullptr);
+      if (shown) {
+        picture(*shown);
+        page.species.push_back(std::move(*shown));
+      }
+      progress.done(static_cast<int>(i + 1));
+    }
   }
   // A species that cannot be compared is said to be missing, not taken as unchanged.
   if (!unreadable.empty()) {
     const std::string note =
         std::to_string(unreadable.size()) + " species whose base stats do not read (species " +
         std::to_string(unreadable.front()) + (unreadable.size() > 1 ? " and others" : "") + ")" +
-        (clean ? " are left out of the comparison." : " show no stats.");
+        (comparing ? " are left out of the comparison." : " show no stats.");
     err << "vendrel-cli: warning: " << opened.path.string() << ": " << note << "\n";
     page.notes.push_back(note);
   }
-  if (clean)
+  if (comparing)
     page.largestChanges = largestStatChanges(page.species);
   return page;
 }

@@ -120,13 +120,6 @@ OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& p
   return opened;
 }
 
-void refuseOtherLayout(const OpenedRom& opened, std::string_view command) {
-  if (!opened.layout.isClean())
-    throw CliError(opened.path, std::string(command) +
-                                    " reads the clean layout only, and this ROM's is " +
-                                    layoutText(opened.layout) + "; info and export read it");
-}
-
 void warnOfFoundTables(const OpenedRom& opened, std::ostream& err) {
   for (const FoundTable& table : opened.found.tables)
     if (!table.note.empty())

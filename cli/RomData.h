@@ -41,10 +41,6 @@ OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& p
                   const DataFolders& inisFolder, const GameNames& listNames,
                   const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
 
-// Throws CliError naming the file when its layout is not the clean one: the command reads the
-// clean layout's records only.
-void refuseOtherLayout(const OpenedRom& opened, std::string_view command);
-
 // One warning line on err for each table found away from the data folder, or where the game's
 // words name more than one start.
 void warnOfFoundTables(const OpenedRom& opened, std::ostream& err);

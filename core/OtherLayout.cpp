@@ -2,7 +2,6 @@
 
 #include "gamedata/LayoutDetection.h"
 #include "gamedata/RomSource.h"
-#include "gamedata/SpeciesTables.h"
 
 namespace vendrel {
 
@@ -18,11 +17,8 @@ std::string otherLayoutReason(const std::string& file, const RomHeader& header,
   }
   FileRomSource rom(file);
   const RomLayout layout = detectLayout(rom, game);
-  // An expansion is known of the games whose code words name their tables; a larger file of
-  // another game is read as the window reads any cartridge of up to 32 MiB.
-  const bool otherShapes = layout.evolutionsPerSpecies != evolutionSlots ||
-                           (layout.expanded && hasKnownCodeWords(header));
-  if (!otherShapes)
+  // The layout the CLI reads in the clean records' shapes is the one the window edits.
+  if (layout.isClean())
     return "";
   return "has species tables of another layout than the window edits (" + layoutText(layout) +
          "); vendrel-cli reads it";

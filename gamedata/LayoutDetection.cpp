@@ -279,10 +279,14 @@ LayoutTableStarts readerStarts(const LayoutStarts& starts, const Game& game) {
 }
 
 std::string expansionReason(RomSource& rom, const RomHeader& header) {
+  // The expansions read are FireRed 1.0's, whose code words name the TM move list and the tutor
+  // table; a larger file of another game keeps the clean shapes, for the window and the CLI.
+  if (!hasKnownCodeWords(header))
+    return "";
   std::string reason;
   if (rom.size() > largestCleanFile)
     reason = "the file is larger than 16 MiB";
-  if (hasKnownCodeWords(header) && rom.holds(expansionMarkerStart, 10)) {
+  if (rom.holds(expansionMarkerStart, 10)) {
     std::array<std::uint8_t, 10> marker{};
     rom.read(expansionMarkerStart, marker);
     bool found = true;

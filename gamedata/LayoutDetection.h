@@ -33,8 +33,8 @@ LayoutStarts pointedStarts(RomSource& rom, const Game& game);
 // is pointed to.
 LayoutTableStarts readerStarts(const LayoutStarts& starts, const Game& game);
 
-// Why the ROM is an expanded one ("" when it is not): a file larger than 16 MiB, or FireRed
-// 1.0 with the expansion marker.
+// Why the ROM is an expanded one ("" when it is not): FireRed 1.0 in a file larger than 16 MiB
+// or with the expansion marker. The one rule of the window's refusal and the CLI's layout.
 std::string expansionReason(RomSource& rom, const RomHeader& header);
 
 // Entries per species of the evolution table at `start`: the one of 5, 8 and 16 at which

@@ -39,9 +39,10 @@ std::int64_t layoutExtent(const SpeciesTable& table, const RomLayout& layout) {
     return std::int64_t{table.recordSize} * (layout.speciesCount - 1);
   case TableKey::MoveNames:
     return std::int64_t{table.recordSize} * layout.moveCount;
+  case TableKey::TutorCompatibility:
+    return std::int64_t{layout.tutorRowSize} * layout.speciesCount;
   case TableKey::AbilityNames:
   case TableKey::TutorMoves:
-  case TableKey::TutorCompatibility:
   case TableKey::EggMoves:
   case TableKey::PokedexEntries:
     break;
@@ -59,9 +60,9 @@ bool layoutShapes(const SpeciesTable& table) {
   case TableKey::MoveNames:
   case TableKey::AbilityNames:
   case TableKey::NationalDex:
+  case TableKey::TutorCompatibility:
     return true;
   case TableKey::TutorMoves:
-  case TableKey::TutorCompatibility:
   case TableKey::EggMoves:
   case TableKey::PokedexEntries:
     break;

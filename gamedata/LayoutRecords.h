@@ -46,8 +46,8 @@ std::optional<std::int64_t> layoutTutorOffset(const RomLayout& layout,
 // The bytes a registry table takes in the layout: its records of the layout's size, one per
 // species (or move) of the layout; the ability names as they are.
 std::int64_t layoutExtent(const SpeciesTable& table, const RomLayout& layout);
-// Whether the layout decides the table's extent (the species tables and the name tables); the
-// other tables keep the shape of their game.
+// Whether the layout decides the table's extent (the species tables, the tutor rows and the name
+// tables); the other tables keep the shape of their game.
 bool layoutShapes(const SpeciesTable& table);
 
 // Reads one species of the layout; never throws for a record outside the file.

@@ -6,6 +6,7 @@
 #include "gamedata/SpeciesTables.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vendrel {
 
@@ -18,14 +19,6 @@ std::uint32_t unitAt(std::span<const std::uint8_t> bytes, std::size_t at, int si
   return unit;
 }
 
-std::vector<std::uint8_t> unitBytes(std::uint32_t unit, int size) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i)
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8 * i));
-  return bytes;
-}
-
 std::string movesText(const std::vector<std::uint16_t>& moves) {
   std::string text;
   for (const std::uint16_t move : moves)
@@ -36,7 +29,15 @@ std::string movesText(const std::vector<std::uint16_t>& moves) {
 } // namespace
 
 bool TutorTables::teaches(int species, int tutor) const {
-  return (bits.at(static_cast<std::size_t>(species)) >> tutor & 1U) != 0;
+  return (row(species)[static_cast<std::size_t>(tutor / 8)] >> tutor % 8 & 1U) != 0;
+}
+
+std::span<const std::uint8_t> TutorTables::row(int species) const {
+  if (species < 0 || species >= speciesCount)
+    throw std::out_of_range("species " + std::to_string(species) + " has no tutor row");
+  return std::span<const std::uint8_t>(rows).subspan(static_cast<std::size_t>(species) *
+                                                         static_cast<std::size_t>(bitsSize),
+                                                     static_cast<std::size_t>(bitsSize));
 }
 
 std::string tutorMovesProblem(std::span<const std::uint8_t> list) {
@@ -50,30 +51,48 @@ std::string tutorMovesProblem(std::span<const std::uint8_t> list) {
 }
 
 std::string tutorBitsProblem(std::span<const std::uint8_t> table, int recordSize) {
-  const std::uint32_t first = unitAt(table, 0, recordSize);
-  return first == 0 ? "" : "species 0 has tutor bits " + hexText(first);
+  // Rows of up to 32 bits are named by their value, wider ones by their first set bit.
+  if (recordSize <= 4) {
+    const std::uint32_t first = unitAt(table, 0, recordSize);
+    return first == 0 ? "" : "species 0 has tutor bits " + hexText(first);
+  }
+  for (std::size_t bit = 0; bit < static_cast<std::size_t>(recordSize) * 8; ++bit)
+    if ((table[bit / 8] >> bit % 8 & 1) != 0)
+      return "species 0 has tutor bit " + std::to_string(bit) + " set";
+  return "";
 }
 
-std::optional<TutorTables> readTutors(RomSource& rom, const Game& game) {
+std::optional<TutorTables> readTutors(RomSource& rom, const Game& game, const RomLayout* layout) {
   const SpeciesTable& list = speciesTable(TableKey::TutorMoves);
   const SpeciesTable& field = speciesTable(TableKey::TutorCompatibility);
   const std::optional<TableShape> listShape = tableShape(list, game);
   const std::optional<TableShape> fieldShape = tableShape(field, game);
   const std::optional<std::int64_t> listStart = givenStart(list, game);
   const std::optional<std::int64_t> fieldStart = givenStart(field, game);
-  if (!listShape || !fieldShape || !listStart || !fieldStart)
+  if (!fieldShape || !fieldStart)
     return std::nullopt;
   TutorTables tutors;
-  tutors.movesStart = *listStart;
+  tutors.movesStart = listStart.value_or(0);
   tutors.bitsStart = *fieldStart;
-  tutors.bitsSize = fieldShape->recordSize;
-  for (int tutor = 0; tutor < listShape->count; ++tutor)
-    tutors.moves.push_back(rom.readWord(*listStart + std::int64_t{2} * tutor));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fieldShape->extent()));
-  rom.read(*fieldStart, bytes);
-  for (int species = 0; species < fieldShape->count; ++species)
-    tutors.bits.push_back(
-        unitAt(bytes, static_cast<std::size_t>(species) * tutors.bitsSize, tutors.bitsSize));
+  tutors.bitsSize = layout != nullptr ? layout->tutorRowSize : fieldShape->recordSize;
+  tutors.speciesCount = layout != nullptr ? layout->speciesCount : fieldShape->count;
+  if (tutors.bitsSize == 0)
+    return std::nullopt;
+  if (tutors.bitsSize != 2 && tutors.bitsSize != 4 && tutors.bitsSize != 16)
+    throw GameDataError("tutor rows of " + std::to_string(tutors.bitsSize) +
+                        " bytes are not read (2, 4 or 16)");
+  if (tutors.bitsSize == fieldShape->recordSize) {
+    if (!listShape || !listStart)
+      return std::nullopt; // the game's rows name the tutors of a list the data folder lacks
+    for (int tutor = 0; tutor < listShape->count; ++tutor)
+      tutors.moves.push_back(rom.readWord(*listStart + std::int64_t{2} * tutor));
+  } else {
+    tutors.movesKnown = false;
+    tutors.moves.assign(static_cast<std::size_t>(tutors.bitsSize) * 8, 0);
+  }
+  tutors.rows.resize(static_cast<std::size_t>(tutors.bitsSize) *
+                     static_cast<std::size_t>(tutors.speciesCount));
+  rom.read(*fieldStart, tutors.rows);
   return tutors;
 }
 
@@ -96,7 +115,7 @@ TablePlan planTutorEdits(const Game& game, const TutorTables& read,
   TablePlan plan;
   for (const TutorEdit& edit : edits) {
     const std::string species = "species " + std::to_string(edit.species);
-    if (edit.species < 0 || edit.species >= static_cast<int>(read.bits.size())) {
+    if (edit.species < 0 || edit.species >= read.speciesCount) {
       plan.problems.push_back(species + " has no tutor bits");
       continue;
     }
@@ -114,12 +133,16 @@ TablePlan planTutorEdits(const Game& game, const TutorTables& read,
                               ", not " + movesText(edit.fixed) + "; the game's code decides them");
       continue;
     }
-    const std::uint32_t was = read.bits[static_cast<std::size_t>(edit.species)];
-    std::uint32_t now = was;
-    for (int tutor = 0; tutor < read.tutorCount(); ++tutor)
-      now = edit.tutors[static_cast<std::size_t>(tutor)] ? now | 1U << tutor : now & ~(1U << tutor);
-    addChangedBytes(plan.bytes, read.bitsOffset(edit.species), unitBytes(was, read.bitsSize),
-                    unitBytes(now, read.bitsSize));
+    const std::span<const std::uint8_t> was = read.row(edit.species);
+    std::vector<std::uint8_t> now(was.begin(), was.end());
+    for (int tutor = 0; tutor < read.tutorCount(); ++tutor) {
+      const auto bit = static_cast<std::uint8_t>(1U << tutor % 8);
+      std::uint8_t& byte = now[static_cast<std::size_t>(tutor / 8)];
+      byte = static_cast<std::uint8_t>(edit.tutors[static_cast<std::size_t>(tutor)] ? byte | bit
+                                                                                    : byte & ~bit);
+    }
+    addChangedBytes(plan.bytes, read.bitsOffset(edit.species),
+                    std::vector<std::uint8_t>(was.begin(), was.end()), now);
   }
   std::sort(plan.bytes.begin(), plan.bytes.end(),
             [](const GuardedByte& a, const GuardedByte& b) { return a.offset < b.offset; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamedata/GameIdentity.h"
+#include "gamedata/RomLayout.h"
 #include "gamedata/RomSource.h"
 #include "gamedata/TablePlan.h"
 
@@ -15,16 +16,19 @@
 namespace vendrel {
 
 // The move tutors of a game: the list of what each tutor teaches and, per internal species,
-// the bit field saying which tutors teach it (bit n for tutor n).
+// the row of bits saying which tutors teach it (bit n for tutor n, low byte first).
 struct TutorTables {
   std::int64_t movesStart = 0;
   std::int64_t bitsStart = 0;
-  int bitsSize = 0;                 // bytes of one species' field: 2 or 4
-  std::vector<std::uint16_t> moves; // tutor n teaches moves[n]
-  std::vector<std::uint32_t> bits;  // by internal species 0..411, every bit as stored
+  int bitsSize = 0;                 // bytes of one species' row: 2, 4 or 16
+  int speciesCount = 0;             // rows from bitsStart
+  std::vector<std::uint16_t> moves; // tutor n teaches moves[n]; 0 where the list is not known
+  bool movesKnown = true;         // false: an expansion's rows, whose tutor list no data file gives
+  std::vector<std::uint8_t> rows; // every species' row as stored, one after another
 
   int tutorCount() const { return static_cast<int>(moves.size()); }
   bool teaches(int species, int tutor) const;
+  std::span<const std::uint8_t> row(int species) const;
   std::int64_t bitsOffset(int species) const {
     return bitsStart + std::int64_t{bitsSize} * species;
   }
@@ -36,9 +40,12 @@ std::string tutorMovesProblem(std::span<const std::uint8_t> list);
 std::string tutorBitsProblem(std::span<const std::uint8_t> table, int recordSize);
 
 // Reads both tables where the game (with its found starts) puts them; nothing when the game
-// has no move tutors or the data folder gives neither start. Throws GameDataError when the
-// tables lie outside the file.
-std::optional<TutorTables> readTutors(RomSource& rom, const Game& game);
+// has no move tutors or no start is known. With a layout, its rows (2, 4 or 16 bytes) for each
+// of its species: with the game's width they name the tutors of the game's list, otherwise
+// each bit is a tutor whose move no data file gives (the list is not read). Rows of another
+// width are refused, and tables outside the file, with GameDataError.
+std::optional<TutorTables> readTutors(RomSource& rom, const Game& game,
+                                      const RomLayout* layout = nullptr);
 
 // A tutor move that FireRed and LeafGreen teach by their code, to species it names, and not by
 // the table: it is never a bit.
@@ -61,7 +68,7 @@ struct TutorEdit {
   std::vector<std::uint16_t> fixed;
 };
 
-// Sets and clears the bits of the edited species, keeping the field's other bits. A flag count
+// Sets and clears the bits of the edited species, keeping the row's other bits. A flag count
 // other than the list's, or a change of the fixed tutors, is a problem.
 TablePlan planTutorEdits(const Game& game, const TutorTables& read,
                          const std::vector<TutorEdit>& edits);

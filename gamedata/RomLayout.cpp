@@ -1,5 +1,7 @@
 #include "gamedata/RomLayout.h"
 
+#include "gamedata/GameFamily.h"
+
 #include <array>
 
 namespace vendrel {
@@ -40,10 +42,9 @@ int RomLayout::machineFlags() const {
 
 RomLayout cleanLayout(std::string_view gameCode) {
   RomLayout layout;
-  if (gameCode == "BPRE" || gameCode == "BPGE")
-    layout.tutorRowSize = 2;
-  else if (gameCode == "BPEE")
-    layout.tutorRowSize = 4;
+  RomHeader header;
+  header.gameCode = gameCode;
+  layout.tutorRowSize = familyShape(gameFamily(header)).tutorBitsSize;
   return layout;
 }
 
@@ -88,6 +89,13 @@ std::vector<Field> tmHmFieldsOf(const RomLayout& layout) {
 
 std::vector<Field> tutorFieldsOf(const RomLayout& layout) {
   return flagFields(layout.tutorRowSize * 8, false);
+}
+
+bool sameLayoutShapes(const RomLayout& a, const RomLayout& b) {
+  return a.speciesCount == b.speciesCount && a.evolutionsPerSpecies == b.evolutionsPerSpecies &&
+         a.learnsetFormat == b.learnsetFormat && a.tmHmRowSize == b.tmHmRowSize &&
+         a.tutorRowSize == b.tutorRowSize && a.hiddenAbility == b.hiddenAbility &&
+         a.tmMoves.size() == b.tmMoves.size() && a.isClean() == b.isClean();
 }
 
 std::string layoutText(const RomLayout& layout) {

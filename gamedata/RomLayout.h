@@ -44,7 +44,8 @@ struct RomLayout {
 };
 
 // The layout of an unchanged game: 412 species, five evolutions, 2-byte learnset words,
-// 8-byte TM/HM rows, the game's tutor rows (2 bytes for FireRed/LeafGreen, 4 for Emerald).
+// 8-byte TM/HM rows, the game's tutor rows (2 bytes for FireRed/LeafGreen, 4 for Emerald, of
+// every region).
 RomLayout cleanLayout(std::string_view gameCode = "");
 
 // Bytes of one learnset entry and of its end marker.
@@ -59,6 +60,10 @@ std::vector<Field> baseStatsFieldsOf(const RomLayout& layout);
 std::vector<Field> tmHmFieldsOf(const RomLayout& layout);
 // The fields of one tutor row: one flag per bit, keys "tutor001" on.
 std::vector<Field> tutorFieldsOf(const RomLayout& layout);
+
+// True when two ROMs' layouts have the same shapes, so that their species compare field by
+// field.
+bool sameLayoutShapes(const RomLayout& a, const RomLayout& b);
 
 // A text that names the layout's shapes, as info prints it.
 std::string layoutText(const RomLayout& layout);

@@ -119,7 +119,7 @@ std::string recordsProblem(RomSource& rom, const SpeciesTable& table, const Tabl
   if (table.kind == RecordKind::TutorMoves)
     return tutorMovesProblem(bytes);
   if (table.kind == RecordKind::TutorBits)
-    return tutorBitsProblem(bytes, shape.recordSize);
+    return tutorBitsProblem(bytes, layout != nullptr ? layout->tutorRowSize : shape.recordSize);
   if (table.kind == RecordKind::EggMoves)
     return eggMovesProblem(bytes);
   if (table.kind == RecordKind::Pokedex)

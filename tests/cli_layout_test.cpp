@@ -24,7 +24,7 @@ ExpandedShape fourByteShape() {
   ExpandedShape shape;
   shape.fileSize = sixteenMiB;
   shape.newTables = 0xC00000;
-  shape.species = 1200; // Eevee's evolutions lead to species 1100 on
+  shape.species = 500;
   shape.moves = 400;
   shape.evolutions = 8;
   shape.learnsetBytes = 4;
@@ -50,10 +50,10 @@ const LayoutRow layoutRows[] = {
      "bytes, tutor rows of 2 bytes, no hidden ability",
      "looks like species data (species 1 to 411)", false},
     {"four-byte learnsets", [] { return expandedFireRed(fourByteShape()).rom; },
-     "expanded (the expansion marker at 0x51A): 1200 species, 8 evolutions per species, learnsets "
+     "expanded (the expansion marker at 0x51A): 500 species, 8 evolutions per species, learnsets "
      "in 4-byte entries, TM/HM rows of 16 bytes (120 machines), tutor rows of 16 bytes, a hidden "
      "ability",
-     "looks like species data (species 1 to 1199)", false},
+     "looks like species data (species 1 to 499)", false},
     {"Bulbasaur at another level",
      [] {
        SpeciesRom rom = cleanFireRed(sixteenMiB);
@@ -95,11 +95,10 @@ TEST_P(Layouts, InfoNamesTheLayoutAndChecksItsSpecies) {
       << info.out;
 }
 
-// Another layout is never read in the clean records' shapes: each command that reads only
-// those says so, naming the file and the layout, and writes nothing; diff finds an image the
-// same as itself. The clean hack's export reads Bulbasaur's level and
-// an import of it gives the same bytes.
-TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
+// Another layout is never read in the clean records' shapes: report shows its species in its
+// own, diff finds an image the same as itself, and nothing is written to it. The clean hack's
+// export reads Bulbasaur's level and an import of it gives the same bytes.
+TEST_P(Layouts, OtherLayoutsAreReadInTheirShapesAndTheCleanOneRoundTrips) {
   const LayoutRow& row = GetParam();
   const std::vector<std::uint8_t> bytes = readFileBytes(rom);
   const std::filesystem::path sheets = folder / "sheets";
@@ -119,20 +118,9 @@ TEST_P(Layouts, OtherLayoutsAreRefusedAndTheCleanOneRoundTrips) {
     EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
     return;
   }
-  const std::string named = rom.string() + ": ";
-  const std::vector<std::vector<std::string>> commands = {
-      {"report", rom.string(), "--out", (folder / "page.html").string()}};
-  for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(command.front());
-    const CliRun run = cli(command);
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find(named + command.front() + " reads the clean layout only"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find(std::string(row.layout) + "; info and export read it"),
-              std::string::npos)
-        << run.err;
-  }
+  const CliRun report = cli({"report", rom.string(), "--out", (folder / "page.html").string()});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(fileText(folder / "page.html").find("id=\"species-1\""), std::string::npos);
   EXPECT_EQ(cli({"diff", rom.string(), rom.string()}).status, 0);
   EXPECT_EQ(readFileBytes(rom), bytes);
 }
@@ -433,6 +421,104 @@ TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(readFileBytes(rom), bytes);
   }
+}
+
+// tutors.csv of an expansion: one column per bit of its 16-byte rows (no tutor list is known
+// for it), every species' row as the image holds it; the sheet imports to the same bytes, and
+// an edit of a tutor past bit 15 changes exactly its one byte, which diff names.
+TEST(ExpandedTutors, ExportImportAndDiffInTheLayoutsRows) {
+  TempFolder folder;
+  const ExpandedRom made = expandedFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path rom = made.rom.image.writeTo(folder / "hack.gba");
+  const std::vector<std::uint8_t> bytes = readFileBytes(rom);
+  const std::filesystem::path sheets = folder / "sheets";
+  const CliRun exported =
+      runCli({"export", rom.string(), "--format", "csv", "--out", sheets}, inis);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = fileText(sheets / "tutors.csv");
+  std::string header = "ID,Name";
+  for (int tutor = 1; tutor <= 128; ++tutor) {
+    const std::string number = std::to_string(tutor);
+    header.append(",Tutor").append(3 - number.size(), '0').append(number);
+  }
+  header.append(",Fixed by the game");
+  EXPECT_EQ(linesStarting(text, "ID,").front(), header);
+  ASSERT_EQ(linesStarting(text, "").size(), 1268u);
+  for (int id = 1; id < 1268; ++id) {
+    const std::vector<std::uint8_t> row = expandedTutor(id, 16);
+    std::string cells = std::to_string(id) + ",MON" + std::to_string(id);
+    if (id == 1)
+      cells = "1,BULBASAUR";
+    else if (id == 25)
+      cells = "25,PIKACHU";
+    for (int bit = 0; bit < 128; ++bit)
+      cells.append((row[static_cast<std::size_t>(bit / 8)] >> bit % 8 & 1) != 0 ? ",1" : ",0");
+    ASSERT_EQ(linesStarting(text, std::to_string(id) + ",").front().rfind(cells, 0), 0u) << id;
+  }
+
+  const std::filesystem::path same = folder / "same.gba";
+  const CliRun unchanged = runCli(
+      {"import", rom.string(), (sheets / "tutors.csv").string(), "--out", same.string()}, inis);
+  ASSERT_EQ(unchanged.status, 0) << unchanged.err;
+  EXPECT_EQ(readFileBytes(same), bytes);
+
+  // Bulbasaur's Tutor100 flipped in the sheet.
+  std::string edited = text;
+  const std::size_t line = edited.find("\n1,BULBASAUR,") + 1;
+  std::size_t cell = line;
+  for (int column = 0; column < 2 + 99; ++column)
+    cell = edited.find(',', cell) + 1;
+  edited[cell] = edited[cell] == '1' ? '0' : '1';
+  const std::filesystem::path editedSheets = folder / "edited";
+  std::filesystem::create_directory(editedSheets);
+  writeTextFile(editedSheets / "tutors.csv", edited);
+  const std::filesystem::path result = folder / "result.gba";
+  const CliRun imported = runCli(
+      {"import", rom.string(), (editedSheets / "tutors.csv").string(), "--out", result.string()},
+      inis);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("1 species changed, 1 byte"), std::string::npos) << imported.out;
+  const std::vector<std::uint8_t> after = readFileBytes(result);
+  ASSERT_EQ(after.size(), bytes.size());
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != after[i])
+      changed.push_back(i);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(static_cast<std::int64_t>(changed[0]), made.at.tutor + 16 + 99 / 8);
+  EXPECT_EQ(after[changed[0]], bytes[changed[0]] ^ 1 << 99 % 8);
+
+  const CliRun diff = runCli({"diff", rom.string(), result.string(), "--format", "json"}, inis);
+  ASSERT_EQ(diff.status, 1) << diff.err;
+  const nlohmann::json document = nlohmann::json::parse(diff.out);
+  ASSERT_EQ(document["species"].size(), 1u);
+  ASSERT_EQ(document["species"][0]["fields"].size(), 1u);
+  EXPECT_EQ(document["species"][0]["fields"][0]["record"], "tutor");
+  EXPECT_EQ(document["species"][0]["fields"][0]["field"], "tutor100");
+  EXPECT_EQ(document["otherBytes"]["bytes"], 0);
+
+  // The dry run names the tutor flag as diff does, and the whole exported folder with the
+  // edited tutors.csv in it imports to the same one byte.
+  const CliRun textDiff = runCli({"diff", rom.string(), result.string()}, inis);
+  ASSERT_EQ(textDiff.status, 1) << textDiff.err;
+  const std::string speciesLine = textDiff.out.substr(0, textDiff.out.find('\n'));
+  const CliRun dry = runCli({"import", rom.string(), (editedSheets / "tutors.csv").string(),
+                             "--dry-run", "--out", (folder / "dry.gba").string()},
+                            inis);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find(speciesLine), std::string::npos) << dry.out << "\n" << textDiff.out;
+  EXPECT_FALSE(std::filesystem::exists(folder / "dry.gba"));
+  std::filesystem::copy_file(editedSheets / "tutors.csv", sheets / "tutors.csv",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path fromFolder = folder / "folder.gba";
+  const CliRun wholeFolder =
+      runCli({"import", rom.string(), sheets.string(), "--out", fromFolder.string()}, inis);
+  ASSERT_EQ(wholeFolder.status, 0) << wholeFolder.err;
+  EXPECT_NE(wholeFolder.out.find("1 species changed, 1 byte"), std::string::npos)
+      << wholeFolder.out;
+  EXPECT_EQ(readFileBytes(fromFolder), after);
 }
 
 // The eight-evolution layout's own document imports to the same bytes, in place too.

@@ -3,6 +3,7 @@
 // pictures are PNGs inline, and the output is refused where export --out refuses it.
 
 #include "tests/fixture/CliRun.h"
+#include "tests/fixture/SpeciesRomExpanded.h"
 #include "tests/fixture/SpeciesRomPictures.h"
 #include "tests/fixture/TempFolder.h"
 
@@ -329,6 +330,124 @@ TEST_F(ReportTest, AnotherGameToCompareWithIsRefused) {
   EXPECT_NE(run.err.find("is another game or version (TSTB version 0)"), std::string::npos)
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// An expanded image's page against an edited copy of the same layout: exactly the species and
+// fields changed, among them a 12th evolution slot, the hidden ability and a TM past the
+// clean game's 58, each read where the game reads it.
+TEST(ExpandedReport, AgainstACopyEachChangedSpeciesWithExactlyItsChangedFields) {
+  TempFolder folder;
+  ExpandedRom made = expandedFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path clean = made.rom.image.writeTo(folder / "clean.gba");
+  RomImage& image = made.rom.image;
+  const ExpandedShape& shape = made.shape;
+  const auto evolution = [&](int id, int slot) {
+    return made.at.evolutions + std::int64_t{8} * (shape.evolutions * id + slot);
+  };
+  image.setWord(evolution(1, 11), 4);      // slot 12: level 40 into species 1250
+  image.setWord(evolution(1, 11) + 2, 40); // (the fourth halfword stays 0)
+  image.setWord(evolution(1, 11) + 4, 1250);
+  const std::int64_t hidden = made.at.baseStats + 28 * 25 + 0x1A;
+  image.set(hidden, {static_cast<std::uint8_t>(image.at(hidden) + 1)});
+  const std::int64_t machine = made.at.tmHm + shape.tmHmRow * 7 + 99 / 8; // TM100
+  image.set(machine, {static_cast<std::uint8_t>(image.at(machine) ^ 1 << 99 % 8)});
+  const std::filesystem::path hack = image.writeTo(folder / "hack.gba");
+  const std::filesystem::path out = folder / "report.html";
+
+  const CliRun run =
+      runCli({"report", hack.string(), "--against", clean.string(), "--out", out.string()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = fileText(out);
+  EXPECT_NE(html.find("<strong id=\"changed-count\">3</strong> of 1267 species changed"),
+            std::string::npos);
+  const std::map<int, std::set<std::string>> expected = {
+      {1, {"evolution-12"}}, {7, {"tmhm"}}, {25, {"ability3"}}};
+  const std::map<int, std::string> found = articles(html);
+  ASSERT_EQ(found.size(), expected.size());
+  for (const auto& [id, fields] : expected) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(found.count(id), 1u);
+    EXPECT_EQ(changedFields(found.at(id)), fields);
+  }
+  const bool gained = (expandedTmHm(7, 16, 120)[99 / 8] >> 99 % 8 & 1) == 0;
+  const std::string tm100 = "TM100 MOVE" + std::to_string(expandedTmMove(99, shape.moves));
+  const std::pair<int, std::string> texts[] = {
+      {1, "<span class=\"to\">Level 40 \xE2\x86\x92 MON1250</span>"},
+      {7, std::string(gained ? "Gained" : "Lost") + ": <span class=\"move\">" + tm100},
+      {25, "<th>Hidden ability</th>"},
+  };
+  for (const auto& [id, text] : texts)
+    EXPECT_NE(found.at(id).find(text), std::string::npos) << id << ": " << text;
+  EXPECT_NE(html.find("No pictures: where this expansion keeps its pictures is not known."),
+            std::string::npos);
+
+  // Without an image to compare with, every species of the layout with its own slots.
+  ASSERT_EQ(runCli({"report", clean.string(), "--out", out.string(), "--overwrite"}, inis).status,
+            0);
+  const std::map<int, std::string> every = articles(fileText(out));
+  EXPECT_EQ(every.size(), 1267u - 25u); // not the placeholders
+  ASSERT_EQ(every.count(1200), 1u);
+  EXPECT_NE(every.at(1200).find("data-field=\"evolution-16\""), std::string::npos);
+  EXPECT_NE(every.at(1200).find("<th>Hidden ability</th>"), std::string::npos);
+}
+
+// 4-byte learnsets in an 8-evolution expansion of 500 species: a level changed in place is the
+// one move moved to another level, an eighth slot's target the one evolution changed.
+TEST(ExpandedReport, FourByteLearnsetsAndEightSlotsCompareInTheirFormat) {
+  TempFolder folder;
+  ExpandedShape shape;
+  shape.fileSize = sixteenMiB;
+  shape.newTables = 0xC00000;
+  shape.species = 500;
+  shape.moves = 400;
+  shape.evolutions = 8;
+  shape.learnsetBytes = 4;
+  ExpandedRom made = expandedFireRed(shape);
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
+  const std::filesystem::path clean = made.rom.image.writeTo(folder / "clean.gba");
+  made.rom.image.setWord(made.learnsetStarts[1] + 2, 9);                  // the first entry's level
+  made.rom.image.setWord(made.at.evolutions + 64 * 133 + 8 * 7 + 4, 499); // Eevee's eighth slot
+  const std::filesystem::path hack = made.rom.image.writeTo(folder / "hack.gba");
+  const std::filesystem::path out = folder / "report.html";
+  const CliRun run =
+      runCli({"report", hack.string(), "--against", clean.string(), "--out", out.string()}, inis);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<int, std::string> found = articles(fileText(out));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(changedFields(found.at(1)), std::set<std::string>{"learnset"});
+  EXPECT_NE(found.at(1).find("<li class=\"moved\">MOVE33: Lv 1 &rarr; Lv 9</li>"),
+            std::string::npos)
+      << found.at(1);
+  EXPECT_EQ(changedFields(found.at(133)), std::set<std::string>{"evolution-8"});
+  EXPECT_NE(found.at(133).find("MON422 (bytes 6-7: 2)</span> &rarr; <span class=\"to\">"),
+            std::string::npos)
+      << found.at(133);
+}
+
+// Two images of different layouts are not compared: the message names both files and layouts.
+TEST(ExpandedReport, AnImageOfAnotherLayoutIsRefused) {
+  TempFolder folder;
+  const SpeciesRom eight = eightEvolutionsFireRed();
+  const std::filesystem::path inis = folder / "inis";
+  writeCliInis(inis, eight.tables, &eight.names, "BPRE");
+  const std::filesystem::path a = eight.image.writeTo(folder / "eight.gba");
+  const std::filesystem::path b = cleanFireRed(sixteenMiB).image.writeTo(folder / "clean.gba");
+  const std::filesystem::path out = folder / "report.html";
+  for (const auto& [rom, against] : {std::pair(a, b), std::pair(b, a)}) {
+    const CliRun run = runCli(
+        {"report", rom.string(), "--against", against.string(), "--out", out.string()}, inis);
+    EXPECT_EQ(run.status, 2);
+    for (const std::string& part :
+         {"vendrel-cli: " + against.string() + ": has another layout (",
+          "than \"" + rom.string() + "\" (", std::string("8 evolutions per species"),
+          std::string("5 evolutions per species"),
+          std::string("report compares ROMs of one layout")})
+      EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 } // namespace

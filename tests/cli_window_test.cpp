@@ -3,13 +3,16 @@
 // TM/HM checks. What vendrel-cli import writes, the window reads as it reads a clean game.
 
 #include "cli/CliMain.h"
+#include "tests/fixture/CliRun.h"
 #include "tests/fixture/EditorHarness.h"
 #include "tests/fixture/SpeciesRom.h"
+#include "tests/fixture/SpeciesRomExpanded.h"
 #include "tests/fixture/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <sstream>
 
 namespace vendrel {
@@ -191,6 +194,64 @@ TEST(CliImportReadsInTheWindow, ALearnsetGrownByThreeMoves) {
     }
   }
   EXPECT_FALSE(form.Command2.enabled()) << "the end marker follows the seventh word";
+}
+
+// The window edits exactly the layout that vendrel-cli reads in the clean records' shapes, by
+// one rule: FireRed 1.0 larger than 16 MiB is an expansion, which the window refuses, and a
+// cartridge of another game keeps the clean shapes up to 32 MiB in both.
+TEST(CliReadsAsTheWindow, TheSameLayoutIsTheClean) {
+  struct Row {
+    const char* what;
+    std::function<SpeciesRom()> image;
+    const char* gameCode;
+    const char* layout; // the start of info's layout line
+  };
+  const Row rows[] = {
+      {"FireRed 1.0 in 16 MiB", [] { return cleanFireRed(sixteenMiB); }, "BPRE",
+       "clean: 412 species, 5"},
+      {"FireRed 1.0 in 32 MiB without the marker",
+       [] {
+         ExpandedShape shape;
+         shape.marker = false;
+         return expandedFireRed(shape).rom;
+       },
+       "BPRE", "expanded (the file is larger than 16 MiB): 1268 species"},
+      {"another game in 32 MiB",
+       [] {
+         SpeciesRom rom(TestTables{}, 2 * sixteenMiB, "TEST");
+         rom.writeNameTables();
+         return rom;
+       },
+       "TEST", "clean: 412 species, 5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const SpeciesRom made = row.image();
+    writeCliInis(folder / "inis", made.tables, &made.names, row.gameCode);
+    const std::filesystem::path file = made.image.writeTo(folder / "rom.gba");
+    const CliRun info = runCli({"info", file.string()}, folder / "inis");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const std::string line = "\nLayout:            " + std::string(row.layout);
+    EXPECT_NE(info.out.find(line), std::string::npos) << info.out;
+    const bool clean = std::string(row.layout).rfind("clean: 412 species, 5", 0) == 0;
+
+    ScriptedDialog dialog;
+    CapturingNotifier notifier;
+    Editor editor(folder / "inis", dialog, notifier);
+    bindEvents(editor);
+    ASSERT_TRUE(editor.startUp());
+    dialog.answer = file.string();
+    editor.form().load_rom.userClick();
+    if (clean) {
+      EXPECT_TRUE(notifier.messages.empty()) << notifier.messages.front();
+    } else {
+      ASSERT_EQ(notifier.messages.size(), 1u);
+      EXPECT_NE(notifier.messages[0].find("has species tables of another layout"),
+                std::string::npos)
+          << notifier.messages[0];
+    }
+  }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each floor of bench/cli_commands that stands for a command writes what the command writes,
-# byte for byte, on the FireRed benchmark image: a floor counts only when its output is the
-# command's.
+# byte for byte, on the FireRed benchmark image (and the expanded export's floor on the expanded
+# image): a floor counts only when its output is the command's.
 #
 #   floor_output_test.sh BIN-FOLDER
 set -euo pipefail
@@ -31,6 +31,15 @@ same info cli-info.txt floor-info.txt
 "$bin/cli_export_floor" firered.gba floor-csv "$inis"
 for file in species evolutions learnsets tmhm game; do
   same "export $file.csv" "csv/$file.csv" "floor-csv/$file.csv"
+done
+
+# The CSV export of the expanded image (bench/cli_export_expanded): all six files.
+"$bin/make_expanded_image" expanded.gba
+"$bin/vendrel-cli" --inis "$inis" export expanded.gba --format csv --out expanded-csv \
+  >/dev/null 2>&1
+"$bin/cli_export_expanded_floor" expanded.gba floor-expanded-csv "$inis"
+for file in species evolutions learnsets tmhm tutors game; do
+  same "expanded export $file.csv" "expanded-csv/$file.csv" "floor-expanded-csv/$file.csv"
 done
 
 # diff of 100 species whose HP the import raised, as bench/cli_commands edits them.

@@ -1,6 +1,7 @@
 #include "gamedata/LayoutDetection.h"
 #include "gamedata/LayoutLearnset.h"
 #include "gamedata/LayoutRecords.h"
+#include "gamedata/MoveTutors.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TableFinder.h"
 #include "tests/fixture/RowName.h"
@@ -44,6 +45,7 @@ Game fireRedGame(const SpeciesRom& rom, const std::string& gameCode = "BPRE") {
   game.tables.moveNames = rom.names.moveNames;
   game.tables.abilityNames = rom.names.abilityNames;
   game.tables.nationalDex = rom.names.nationalDex;
+  game.tables.tutorMoves = TableSpan{cleanTutorStart - 0x1E, 0x1E};
   game.tables.tutorCompatibility = TableSpan{cleanTutorStart, 0x338};
   return game;
 }
@@ -140,6 +142,18 @@ const std::vector<DetectionRow>& detectionRows() {
              .rom;
        },
        "BPRE", true, "the file is larger than 16 MiB", 500, 8, F::Entries3, 16, 16, 120, ""},
+      {"LargerThan16MiBOfAnotherGameIsNoExpansion",
+       []() -> const SpeciesRom& {
+         return expanded("unmarked",
+                         [] {
+                           ExpandedShape shape = markedShape();
+                           shape.fileSize = sixteenMiB + 4;
+                           shape.marker = false;
+                           return shape;
+                         })
+             .rom;
+       },
+       "BPGE", false, "", 412, 5, F::Words2, 8, 2, 58, ""},
       {"AmbiguousLearnsets",
        []() -> const SpeciesRom& {
          return expanded("ambiguous",
@@ -316,7 +330,8 @@ TEST(LayoutFinder, FindsTheExpandedTablesWhereTheGamesWordsPoint) {
            {TableKey::TmHm, TableFound::Moved, made.at.tmHm, 1268 * 16},
            {TableKey::SpeciesNames, TableFound::Moved, made.at.speciesNames, 1268 * 11},
            {TableKey::MoveNames, TableFound::Moved, made.at.moveNames, 900 * 13},
-           {TableKey::AbilityNames, TableFound::AsGiven, made.rom.names.abilityNames, 78 * 13}}) {
+           {TableKey::AbilityNames, TableFound::AsGiven, made.rom.names.abilityNames, 78 * 13},
+           {TableKey::TutorCompatibility, TableFound::Moved, made.at.tutor, 1268 * 16}}) {
     const FoundTable* table = found.find(row.key);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->how, row.how) << table->table->name << ": " << foundText(*table);
@@ -330,6 +345,89 @@ TEST(LayoutFinder, FindsTheExpandedTablesWhereTheGamesWordsPoint) {
   options.layout = nullptr;
   const FoundTables clean = findTables(source, game, options);
   EXPECT_NE(clean.find(TableKey::LearnsetPointers)->start, made.at.learnsetPointers);
+}
+
+// The smaller expansions (500 species, 3- and 4-byte learnsets, 8 evolutions) are found where
+// their words point too: every evolution leads to a species of the layout, so the new tables
+// decode and the stale clean ones are not taken.
+TEST(LayoutFinder, FindsTheSmallerExpansionsWhereTheGamesWordsPoint) {
+  for (const int learnsetBytes : {3, 4}) {
+    SCOPED_TRACE(std::to_string(learnsetBytes) + "-byte learnsets");
+    const ExpandedRom& made = expanded(learnsetBytes == 4 ? "four" : "marked",
+                                       [=] { return markedShape(learnsetBytes); });
+    MemorySource source(made.rom.image.bytes);
+    const Game game = fireRedGame(made.rom);
+    const RomLayout layout = detectLayout(source, game);
+    ASSERT_TRUE(layout.refusals.empty()) << layout.refusals.front();
+    FinderOptions options;
+    options.typeCount = 18;
+    options.layout = &layout;
+    const FoundTables found = findTables(source, game, options);
+    const std::pair<TableKey, std::int64_t> rows[] = {
+        {TableKey::BaseStats, made.at.baseStats},
+        {TableKey::Evolutions, made.at.evolutions},
+        {TableKey::LearnsetPointers, made.at.learnsetPointers},
+        {TableKey::TmHm, made.at.tmHm}};
+    for (const auto& [key, start] : rows) {
+      const FoundTable* table = found.find(key);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->how, TableFound::Moved) << foundText(*table);
+      EXPECT_EQ(table->start, start) << foundText(*table);
+    }
+    const LayoutSpecies eevee =
+        readLayoutSpecies(source, layout, readerStarts(pointedStarts(source, game), game), 133);
+    for (int slot = 0; slot < 8; ++slot)
+      EXPECT_LT(layoutEvolutionValue(eevee, slot, evolutionFields[2]), 500u) << slot;
+  }
+}
+
+// The tutor rows in the layout's width, where the finder places them: an expansion's 16 bytes
+// per species (one tutor per bit, no list known), every species' row as the image holds it; an
+// edit of a bit past the clean game's 16 changes exactly its one byte.
+TEST(LayoutTutors, ReadAndEditedInTheLayoutsRowWidth) {
+  const ExpandedRom& made = expanded32();
+  MemorySource source(made.rom.image.bytes);
+  const Game given = fireRedGame(made.rom);
+  const RomLayout layout = detectLayout(source, given);
+  FinderOptions options;
+  options.typeCount = 18;
+  options.layout = &layout;
+  const Game game = withFoundStarts(given, findTables(source, given, options));
+  const std::optional<TutorTables> tutors = readTutors(source, game, &layout);
+  ASSERT_TRUE(tutors);
+  EXPECT_EQ(tutors->bitsStart, made.at.tutor);
+  EXPECT_EQ(tutors->bitsSize, 16);
+  EXPECT_EQ(tutors->speciesCount, 1268);
+  EXPECT_EQ(tutors->tutorCount(), 128);
+  EXPECT_FALSE(tutors->movesKnown);
+  for (int id = 0; id < 1268; ++id) {
+    const std::vector<std::uint8_t> expected = expandedTutor(id, 16);
+    const std::span<const std::uint8_t> row = tutors->row(id);
+    ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin(), expected.end())) << id;
+  }
+
+  TutorEdit edit{1, {}, {}};
+  for (int tutor = 0; tutor < 128; ++tutor)
+    edit.tutors.push_back(tutors->teaches(1, tutor));
+  edit.tutors[99] = !edit.tutors[99];
+  const TablePlan plan = planTutorEdits(game, *tutors, {edit});
+  ASSERT_TRUE(plan.problems.empty()) << plan.problems.front();
+  ASSERT_EQ(plan.bytes.size(), 1u);
+  EXPECT_EQ(plan.bytes[0].offset, made.at.tutor + 16 + 99 / 8);
+  EXPECT_EQ(plan.bytes[0].value, expandedTutor(1, 16)[99 / 8] ^ 1 << 99 % 8);
+
+  // Rows of another width than 2, 4 and 16 bytes are not read.
+  for (const int width : {3, 8, 32}) {
+    RomLayout other = layout;
+    other.tutorRowSize = width;
+    try {
+      readTutors(source, game, &other);
+      ADD_FAILURE() << width << "-byte rows were read";
+    } catch (const GameDataError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "tutor rows of " + std::to_string(width) + " bytes are not read (2, 4 or 16)");
+    }
+  }
 }
 
 TEST(LayoutFinder, FindsTheMovedEightEvolutionTable) {
@@ -423,7 +521,8 @@ TEST(LayoutRecords, NewFieldsDecodeFromTheirBytes) {
   EXPECT_EQ(decodeField(hidden, *venusaur.baseStats), 10u);
 
   const LayoutSpecies eevee = readExpanded(made, layout, 133);
-  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[2]), 1107u);
+  EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[2]),
+            static_cast<std::uint32_t>(expandedEeveeTarget + 2));
   EXPECT_EQ(layoutEvolutionValue(eevee, 7, evolutionFields[3]), 2u);
   const LayoutSpecies last = readExpanded(made, layout, 1200);
   EXPECT_EQ(layoutEvolutionValue(last, 15, evolutionFields[1]), 35u);

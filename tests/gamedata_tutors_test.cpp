@@ -65,11 +65,13 @@ TEST_P(TutorFamilies, ReadWhatTheGameHoldsAndWriteNothingWhenNothingChanges) {
   EXPECT_EQ(shape->extent(), made.rom.extras.tutorBitsSize);
   ASSERT_EQ(tutors->tutorCount(), row.tutors);
   EXPECT_EQ(tutors->moves.back(), 5 + 11 * (row.tutors - 1));
-  EXPECT_EQ(tutors->bits[0], 0U);
-  for (const int species : {1, 25, 411})
-    EXPECT_EQ(
-        tutors->bits[static_cast<std::size_t>(species)],
-        fieldAt(made.rom.image, made.rom.extras.tutorBits + row.bitsSize * species, row.bitsSize));
+  EXPECT_EQ(tutors->speciesCount, 412);
+  for (const int species : {0, 1, 25, 411}) {
+    const std::int64_t at = made.rom.extras.tutorBits + row.bitsSize * species;
+    const std::span<const std::uint8_t> read = tutors->row(species);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), made.rom.image.bytes.begin() + at)) << species;
+  }
+  EXPECT_EQ(fieldAt(made.rom.image, made.rom.extras.tutorBits, row.bitsSize), 0U);
   const TablePlan plan = planTutorEdits(made.game, *tutors, unchanged(made.game, *tutors));
   EXPECT_TRUE(plan.problems.empty());
   EXPECT_TRUE(plan.bytes.empty());
