@@ -47,7 +47,7 @@ int writeDiff(const DiffOptions& options, const std::vector<SpeciesChanges>& cha
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
             std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
-  OpenedRom b = openRom(options.b, inis);
+  OpenedRom b = openRom(options.b, inis, a.listNames);
   noteFoundByStructure(a, err);
   noteFoundByStructure(b, err);
   warnOfFoundTables(a, err);

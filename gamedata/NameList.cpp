@@ -10,6 +10,13 @@ NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::
       byName_.push_back(static_cast<std::uint32_t>(value));
   std::stable_sort(byName_.begin(), byName_.end(),
                    [this](std::uint32_t a, std::uint32_t b) { return *names_[a] < *names_[b]; });
+  unique_.resize(names_.size());
+  for (std::size_t first = 0, last = 0; first < byName_.size(); first = last) {
+    last = first + 1;
+    while (last < byName_.size() && *names_[byName_[last]] == *names_[byName_[first]])
+      ++last;
+    unique_[byName_[first]] = last - first == 1;
+  }
 }
 
 std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
@@ -55,7 +62,7 @@ bool looksLikeNumber(const std::string& name) {
 
 std::string NameList::cell(std::uint32_t value) const {
   const std::string* const shown = name(value);
-  if (shown != nullptr && !looksLikeNumber(*shown) && isUnique(*shown))
+  if (shown != nullptr && unique_[value] && !looksLikeNumber(*shown))
     return *shown;
   return std::to_string(value);
 }
