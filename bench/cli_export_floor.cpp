@@ -2,9 +2,9 @@
 // byte for byte. It reads the header, the four species tables, every learnset, the ROM's name
 // tables, the national dex and the tutor, egg-move and Pokédex tables in a block each, the data
 // folder's lists, and the whole file once more for the CRC-32, and writes each file through a
-// temporary file, fsync and rename. A name stands where it names one value only, else the number,
-// and cells are quoted and guarded as a spreadsheet needs; it knows only FireRed 1.0's tables
-// (bench/cli_floor_firered.h).
+// temporary file, fsync and rename, and syncs the folder after the renames. A name stands where it
+// names one value only, else the number, and cells are quoted and guarded as a spreadsheet needs;
+// it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
 //
 //   cli_export_floor IMAGE.gba OUT-FOLDER INIS
 #include "bench/cli_floor_firered.h"
@@ -226,6 +226,7 @@ int main(int argc, char* argv[]) {
     writeFile(argv[2], "eggmoves.csv", eggMoves.text);
     writeFile(argv[2], "pokedex.csv", pokedex.text);
     writeFile(argv[2], "game.csv", game.text);
+    syncFolder(argv[2]);
   } catch (int) {
     return 2;
   }

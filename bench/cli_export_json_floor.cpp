@@ -3,7 +3,8 @@
 // tables, the national dex and the tutor, egg-move and Pokédex tables in a block each, the
 // data folder's lists, and the whole file once more for the CRC-32; it appends the document to
 // one text as it goes, with an indent of two spaces, and writes it through a temporary file,
-// fsync and rename. It knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
+// fsync, rename and a sync of the folder. It knows only FireRed 1.0's tables
+// (bench/cli_floor_firered.h).
 //
 //   cli_export_json_floor IMAGE.gba OUT.json INIS
 #include "bench/cli_floor_firered.h"
@@ -123,6 +124,8 @@ void writeFile(const std::string& target, const std::string& text) {
       ::fsync(descriptor) != 0 || ::close(descriptor) != 0 ||
       ::rename(temporary.c_str(), target.c_str()) != 0)
     throw 2;
+  const std::size_t slash = target.rfind('/');
+  syncFolder(slash == std::string::npos ? "." : target.substr(0, slash + 1));
 }
 
 constexpr const char* statKeys[6] = {"hp", "attack", "defense", "speed", "spAttack", "spDefense"};

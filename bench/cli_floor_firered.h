@@ -188,6 +188,15 @@ inline Names romNames(int file, std::uint32_t start, std::uint32_t count, std::u
   return list;
 }
 
+// Flushes a folder's entries after a rename in it, as the commands do.
+inline void syncFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor >= 0) {
+    ::fsync(descriptor);
+    ::close(descriptor);
+  }
+}
+
 inline unsigned halfword(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | unsigned{bytes[at + 1]} << 8;
 }

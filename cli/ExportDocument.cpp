@@ -171,8 +171,8 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
 std::string exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& names,
                        const std::vector<SpeciesRecord>& species, const FurtherTables* further) {
   std::string text;
-  // About 6 KB a species: one allocation in place of a doubling run.
-  text.reserve(species.size() * 6144 + 16384);
+  // About 7 KB a species and its further tables: one allocation in place of a doubling run.
+  text.reserve(species.size() * 8192 + 16384);
   JsonWriter json(text);
   json.beginObject();
   const RomHeader& header = opened.game.header;

@@ -40,7 +40,7 @@ public:
   }
 
 private:
-  static constexpr std::int64_t blockSize = 1 << 16;
+  static constexpr std::int64_t blockSize = 1 << 14;
 
   struct Block {
     std::int64_t start = -1;
@@ -68,7 +68,7 @@ private:
   }
 
   FileRomSource file_;
-  std::array<Block, 16> blocks_;
+  std::array<Block, 8> blocks_;
   std::uint64_t clock_ = 0;
 };
 

@@ -5,17 +5,20 @@
 namespace vendrel {
 
 NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
+  // By name, and a name's numbers in their order: the pairs sort as a stable sort of the
+  // numbers by name would, over views that compare without reaching through the optionals.
+  std::vector<std::pair<std::string_view, std::uint32_t>> named;
+  named.reserve(names_.size());
   for (std::size_t value = 0; value < names_.size(); ++value)
     if (names_[value])
-      byName_.push_back(static_cast<std::uint32_t>(value));
-  std::stable_sort(byName_.begin(), byName_.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return *names_[a] < *names_[b]; });
+      named.emplace_back(*names_[value], static_cast<std::uint32_t>(value));
+  std::sort(named.begin(), named.end());
+  byName_.reserve(named.size());
   unique_.resize(names_.size());
-  for (std::size_t first = 0, last = 0; first < byName_.size(); first = last) {
-    last = first + 1;
-    while (last < byName_.size() && *names_[byName_[last]] == *names_[byName_[first]])
-      ++last;
-    unique_[byName_[first]] = last - first == 1;
+  for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
+    for (last = first; last < named.size() && named[last].first == named[first].first; ++last)
+      byName_.push_back(named[last].second);
+    unique_[named[first].second] = last - first == 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/GameOffsets.h"
+#include "gamedata/HexText.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TablesFile.h"
@@ -188,6 +189,22 @@ TEST(SpeciesRecords, LearnsetsOfOneAndOfTwentyWordsAndBadPointers) {
     EXPECT_NE(species.unreadable[0].find(bad.reason), std::string::npos) << species.unreadable[0];
     EXPECT_TRUE(species.baseStats.has_value());
   }
+}
+
+// Offsets as messages and info write them: upper-case digits, padded to the digits asked for.
+TEST(HexText, UpperCaseDigitsPaddedToTheWidth) {
+  const struct {
+    std::int64_t value;
+    int digits;
+    const char* text;
+  } cases[] = {{0, 1, "0x0"},
+               {0x1BC, 1, "0x1BC"},
+               {0xFF, 8, "0x000000FF"},
+               {0xABCDEF, 2, "0xABCDEF"},
+               {0x08000000, 8, "0x08000000"},
+               {-1, 1, "0xFFFFFFFFFFFFFFFF"}};
+  for (const auto& row : cases)
+    EXPECT_EQ(hexText(row.value, row.digits), row.text);
 }
 
 // The tables read in a block each give every species what its own reads give: whole tables,
