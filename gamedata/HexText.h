@@ -9,7 +9,7 @@ namespace vendrel {
 
 // "0x" and upper-case hexadecimal digits, at least `digits` of them.
 inline std::string hexText(std::int64_t value, int digits = 1) {
-  char hex[16];
+  char hex[16] = {};
   const char* const end =
       std::to_chars(std::begin(hex), std::end(hex), static_cast<std::uint64_t>(value), 16).ptr;
   const auto length = static_cast<std::size_t>(end - hex);
