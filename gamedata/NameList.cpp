@@ -5,14 +5,15 @@
 namespace vendrel {
 
 NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
-  // By name, and a name's numbers in their order: the pairs sort as a stable sort of the
-  // numbers by name would, over views that compare without reaching through the optionals.
+  // By name, and a name's numbers in their order, over views that compare without reaching
+  // through the optionals.
   std::vector<std::pair<std::string_view, std::uint32_t>> named;
   named.reserve(names_.size());
   for (std::size_t value = 0; value < names_.size(); ++value)
     if (names_[value])
       named.emplace_back(*names_[value], static_cast<std::uint32_t>(value));
-  std::sort(named.begin(), named.end());
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   byName_.reserve(named.size());
   unique_.resize(names_.size());
   for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
