@@ -1,5 +1,6 @@
-// The floor of vendrel-cli diff on two FireRed benchmark images: the four species tables and the
-// species names of both read in a block each, every learnset list behind the pointers, the
+// The floor of vendrel-cli diff on two FireRed benchmark images: the four species tables, the
+// species names and the tutor, egg-move and Pokédex tables of both read in a block each, every
+// learnset list behind the pointers, the
 // records compared byte by byte with the changed base stats written as "HP 45 -> 46", and the
 // bytes outside the tables and lists compared block by block with memcmp, counted in runs.
 // It names the plain number fields of the base stats only (the others print as "Byte N"); the
@@ -24,6 +25,7 @@ struct Rom {
   std::vector<std::uint8_t> stats, evolutions, pointers, machines, names;
   std::vector<std::vector<std::uint8_t>> lists; // each with its end marker
   std::vector<std::int64_t> listStarts;
+  floors::firered::Further more;
 };
 
 Rom openRom(const char* path) {
@@ -38,6 +40,7 @@ Rom openRom(const char* path) {
   rom.pointers = readAt(rom.file, tables[2].start, species * 4);
   rom.machines = readAt(rom.file, tables[3].start, species * 8);
   rom.names = readAt(rom.file, tables[4].start, species * 11);
+  rom.more = floors::firered::further(rom.file);
   for (std::uint32_t id = 0; id < species; ++id) {
     const std::int64_t start = std::int64_t{wordAt(rom.pointers, id * 4)} - cartridge;
     std::vector<std::uint8_t> list;
@@ -155,6 +158,10 @@ int main(int argc, char* argv[]) {
         add("TM/HM");
       if (a.lists[id] != b.lists[id] || a.listStarts[id] != b.listStarts[id])
         add("learnset");
+      if (halfword(a.more.tutorBits, id * 2) != halfword(b.more.tutorBits, id * 2))
+        add("tutors");
+      if (a.more.eggMoves[id] != b.more.eggMoves[id])
+        add("egg moves");
       if (!fields.empty()) {
         out += std::to_string(id) + " " + name + ": " + fields + "\n";
         changed = true;
@@ -164,7 +171,13 @@ int main(int argc, char* argv[]) {
         {tables[0].start, tables[0].start + species * baseStatsSize},
         {tables[1].start, tables[1].start + species * evolutionsSize},
         {tables[2].start, tables[2].start + species * 4},
-        {tables[3].start, tables[3].start + species * 8}};
+        {tables[3].start, tables[3].start + species * 8},
+        {tables[8].start, tables[8].start + tutorCount * 2},
+        {tables[9].start, tables[9].start + species * 2},
+        {tables[10].start, tables[10].start + eggMovesSize},
+        {tables[11].start, tables[11].start + dexEntryCount * dexEntrySize}};
+    if (a.more.dex != b.more.dex || a.more.tutorMoves != b.more.tutorMoves)
+      out += "the Pokédex or the tutors' moves differ\n";
     for (const Rom* rom : {&a, &b})
       for (std::uint32_t id = 1; id < species; ++id)
         ranges.emplace_back(rom->listStarts[id],

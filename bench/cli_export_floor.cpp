@@ -1,9 +1,10 @@
-// The floor of vendrel-cli's CSV export of the FireRed benchmark image: the same five files,
+// The floor of vendrel-cli's CSV export of the FireRed benchmark image: the same eight files,
 // byte for byte. It reads the header, the four species tables, every learnset, the ROM's name
-// tables and the national dex in a block each, the data folder's lists, and the whole file once
-// more for the CRC-32, and writes each file through a temporary file, fsync and rename. A name
-// stands where it names one value only, else the number, and cells are quoted and guarded as
-// a spreadsheet needs; it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
+// tables, the national dex and the tutor, egg-move and Pokédex tables in a block each, the data
+// folder's lists, and the whole file once more for the CRC-32, and writes each file through a
+// temporary file, fsync and rename, and syncs the folder after the renames. A name stands where it
+// names one value only, else the number, and cells are quoted and guarded as a spreadsheet needs;
+// it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
 //
 //   cli_export_floor IMAGE.gba OUT-FOLDER INIS
 #include "bench/cli_floor_firered.h"
@@ -79,8 +80,9 @@ int main(int argc, char* argv[]) {
     const std::vector<std::uint8_t> evos = readAt(file, tables[1].start, species * evolutionsSize);
     const std::vector<std::uint8_t> pointers = readAt(file, tables[2].start, species * 4);
     const std::vector<std::uint8_t> flags = readAt(file, tables[3].start, species * 8);
+    const Further more = further(file);
 
-    Csv sheet, evolutions, learnsets, machines, game;
+    Csv sheet, evolutions, learnsets, machines, game, tutors, eggMoves, pokedex;
     sheet.text = "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,Type 1,"
                  "Type 2,Catch rate,Base experience,EV HP,EV Attack,EV Defense,EV Speed,"
                  "EV Sp. Attack,EV Sp. Defense,EV bits 12-15,Item 1,Item 2,Gender ratio,"
@@ -93,6 +95,20 @@ int main(int argc, char* argv[]) {
     for (const std::string& machine : machineNames.names)
       machines.cell(machine);
     machines.row();
+    tutors.cell("ID");
+    tutors.cell("Name");
+    for (unsigned tutor = 0; tutor < tutorCount; ++tutor) {
+      const unsigned move = halfword(more.tutorMoves, tutor * 2);
+      const std::string number = std::to_string(tutor + 1);
+      tutors.cell("Tutor" + std::string(number.size() < 2 ? "0" : "") + number +
+                  (move < moves.names.size() && !moves.names[move].empty() ? " " + moves.names[move]
+                                                                           : std::string()));
+    }
+    tutors.cell("Fixed by the game");
+    tutors.row();
+    eggMoves.text = "ID,Name,Position,Move\r\n";
+    pokedex.text = "ID,Name,National dex,Category,Height,Weight,Description,Pokémon scale,"
+                   "Pokémon offset,Trainer scale,Trainer offset\r\n";
     for (std::uint32_t id = 1; id < species; ++id) {
       const std::string& name = speciesNames.names[id];
       const std::uint8_t* const record = &stats[id * baseStatsSize];
@@ -163,6 +179,33 @@ int main(int argc, char* argv[]) {
       for (unsigned bit = 0; bit < machineNames.names.size(); ++bit)
         machines.cell(flags[id * 8 + bit / 8] >> (bit % 8) & 1);
       machines.row();
+      tutors.cell(id);
+      tutors.cell(name);
+      for (unsigned tutor = 0; tutor < tutorCount; ++tutor)
+        tutors.cell(more.teaches(id, tutor) ? 1 : 0);
+      tutors.cell(""); // no tutor fixed by FireRed's code
+      tutors.row();
+      for (std::size_t position = 0; position < more.eggMoves[id].size(); ++position) {
+        eggMoves.cell(id);
+        eggMoves.cell(name);
+        eggMoves.cell(static_cast<unsigned>(position + 1));
+        eggMoves.cell(moves.cell(more.eggMoves[id][position]));
+        eggMoves.row();
+      }
+      const unsigned national = word(dex, (id - 1) * 2);
+      if (national < dexEntryCount) {
+        const DexValues values = dexValues(file, more, national);
+        pokedex.cell(id);
+        pokedex.cell(name);
+        pokedex.cell(national);
+        pokedex.cell(values.category);
+        for (std::size_t field = 0; field < 6; ++field) {
+          if (field == 2)
+            pokedex.cell(values.description);
+          pokedex.cell(values.fields[field]);
+        }
+        pokedex.row();
+      }
     }
     const Pass pass = wholeFile(file, false);
     game.text = "Code,Version,Title,CRC-32\r\n";
@@ -179,7 +222,11 @@ int main(int argc, char* argv[]) {
     writeFile(argv[2], "evolutions.csv", evolutions.text);
     writeFile(argv[2], "learnsets.csv", learnsets.text);
     writeFile(argv[2], "tmhm.csv", machines.text);
+    writeFile(argv[2], "tutors.csv", tutors.text);
+    writeFile(argv[2], "eggmoves.csv", eggMoves.text);
+    writeFile(argv[2], "pokedex.csv", pokedex.text);
     writeFile(argv[2], "game.csv", game.text);
+    syncFolder(argv[2]);
   } catch (int) {
     return 2;
   }

@@ -1,8 +1,8 @@
 // What the vendrel-cli floors share: the FireRed 1.0 tables of the benchmark image (the data
 // folder's starts and the words the game names them by), whole reads with pread, the one pass
 // over the file that gives its CRC-32 and counts the words naming each table, the game's
-// characters and the name lists. A table that a new sheet adds is one more line of
-// firered::tables; the floors walk the list.
+// characters, the name lists and the tutor, egg-move and Pokédex tables. A table that a new sheet
+// adds is one more line of firered::tables; the floors walk the list.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +47,9 @@ inline constexpr std::size_t tableCount = sizeof tables / sizeof tables[0];
 inline constexpr std::uint32_t items = 0x3DB028, itemCount = 375, itemSize = 44;
 inline constexpr std::uint32_t species = 412, baseStatsSize = 28, evolutionsSize = 40;
 inline constexpr std::uint32_t cartridge = 0x08000000;
+inline constexpr std::uint32_t tutorCount = 15, eggMovesSize = 0x8E6;
+inline constexpr std::uint32_t dexEntryCount = 387, dexEntrySize = 36;
+inline constexpr std::uint32_t firstPlaceholder = 252, lastPlaceholder = 276;
 
 // Fills bytes from offset on, or throws 1.
 inline void readAt(int file, std::int64_t offset, std::span<std::uint8_t> bytes) {
@@ -183,6 +186,91 @@ inline Names romNames(int file, std::uint32_t start, std::uint32_t count, std::u
   for (std::uint32_t i = 0; i < count; ++i)
     list.add(gameText(std::span(bytes).subspan(i * size, nameSize)));
   return list;
+}
+
+// Flushes a folder's entries after a rename in it, as the commands do.
+inline void syncFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor >= 0) {
+    ::fsync(descriptor);
+    ::close(descriptor);
+  }
+}
+
+inline unsigned halfword(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | unsigned{bytes[at + 1]} << 8;
+}
+
+// The tables beside the species' records, each read in a block: what each of the 15 tutors
+// teaches and each species' tutor bits, each species' egg moves (after its marker 20000 + id,
+// at most 10, as the game reads them) and the Pokédex entries by national number.
+struct Further {
+  std::vector<std::uint8_t> tutorMoves, tutorBits, dex;
+  std::vector<std::vector<std::uint16_t>> eggMoves =
+      std::vector<std::vector<std::uint16_t>>(species);
+  bool teaches(std::uint32_t id, unsigned tutor) const {
+    return (halfword(tutorBits, id * 2) >> tutor & 1) != 0;
+  }
+};
+
+inline Further further(int file) {
+  Further read;
+  read.tutorMoves = readAt(file, tables[8].start, tutorCount * 2);
+  read.tutorBits = readAt(file, tables[9].start, species * 2);
+  read.dex = readAt(file, tables[11].start, dexEntryCount * dexEntrySize);
+  const std::vector<std::uint8_t> eggs = readAt(file, tables[10].start, eggMovesSize + 20);
+  std::vector<bool> found(species);
+  for (std::size_t at = 0; at < eggMovesSize / 2; ++at) {
+    const unsigned word = halfword(eggs, at * 2);
+    if (word <= 20000 || word > 20000 + species - 1 || found[word - 20000])
+      continue;
+    found[word - 20000] = true;
+    for (std::size_t next = at + 1; next < eggs.size() / 2 && next <= at + 10; ++next) {
+      const unsigned move = halfword(eggs, next * 2);
+      if (move > 20000)
+        break;
+      read.eggMoves[word - 20000].push_back(static_cast<std::uint16_t>(move));
+    }
+  }
+  return read;
+}
+
+// A Pokédex text behind a pointer, up to its 0xFF end; "" where the pointer leads nowhere.
+inline std::string dexText(int file, std::uint32_t pointer) {
+  if (pointer < cartridge || pointer >= cartridge + (32U << 20))
+    return "";
+  std::string text;
+  std::uint8_t bytes[64];
+  for (std::int64_t at = pointer - cartridge;; at += sizeof bytes) {
+    readAt(file, at, bytes);
+    const std::uint8_t* const end = std::find(bytes, bytes + sizeof bytes, 0xFF);
+    for (const std::uint8_t* line = bytes; line < end;) {
+      const std::uint8_t* const lineEnd = std::find(line, end, 0xFE);
+      text += gameText(std::span(line, lineEnd));
+      if (lineEnd < end)
+        text += '\n';
+      line = lineEnd + 1;
+    }
+    if (end < bytes + sizeof bytes)
+      return text;
+  }
+}
+
+struct DexValues {
+  std::string category, description;
+  unsigned fields[6]; // height, weight, Pokémon scale and offset, trainer scale and offset
+};
+
+inline DexValues dexValues(int file, const Further& read, std::uint32_t national) {
+  const std::span<const std::uint8_t> entry =
+      std::span(read.dex).subspan(national * dexEntrySize, dexEntrySize);
+  DexValues values;
+  values.category = gameText(entry.subspan(0, 12));
+  values.description = dexText(file, wordAt(entry, 0x10));
+  const std::size_t at[6] = {0x0C, 0x0E, 0x1A, 0x1C, 0x1E, 0x20};
+  for (std::size_t field = 0; field < 6; ++field)
+    values.fields[field] = halfword(entry, at[field]);
+  return values;
 }
 
 } // namespace floors::firered

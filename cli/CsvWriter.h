@@ -13,7 +13,7 @@ namespace vendrel::cli {
 class CsvWriter {
 public:
   void cell(std::string_view text);
-  void cell(std::uint32_t number) { cell(std::to_string(number)); }
+  void cell(std::uint32_t number);
   void endRow();
   const std::string& text() const { return text_; }
   std::size_t cells() const { return cells_; }

@@ -47,7 +47,7 @@ int writeDiff(const DiffOptions& options, const std::vector<SpeciesChanges>& cha
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
             std::ostream& err) {
   OpenedRom a = openRom(options.a, inis);
-  OpenedRom b = openRom(options.b, inis);
+  OpenedRom b = openRom(options.b, inis, a.listNames);
   noteFoundByStructure(a, err);
   noteFoundByStructure(b, err);
   warnOfFoundTables(a, err);
@@ -83,8 +83,10 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     const std::string nameB = speciesName(namesB, speciesA[i].id);
     const int id = speciesA[i].id;
     std::vector<FieldChange> further =
-        furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
-                       furtherValuesOf(b.game, names, furtherB, id));
+        furtherAlike(a.game, b.game, names, furtherA, furtherB, id)
+            ? std::vector<FieldChange>()
+            : furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
+                             furtherValuesOf(b.game, names, furtherB, id));
     // Records alike in every byte change nothing: only the name and the further tables are
     // left to compare.
     if (further.empty() && speciesA[i] == speciesB[i] &&

@@ -172,9 +172,7 @@ int runExport(const ExportOptions& options, const DataFolders& inis, std::ostrea
     writeFilesAtomically(opener, exportTargets(options, &files, game, {}));
     return 0;
   }
-  const std::string text = exportJson(opened, crc, names, species, &further)
-                               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                           "\n";
+  const std::string text = exportJson(opened, crc, names, species, &further);
   if (options.out.empty())
     out << text;
   else

@@ -11,8 +11,6 @@
 
 namespace vendrel::cli {
 
-using Json = nlohmann::ordered_json;
-
 namespace {
 
 std::string crcText(std::uint32_t crc) {
@@ -27,62 +25,93 @@ std::optional<int> nationalDex(const GameNames& names, int id) {
 }
 
 // A sheet's member of one species: its record's fields, or its list; null when unread.
-Json sheetJson(const GameNames& names, const Sheet& sheet, const SpeciesRecord& record) {
-  const auto fieldJson = [&](const Field& field, std::uint32_t value, std::uint32_t method) {
-    return sheet.flagsAsBooleans && field.coding == Coding::Flag
-               ? Json(value != 0)
-               : valueJson(names, field, value, method);
+void writeSheet(JsonWriter& json, const GameNames& names, const Sheet& sheet,
+                const SpeciesRecord& record) {
+  const auto writeField = [&](const Field& field, std::uint32_t value, std::uint32_t method) {
+    if (sheet.flagsAsBooleans && field.coding == Coding::Flag)
+      json.value(value != 0);
+    else
+      writeValueJson(json, names, field, value, method);
   };
   if (sheet.rows == SheetRows::PerListEntry) {
-    Json learnset;
-    learnset["pointer"] = record.learnsetPointer ? Json(*record.learnsetPointer) : Json(nullptr);
+    json.beginObject();
+    json.key("pointer");
+    if (record.learnsetPointer)
+      json.value(*record.learnsetPointer);
+    else
+      json.null();
+    json.key("moves");
     if (const std::vector<std::uint16_t>* const entries = sheet.entries(record)) {
-      Json& moves = learnset["moves"] = Json::array();
+      json.beginArray();
       const std::vector<const SheetColumn*> columns = sheet.entryColumns();
       for (const std::uint16_t word : *entries) {
-        Json entry = Json::object();
-        for (const SheetColumn* column : columns)
-          entry[std::string(column->field->key)] =
-              valueJson(names, *column->field, entryValue(*column->field, word));
-        moves.push_back(std::move(entry));
+        json.beginObject();
+        for (const SheetColumn* column : columns) {
+          json.key(column->field->key);
+          writeValueJson(json, names, *column->field, entryValue(*column->field, word));
+        }
+        json.end();
       }
+      json.end();
     } else {
-      learnset["moves"] = nullptr;
+      json.null();
     }
-    return learnset;
+    json.end();
+    return;
   }
-  if (!sheet.record(record))
-    return nullptr;
+  if (!sheet.record(record)) {
+    json.null();
+    return;
+  }
   const std::span<const Field> fields = sheet.table->fields;
   if (sheet.rows == SheetRows::PerSlot) {
-    Json entries = Json::array();
+    json.beginArray();
     for (int slot = 0; slot < sheet.slots(); ++slot) {
       const std::uint32_t method = sheet.value(record, slot, fields[0]);
-      Json entry = {{"slot", slot + 1}};
-      for (const Field& field : fields)
-        entry[std::string(field.key)] = fieldJson(field, sheet.value(record, slot, field), method);
-      entries.push_back(std::move(entry));
+      json.beginObject();
+      json.member("slot", slot + 1);
+      for (const Field& field : fields) {
+        json.key(field.key);
+        writeField(field, sheet.value(record, slot, field), method);
+      }
+      json.end();
     }
-    return entries;
+    json.end();
+    return;
   }
-  Json object = Json::object();
-  for (const Field& field : fields)
-    object[std::string(field.key)] = fieldJson(field, sheet.value(record, 0, field), 0);
-  return object;
+  json.beginObject();
+  for (const Field& field : fields) {
+    json.key(field.key);
+    writeField(field, sheet.value(record, 0, field), 0);
+  }
+  json.end();
 }
 
-Json speciesJson(const GameNames& names, const SpeciesRecord& record) {
-  Json json;
-  json["id"] = record.id;
-  json["name"] = speciesName(names, record.id);
-  const std::optional<int> dex = nationalDex(names, record.id);
-  json["nationalDex"] = dex ? Json(*dex) : Json(nullptr);
-  json["placeholder"] = isPlaceholder(record.id);
-  for (const Sheet& sheet : sheets())
-    json[std::string(sheet.member())] = sheetJson(names, sheet, record);
-  if (!record.unreadable.empty())
-    json["unreadable"] = record.unreadable;
-  return json;
+void writeSpecies(JsonWriter& json, const OpenedRom& opened, const GameNames& names,
+                  const SpeciesRecord& record, const FurtherTables* further) {
+  json.beginObject();
+  json.member("id", record.id);
+  json.member("name", speciesName(names, record.id));
+  json.key("nationalDex");
+  if (const std::optional<int> dex = nationalDex(names, record.id))
+    json.value(*dex);
+  else
+    json.null();
+  json.member("placeholder", isPlaceholder(record.id));
+  for (const Sheet& sheet : sheets()) {
+    json.key(sheet.member());
+    writeSheet(json, names, sheet, record);
+  }
+  if (!record.unreadable.empty()) {
+    json.key("unreadable");
+    json.beginArray();
+    for (const std::string& problem : record.unreadable)
+      json.value(problem);
+    json.end();
+  }
+  if (further != nullptr)
+    writeFurtherJson(json, opened.game, names, *further, record.id);
+  json.end();
 }
 
 // The rows of one species in a sheet.
@@ -139,30 +168,48 @@ void writeRows(CsvWriter& csv, const GameNames& names, const Sheet& sheet,
 
 } // namespace
 
-Json exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& names,
-                const std::vector<SpeciesRecord>& species, const FurtherTables* further) {
-  Json document;
+std::string exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& names,
+                       const std::vector<SpeciesRecord>& species, const FurtherTables* further) {
+  std::string text;
+  // About 7 KB a species and its further tables: one allocation in place of a doubling run.
+  text.reserve(species.size() * 8192 + 16384);
+  JsonWriter json(text);
+  json.beginObject();
   const RomHeader& header = opened.game.header;
-  const std::optional<std::string> dump = publishedDump(crc);
-  document["game"] = {{"code", decodeWindows1252(header.gameCode)},
-                      {"title", decodeWindows1252(header.title)},
-                      {"version", header.version},
-                      {"crc32", crcText(crc)},
-                      {"publishedDump", dump ? Json(*dump) : Json(nullptr)}};
-  Json& origins = document["names"] = Json::object();
+  json.key("game");
+  json.beginObject();
+  json.member("code", decodeWindows1252(header.gameCode));
+  json.member("title", decodeWindows1252(header.title));
+  json.member("version", std::uint32_t{header.version});
+  json.member("crc32", crcText(crc));
+  json.key("publishedDump");
+  if (const std::optional<std::string> dump = publishedDump(crc))
+    json.value(*dump);
+  else
+    json.null();
+  json.end();
+  json.key("names");
+  json.beginObject();
   for (const NamesOrigin& origin : names.origins)
-    origins[origin.kind] = origin.fromRom ? "rom" : "lists";
-  Json& machines = document["machines"] = Json::array();
-  for (int machine = 0; machine < machineCount; ++machine)
-    machines.push_back({{"key", tmHmFields()[static_cast<std::size_t>(machine)].key},
-                        {"name", machineCaption(names, static_cast<std::size_t>(machine))}});
-  Json& list = document["species"] = Json::array();
-  for (const SpeciesRecord& record : species) {
-    list.push_back(speciesJson(names, record));
-    if (further != nullptr)
-      addFurtherJson(list.back(), opened.game, names, *further, record.id);
+    json.member(origin.kind, origin.fromRom ? "rom" : "lists");
+  json.end();
+  json.key("machines");
+  json.beginArray();
+  for (int machine = 0; machine < machineCount; ++machine) {
+    json.beginObject();
+    json.member("key", tmHmFields()[static_cast<std::size_t>(machine)].key);
+    json.member("name", machineCaption(names, static_cast<std::size_t>(machine)));
+    json.end();
   }
-  return document;
+  json.end();
+  json.key("species");
+  json.beginArray();
+  for (const SpeciesRecord& record : species)
+    writeSpecies(json, opened, names, record, further);
+  json.end();
+  json.end();
+  text += '\n';
+  return text;
 }
 
 std::string gameCsv(const OpenedRom& opened, std::uint32_t crc) {

@@ -3,7 +3,6 @@
 #include "cli/RomData.h"
 #include "gamedata/GameNames.h"
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,12 @@ struct CsvFiles {
 
 struct FurtherTables;
 
-// One lossless document: the game, its CRC-32, every species with every field, raw bits
-// included, each coded value as number and name; with further, its tutors, egg moves and
-// Pokédex entry too.
-nlohmann::ordered_json exportJson(const OpenedRom& opened, std::uint32_t crc,
-                                  const GameNames& names, const std::vector<SpeciesRecord>& species,
-                                  const FurtherTables* further = nullptr);
+// One lossless document, as the text of the file: the game, its CRC-32, every species with
+// every field, raw bits included, each coded value as number and name; with further, its
+// tutors, egg moves and Pokédex entry too. Written as it goes, with no document in memory.
+std::string exportJson(const OpenedRom& opened, std::uint32_t crc, const GameNames& names,
+                       const std::vector<SpeciesRecord>& species,
+                       const FurtherTables* further = nullptr);
 
 // The tables for spreadsheets, one file per sheet: coded values as names where the name is unique.
 CsvFiles exportCsv(const GameNames& names, const std::vector<SpeciesRecord>& species);

@@ -2,6 +2,8 @@
 
 #include "cli/ValueText.h"
 
+#include <algorithm>
+
 namespace vendrel::cli {
 
 namespace {
@@ -42,6 +44,44 @@ FurtherValues furtherValuesOf(const Game& game, const GameNames& names, const Fu
                                      tables.pokedex->entries[static_cast<std::size_t>(*national)]);
   }
   return values;
+}
+
+namespace {
+
+const PokedexEntry* pokedexEntry(const GameNames& names, const PokedexTable& pokedex, int species) {
+  const std::optional<int> national = pokedexEntryOf(names.nationalDex, species);
+  if (!national || static_cast<std::size_t>(*national) >= pokedex.entries.size())
+    return nullptr;
+  return &pokedex.entries[static_cast<std::size_t>(*national)];
+}
+
+bool alikeEntries(const PokedexEntry* a, const PokedexEntry* b) {
+  if (a == nullptr || b == nullptr)
+    return a == b;
+  return a->record == b->record && a->category == b->category &&
+         a->description.text == b->description.text &&
+         a->secondPage.has_value() == b->secondPage.has_value() &&
+         (!a->secondPage || a->secondPage->text == b->secondPage->text);
+}
+
+} // namespace
+
+bool furtherAlike(const Game& gameA, const Game& gameB, const GameNames& names,
+                  const FurtherTables& a, const FurtherTables& b, int species) {
+  const auto index = static_cast<std::size_t>(species);
+  if (a.tutors.has_value() != b.tutors.has_value() ||
+      a.eggMoves.has_value() != b.eggMoves.has_value() ||
+      a.pokedex.has_value() != b.pokedex.has_value())
+    return false;
+  if (a.tutors && (a.tutors->moves.size() != b.tutors->moves.size() ||
+                   !std::ranges::equal(a.tutors->row(species), b.tutors->row(species)) ||
+                   fixedTutorsOf(gameA, species) != fixedTutorsOf(gameB, species)))
+    return false;
+  if (a.eggMoves && a.eggMoves->moves.at(index) != b.eggMoves->moves.at(index))
+    return false;
+  return !a.pokedex || (a.pokedex->entrySize == b.pokedex->entrySize &&
+                        alikeEntries(pokedexEntry(names, *a.pokedex, species),
+                                     pokedexEntry(names, *b.pokedex, species)));
 }
 
 std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherValues& a,

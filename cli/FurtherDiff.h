@@ -22,6 +22,12 @@ struct FurtherValues {
 FurtherValues furtherValuesOf(const Game& game, const GameNames& names, const FurtherTables& tables,
                               int species);
 
+// The species' entries of the two ROMs' further tables are alike byte for byte and text for
+// text (each Pokédex entry found by the national number of names), so that furtherChanges would
+// find nothing; false leaves the question to it.
+bool furtherAlike(const Game& gameA, const Game& gameB, const GameNames& names,
+                  const FurtherTables& a, const FurtherTables& b, int species);
+
 // The fields that differ, as diff lists them: "tutors" (a tutor gained or lost), "eggMoves"
 // (the list), "pokedex" (each field of the entry).
 std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherValues& a,

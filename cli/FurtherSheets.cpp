@@ -5,8 +5,6 @@
 
 namespace vendrel::cli {
 
-using Json = nlohmann::ordered_json;
-
 namespace {
 
 const Field& moveField() {
@@ -177,41 +175,47 @@ std::vector<CsvFile> furtherCsv(const Game& game, const GameNames& names,
   return files;
 }
 
-void addFurtherJson(Json& json, const Game& game, const GameNames& names,
-                    const FurtherTables& tables, int species) {
+void writeFurtherJson(JsonWriter& json, const Game& game, const GameNames& names,
+                      const FurtherTables& tables, int species) {
   if (tables.tutors) {
-    Json tutors = Json::array();
+    json.key("tutors");
+    json.beginArray();
     for (int tutor = 0; tutor < tables.tutors->tutorCount(); ++tutor)
-      tutors.push_back(tables.tutors->teaches(species, tutor));
-    json["tutors"] = std::move(tutors);
-    Json fixed = Json::array();
+      json.value(tables.tutors->teaches(species, tutor));
+    json.end();
+    json.key("fixedTutors");
+    json.beginArray();
     for (const std::uint16_t move : fixedTutorsOf(game, species))
-      fixed.push_back(moveCell(names, move));
-    json["fixedTutors"] = std::move(fixed);
+      json.value(moveCell(names, move));
+    json.end();
   }
+  json.key("eggMoves");
   if (tables.eggMoves) {
-    Json moves = Json::array();
+    json.beginArray();
     for (const std::uint16_t move : tables.eggMoves->moves[static_cast<std::size_t>(species)])
-      moves.push_back(valueJson(names, moveField(), move));
-    json["eggMoves"] = std::move(moves);
+      writeValueJson(json, names, moveField(), move);
+    json.end();
   } else {
-    json["eggMoves"] = nullptr;
+    json.null();
   }
+  json.key("pokedex");
   const PokedexEntry* const entry =
       tables.pokedex ? entryOf(names, *tables.pokedex, species) : nullptr;
   if (entry == nullptr) {
-    json["pokedex"] = nullptr;
+    json.null();
     return;
   }
   const PokedexValues values = pokedexValues(*tables.pokedex, *entry);
-  Json dex = {{"national", values.national}, {"category", values.category}};
+  json.beginObject();
+  json.member("national", values.national);
+  json.member("category", values.category);
   const std::span<const Field> fields = tables.pokedex->fields();
   for (std::size_t field = 0; field < fields.size(); ++field)
-    dex[std::string(fields[field].key)] = values.fields[field];
-  dex["description"] = values.description;
+    json.member(fields[field].key, values.fields[field]);
+  json.member("description", values.description);
   if (values.secondPage)
-    dex["description2"] = *values.secondPage;
-  json["pokedex"] = std::move(dex);
+    json.member("description2", *values.secondPage);
+  json.end();
 }
 
 } // namespace vendrel::cli

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "cli/ExportDocument.h"
+#include "cli/JsonWriter.h"
 #include "cli/RomData.h"
 #include "gamedata/EggMoves.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/MoveTutors.h"
 #include "gamedata/PokedexEntries.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -56,10 +56,10 @@ std::vector<CsvFile> furtherCsv(const Game& game, const GameNames& names,
                                 const FurtherTables& tables,
                                 const std::vector<SpeciesRecord>& species);
 
-// Adds "tutors", "fixedTutors", "eggMoves" and "pokedex" to a species' JSON object (null where
-// the table was not read or, for "pokedex", the species has no entry; no "tutors" where the
-// game has none).
-void addFurtherJson(nlohmann::ordered_json& json, const Game& game, const GameNames& names,
-                    const FurtherTables& tables, int species);
+// Writes the members "tutors", "fixedTutors", "eggMoves" and "pokedex" of a species' JSON
+// object (null where the table was not read or, for "pokedex", the species has no entry; no
+// "tutors" where the game has none).
+void writeFurtherJson(JsonWriter& json, const Game& game, const GameNames& names,
+                      const FurtherTables& tables, int species);
 
 } // namespace vendrel::cli

@@ -40,7 +40,7 @@ public:
   }
 
 private:
-  static constexpr std::int64_t blockSize = 1 << 16;
+  static constexpr std::int64_t blockSize = 1 << 14;
 
   struct Block {
     std::int64_t start = -1;
@@ -68,7 +68,7 @@ private:
   }
 
   FileRomSource file_;
-  std::array<Block, 16> blocks_;
+  std::array<Block, 8> blocks_;
   std::uint64_t clock_ = 0;
 };
 
@@ -94,10 +94,9 @@ void identifyAndFind(OpenedRom& opened, const DataFolders& inisFolder, const Gam
   }
 }
 
-} // namespace
-
-OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
-                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
+OpenedRom openFile(const std::filesystem::path& path, const DataFolders& inisFolder,
+                   const GameNames* lists,
+                   const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
   OpenedRom opened;
   opened.path = path;
   refuseWithJournal(path);
@@ -106,8 +105,20 @@ OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFold
   } catch (const GameDataError& error) {
     throw CliError(path, error.what());
   }
-  identifyAndFind(opened, inisFolder, nullptr, everyBlock);
+  identifyAndFind(opened, inisFolder, lists, everyBlock);
   return opened;
+}
+
+} // namespace
+
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const std::function<void(std::span<const std::uint8_t>)>& everyBlock) {
+  return openFile(path, inisFolder, nullptr, everyBlock);
+}
+
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const GameNames& listNames) {
+  return openFile(path, inisFolder, &listNames, {});
 }
 
 OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& path,
@@ -143,15 +154,11 @@ void NamedRomReads::read(std::int64_t offset, std::span<std::uint8_t> out) {
 }
 
 std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all) {
-  std::vector<SpeciesRecord> species;
-  species.reserve(speciesCount);
   try {
-    for (int id = all ? 0 : 1; id <= lastSpecies; ++id)
-      species.push_back(readSpecies(*opened.rom, opened.game.starts, id));
+    return readSpeciesRange(*opened.rom, opened.game.starts, all ? 0 : 1, lastSpecies);
   } catch (const GameDataError& error) {
     throw CliError(opened.path, error.what());
   }
-  return species;
 }
 
 } // namespace vendrel::cli

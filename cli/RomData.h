@@ -35,6 +35,10 @@ struct OpenedRom {
 // in order in that one pass (info's checksum).
 OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
                   const std::function<void(std::span<const std::uint8_t>)>& everyBlock = {});
+// The same with the data folder's list files as another open read them (the second ROM of a
+// command that opens two): the lists are read once.
+OpenedRom openRom(const std::filesystem::path& path, const DataFolders& inisFolder,
+                  const GameNames& listNames);
 // The same over bytes already open (an image in memory), which `path` names in messages, with
 // the data folder's list files as loadListNames read them before; no journal is looked for.
 OpenedRom openRom(std::unique_ptr<RomSource> rom, const std::filesystem::path& path,

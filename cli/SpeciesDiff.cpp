@@ -82,7 +82,8 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
     if (readA != readB)
       changes.unreadable.emplace_back(sheet.diffName);
     if (sheet.rows == SheetRows::PerListEntry) {
-      if (readA && readB)
+      // Lists alike word for word add and remove nothing: no move is named.
+      if (readA && readB && *sheet.entries(a) != *sheet.entries(b))
         diffLearnsets(names, *sheet.entries(a), *sheet.entries(b), changes);
       // A list moved elsewhere may hold the same moves; the pointer still differs.
       if (a.learnsetPointer && b.learnsetPointer && *a.learnsetPointer != *b.learnsetPointer)

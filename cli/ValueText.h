@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/JsonWriter.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
@@ -22,6 +23,9 @@ std::string valueCell(const GameNames& names, const Field& field, std::uint32_t 
 // left out where the list has none).
 nlohmann::ordered_json valueJson(const GameNames& names, const Field& field, std::uint32_t value,
                                  std::uint32_t method = 0);
+// The same value written as it goes.
+void writeValueJson(JsonWriter& json, const GameNames& names, const Field& field,
+                    std::uint32_t value, std::uint32_t method = 0);
 
 // The species' name as the export writes it, and the empty text where there is none.
 std::string speciesName(const GameNames& names, int id);

@@ -127,8 +127,7 @@ void readOpened(cli::OpenedRom& opened, const DataFolder& data, bool withJson) {
   if (!withJson)
     return;
   species.resize(1);
-  const std::string json = cli::exportJson(opened, 0, names, species)
-                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  const std::string json = cli::exportJson(opened, 0, names, species);
   FUZZ_REQUIRE(nlohmann::json::accept(json));
 }
 

@@ -5,11 +5,22 @@
 namespace vendrel {
 
 NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
+  // By name, and a name's numbers in their order, over views that compare without reaching
+  // through the optionals.
+  std::vector<std::pair<std::string_view, std::uint32_t>> named;
+  named.reserve(names_.size());
   for (std::size_t value = 0; value < names_.size(); ++value)
     if (names_[value])
-      byName_.push_back(static_cast<std::uint32_t>(value));
-  std::stable_sort(byName_.begin(), byName_.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return *names_[a] < *names_[b]; });
+      named.emplace_back(*names_[value], static_cast<std::uint32_t>(value));
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  byName_.reserve(named.size());
+  unique_.resize(names_.size());
+  for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
+    for (last = first; last < named.size() && named[last].first == named[first].first; ++last)
+      byName_.push_back(named[last].second);
+    unique_[named[first].second] = last - first == 1;
+  }
 }
 
 std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
@@ -55,7 +66,7 @@ bool looksLikeNumber(const std::string& name) {
 
 std::string NameList::cell(std::uint32_t value) const {
   const std::string* const shown = name(value);
-  if (shown != nullptr && !looksLikeNumber(*shown) && isUnique(*shown))
+  if (shown != nullptr && unique_[value] && !looksLikeNumber(*shown))
     return *shown;
   return std::to_string(value);
 }

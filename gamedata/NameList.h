@@ -35,6 +35,8 @@ private:
 
   std::vector<std::optional<std::string>> names_;
   std::vector<std::uint32_t> byName_;
+  // By number: its name is no other number's, found once so that a cell costs no search.
+  std::vector<bool> unique_;
 };
 
 } // namespace vendrel

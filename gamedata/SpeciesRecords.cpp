@@ -2,6 +2,7 @@
 
 #include "gamedata/HexText.h"
 
+#include <algorithm>
 #include <span>
 
 namespace vendrel {
@@ -91,6 +92,49 @@ SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id) {
   } else {
     species.unreadable.push_back("learnset pointer at " + hexText(pointerAt) +
                                  " lies outside the file");
+  }
+  return species;
+}
+
+std::vector<SpeciesRecord> readSpeciesRange(RomSource& rom, const TableStarts& starts, int first,
+                                            int last) {
+  std::vector<SpeciesRecord> species;
+  if (last < first)
+    return species;
+  const int count = last - first + 1;
+  species.reserve(static_cast<std::size_t>(count));
+  struct Part {
+    std::int64_t start;
+    std::int64_t recordSize;
+    std::vector<std::uint8_t> bytes;
+  };
+  Part parts[] = {{baseStatsOffset(starts, first), baseStatsSize, {}},
+                  {evolutionOffset(starts, first, 0), evolutionBlockSize, {}},
+                  {tmHmOffset(starts, first), tmHmSize, {}},
+                  {learnsetPointerOffset(starts, first), learnsetPointerSize, {}}};
+  for (const Part& part : parts)
+    if (!rom.holds(part.start, part.recordSize * count)) {
+      for (int id = first; id <= last; ++id)
+        species.push_back(readSpecies(rom, starts, id));
+      return species;
+    }
+  for (Part& part : parts) {
+    part.bytes.resize(static_cast<std::size_t>(part.recordSize * count));
+    rom.read(part.start, part.bytes);
+  }
+  const auto recordOf = [&](const Part& part, int index) {
+    return part.bytes.begin() + part.recordSize * index;
+  };
+  for (int index = 0; index < count; ++index) {
+    SpeciesRecord& record = species.emplace_back();
+    record.id = first + index;
+    std::copy_n(recordOf(parts[0], index), baseStatsSize, record.baseStats.emplace().begin());
+    std::copy_n(recordOf(parts[1], index), evolutionBlockSize, record.evolutions.emplace().begin());
+    std::copy_n(recordOf(parts[2], index), tmHmSize, record.tmHm.emplace().begin());
+    const auto pointer = recordOf(parts[3], index);
+    record.learnsetPointer = std::uint32_t{pointer[0]} | std::uint32_t{pointer[1]} << 8 |
+                             std::uint32_t{pointer[2]} << 16 | std::uint32_t{pointer[3]} << 24;
+    readLearnset(rom, record);
   }
   return species;
 }

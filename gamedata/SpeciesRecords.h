@@ -36,6 +36,11 @@ inline constexpr int longestLearnset = 512; // words before an end marker must c
 // Reads one species. Never throws for a record outside the file: that record stays empty.
 SpeciesRecord readSpecies(RomSource& rom, const TableStarts& starts, int id);
 
+// Reads species first to last: each table's records in one read where the table's part lies
+// wholly inside the file, else record by record as readSpecies reads them.
+std::vector<SpeciesRecord> readSpeciesRange(RomSource& rom, const TableStarts& starts, int first,
+                                            int last);
+
 // Reads the learnset behind species.learnsetPointer into species.learnset, or notes in
 // species.unreadable why it cannot be read.
 void readLearnset(RomSource& rom, SpeciesRecord& species);

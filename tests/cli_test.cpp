@@ -3,6 +3,7 @@
 
 #include "cli/CliError.h"
 #include "cli/CsvWriter.h"
+#include "cli/JsonWriter.h"
 #include "cli/RomData.h"
 #include "cli/SpeciesDiff.h"
 #include "tests/fixture/CliRun.h"
@@ -728,6 +729,64 @@ TEST_F(CliTest, TheProgramReadsTheUsersFolderFromXdgDataHome) {
       << output;
   EXPECT_NE(output.find("Base stats:        0x100 (the offsets file)"), std::string::npos)
       << output;
+}
+
+// Writes a document through the writer, value by value, as the export writes its own.
+void writeThrough(cli::JsonWriter& writer, const nlohmann::ordered_json& value) {
+  if (value.is_object()) {
+    writer.beginObject();
+    for (const auto& [key, member] : value.items()) {
+      writer.key(key);
+      writeThrough(writer, member);
+    }
+    writer.end();
+  } else if (value.is_array()) {
+    writer.beginArray();
+    for (const nlohmann::ordered_json& element : value)
+      writeThrough(writer, element);
+    writer.end();
+  } else if (value.is_string()) {
+    writer.value(value.get_ref<const std::string&>());
+  } else if (value.is_boolean()) {
+    writer.value(value.get<bool>());
+  } else if (value.is_number_unsigned()) {
+    writer.value(value.get<std::uint64_t>());
+  } else if (value.is_number_integer()) {
+    writer.value(value.get<std::int64_t>());
+  } else {
+    writer.null();
+  }
+}
+
+// The export's writer lays a document out as the library's dump with an indent of two does,
+// byte for byte: empty and nested containers, every kind of value, strings that need escapes
+// or hold bytes that are no UTF-8, and nesting deeper than the indents it keeps at hand.
+TEST(JsonWriter, WritesWhatTheLibraryDumps) {
+  using Json = nlohmann::ordered_json;
+  Json deep = Json::array({1});
+  for (int level = 0; level < 70; ++level)
+    deep = Json{{"level", level}, {"inner", deep}, {"empty", Json::array()}};
+  const Json documents[] = {
+      Json::object(),
+      Json::array(),
+      Json(7U),
+      Json("plain"),
+      Json{{"a", Json::object()}, {"b", Json::array()}, {"c", nullptr}},
+      Json{{"numbers", {0U, 4294967295U, 18446744073709551615ULL, -1, -9223372036854775807LL}},
+           {"flags", {true, false}}},
+      Json{{"quote \" and \\", "tab\t line\n bell\x07 delete\x7f"},
+           {"utf-8", "Pok\xC3\xA9mon \xE2\x99\x82"},
+           {"not utf-8", "cut \xC3 and \xFF\xFE"}},
+      Json{{"species", {{{"id", 1U}, {"moves", {{{"level", 1U}}, Json::object()}}}}}},
+      deep,
+  };
+  for (const Json& document : documents) {
+    std::string written;
+    cli::JsonWriter writer(written);
+    writeThrough(writer, document);
+    EXPECT_EQ(written, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
+        << document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
 }
 
 } // namespace

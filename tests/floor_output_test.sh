@@ -26,11 +26,16 @@ cd "$work"
 "$bin/cli_info_floor" firered.gba "$inis" >floor-info.txt
 same info cli-info.txt floor-info.txt
 
-# The CSV export: all five files.
+# The CSV export: every file it writes, and no other.
 "$bin/vendrel-cli" --inis "$inis" export firered.gba --format csv --out csv >/dev/null
 "$bin/cli_export_floor" firered.gba floor-csv "$inis"
-for file in species evolutions learnsets tmhm game; do
-  same "export $file.csv" "csv/$file.csv" "floor-csv/$file.csv"
+if [ "$(ls csv)" != "$(ls floor-csv)" ]; then
+  echo "floor_output_test: the CSV export writes $(ls csv | tr '\n' ' '), its floor" \
+    "$(ls floor-csv | tr '\n' ' ')" >&2
+  failed=1
+fi
+for file in csv/*; do
+  same "export $(basename "$file")" "$file" "floor-csv/$(basename "$file")"
 done
 
 # The CSV export of the expanded image (bench/cli_export_expanded): all six files.
@@ -41,6 +46,10 @@ done
 for file in species evolutions learnsets tmhm tutors game; do
   same "expanded export $file.csv" "expanded-csv/$file.csv" "floor-expanded-csv/$file.csv"
 done
+# The JSON export.
+"$bin/vendrel-cli" --inis "$inis" export firered.gba --out cli.json >/dev/null
+"$bin/cli_export_json_floor" firered.gba floor.json "$inis"
+same "export JSON" cli.json floor.json
 
 # diff of 100 species whose HP the import raised, as bench/cli_commands edits them.
 mkdir edited

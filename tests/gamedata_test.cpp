@@ -6,6 +6,7 @@
 #include "gamedata/GameIdentity.h"
 #include "gamedata/GameNames.h"
 #include "gamedata/GameOffsets.h"
+#include "gamedata/HexText.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TablesFile.h"
@@ -187,6 +188,55 @@ TEST(SpeciesRecords, LearnsetsOfOneAndOfTwentyWordsAndBadPointers) {
     ASSERT_EQ(species.unreadable.size(), 1u) << bad.id;
     EXPECT_NE(species.unreadable[0].find(bad.reason), std::string::npos) << species.unreadable[0];
     EXPECT_TRUE(species.baseStats.has_value());
+  }
+}
+
+// Offsets as messages and info write them: upper-case digits, padded to the digits asked for.
+TEST(HexText, UpperCaseDigitsPaddedToTheWidth) {
+  const struct {
+    std::int64_t value;
+    int digits;
+    const char* text;
+  } cases[] = {{0, 1, "0x0"},
+               {0x1BC, 1, "0x1BC"},
+               {0xFF, 8, "0x000000FF"},
+               {0xABCDEF, 2, "0xABCDEF"},
+               {0x08000000, 8, "0x08000000"},
+               {-1, 1, "0xFFFFFFFFFFFFFFFF"}};
+  for (const auto& row : cases)
+    EXPECT_EQ(hexText(row.value, row.digits), row.text);
+}
+
+// The tables read in a block each give every species what its own reads give: whole tables,
+// learnsets good and bad, and a file that ends inside a table.
+TEST(SpeciesRecords, ARangeReadsAsEachSpeciesAlone) {
+  SpeciesRom rom;
+  for (int id = 0; id <= lastSpecies; ++id) {
+    FullSpecies species;
+    species.baseStats[0] = static_cast<std::uint8_t>(id);
+    species.evolutions[4] = static_cast<std::uint8_t>(id % 7);
+    species.tmHm[3] = static_cast<std::uint8_t>(id * 3);
+    species.learnset.assign(static_cast<std::size_t>(id % 5), static_cast<std::uint16_t>(id));
+    rom.place(id, species);
+  }
+  rom.image.set(rom.tables.learnsetPointers + 4 * 9, {0x00, 0x00, 0x10, 0x07}); // no address
+  rom.image.setPointer(rom.tables.learnsetPointers + 4 * 10, 0x3FFFFE);         // past the end
+  const TableStarts starts{rom.tables.baseStats, rom.tables.evolutions, rom.tables.learnsetPointers,
+                           rom.tables.tmHm};
+  const std::int64_t lastTableEnd =
+      std::max({rom.tables.baseStats + 28 * 412, rom.tables.evolutions + 40 * 412,
+                rom.tables.learnsetPointers + 4 * 412, rom.tables.tmHm + 8 * 412});
+  TempFolder folder;
+  for (const std::int64_t size :
+       {static_cast<std::int64_t>(rom.image.bytes.size()), lastTableEnd - 100}) {
+    SCOPED_TRACE(size);
+    rom.image.bytes.resize(static_cast<std::size_t>(size));
+    FileRomSource source(rom.image.writeTo(folder / "rom.gba"));
+    const std::vector<SpeciesRecord> range = readSpeciesRange(source, starts, 0, lastSpecies);
+    ASSERT_EQ(range.size(), static_cast<std::size_t>(speciesCount));
+    for (int id = 0; id <= lastSpecies; ++id)
+      EXPECT_EQ(range[static_cast<std::size_t>(id)], readSpecies(source, starts, id)) << id;
+    EXPECT_EQ(readSpeciesRange(source, starts, 25, 25).front(), readSpecies(source, starts, 25));
   }
 }
 
