@@ -12,6 +12,7 @@
 #include "cli/LayoutDiff.h"
 #include "cli/LayoutExport.h"
 #include "cli/LayoutImport.h"
+#include "cli/LayoutImportJson.h"
 #include "cli/LayoutTutors.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
@@ -335,7 +336,7 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
   checks.setSpeciesCount(layout.speciesCount);
   if (options.otherGame)
     checks.allowOtherGame();
-  LayoutSheetReader reader(edits, checks, names);
+  LayoutSheetReader reader(edits, checks);
   std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
   std::vector<std::filesystem::path> tutorSheets;
   std::set<std::filesystem::path> folders;
@@ -348,10 +349,9 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
     checks.addProblem(documents.front().first.string() +
                       ": a JSON document and CSV sheets are imported into this ROM's layout one "
                       "kind at a time");
-  std::vector<std::string> problems;
-  readLayoutJson(edits, documents, problems);
-  for (std::string& problem : problems)
-    checks.addProblem(std::move(problem));
+  LayoutJsonReader jsonReader(edits, checks);
+  for (const auto& [file, document] : documents)
+    jsonReader.read(file, document);
   ImportPlan plan;
   if (checks.problemCount() == 0) {
     plan = planLayoutEdits(edits, options.repoint ? &space : nullptr);

@@ -70,7 +70,10 @@ public:
   static constexpr std::size_t problemsListed = 50;
 
 private:
-  friend class LayoutSheetReader; // the sheets of other layouts, read with these checks
+  // The sheets and the document of other layouts, read with these checks.
+  friend class LayoutSheetReader;
+  friend class LayoutJsonReader;
+  friend class LayoutChecks;
   static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
   // One entry of a learnset as a file gives it: a value for each entry column of the sheet;
   // an empty one keeps the ROM's.
@@ -94,6 +97,10 @@ private:
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where, std::string_view valueWord = {});
+  // A plain number of a JSON value from lowest to highest, checked as number() checks a cell.
+  std::optional<std::uint32_t> jsonNumber(const nlohmann::json& value, std::uint32_t lowest,
+                                          std::uint32_t highest, std::uint32_t current,
+                                          std::string_view what, const Where& where);
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
                               const Where& idWhere, const Where& where);
   // The species id a row gives, checked against the species count and the row's name.
@@ -104,6 +111,11 @@ private:
   bool learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id, const Where& where);
   bool recordRead(const SpeciesRecord& species, bool read, std::string_view record,
                   const Where& where);
+  // False, with a problem, when the record of species `id` was not read from the ROM.
+  bool recordRead(int id, bool read, std::string_view record, const Where& where);
+  // False, with a problem, when `given` (a cell's text, a JSON number's digits) is not the
+  // national dex number of species `id` from the game's own table, which no import changes.
+  bool nationalDexKept(int id, std::string_view given, const Where& where);
   void applyLearnset(const Sheet& sheet, SpeciesRecord& species, std::vector<LearnsetRow> rows,
                      const Where& where);
   void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
@@ -114,6 +126,8 @@ private:
   void readJsonLearnset(const std::string& file, const Sheet& sheet, SpeciesRecord& species,
                         const nlohmann::json& member, const std::string& pointer);
   void checkGame(const std::string& place, bool sameGame);
+  // The `game` member of a JSON document (at place) against the ROM's game code and version.
+  void checkJsonGame(const std::string& place, const nlohmann::json& game);
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
                                            const NameList* otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);

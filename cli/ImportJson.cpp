@@ -15,36 +15,60 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
+// digits, a string, a flag's true or false, or the "value" of a coded value.
+template <class Check>
+std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const Json& json, bool flag,
+                                         const Where& where, const Check& check) {
+  if (json.is_null())
+    return std::nullopt;
+  if (json.is_object()) {
+    for (const auto& [key, member] : json.items())
+      if (key != "value" && key != "name" && key != "kind")
+        editor.addProblem(jsonPointer(where.text(), key) + ": is no member of a coded value");
+    if (!json.contains("value")) {
+      editor.addProblem(where.text() + ": a coded value needs its \"value\"");
+      return std::nullopt;
+    }
+    const std::string valueAt = jsonPointer(where.text(), "value");
+    return checkedJson(editor, json["value"], flag, valueAt, check);
+  }
+  if (json.is_boolean() && flag)
+    return json.get<bool>() ? 1 : 0;
+  if (json.is_number_unsigned())
+    return check(std::to_string(json.get<std::uint64_t>()), where);
+  if (json.is_string())
+    return check(json.get<std::string>(), where);
+  editor.addProblem(
+      where.text() + ": " + shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) +
+      " is not " + (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
                                                       std::uint32_t current, std::uint32_t method,
                                                       const Where& where,
                                                       std::string_view valueWord) {
-  if (json.is_null())
-    return std::nullopt;
-  if (json.is_object()) {
-    for (const auto& [key, member] : json.items())
-      if (key != "value" && key != "name" && key != "kind")
-        addProblem(jsonPointer(where.text(), key) + ": is no member of a coded value");
-    if (!json.contains("value")) {
-      addProblem(where.text() + ": a coded value needs its \"value\"");
-      return std::nullopt;
-    }
-    return jsonValue(json["value"], field, current, method, jsonPointer(where.text(), "value"),
-                     valueWord);
-  }
-  if (json.is_boolean() && field.coding == Coding::Flag)
-    return json.get<bool>() ? 1 : 0;
-  if (json.is_number_unsigned())
-    return value(std::to_string(json.get<std::uint64_t>()), field, current, method, where,
-                 valueWord);
-  if (json.is_string())
-    return value(json.get<std::string>(), field, current, method, where, valueWord);
-  addProblem(where.text() + ": " +
-             shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) + " is not " +
-             (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
-  return std::nullopt;
+  return checkedJson(*this, json, field.coding == Coding::Flag, where,
+                     [&](std::string_view text, const Where& at) {
+                       return value(text, field, current, method, at, valueWord);
+                     });
+}
+
+std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const Json& json, std::uint32_t lowest,
+                                                       std::uint32_t highest, std::uint32_t current,
+                                                       std::string_view what, const Where& where) {
+  return checkedJson(*this, json, false, where, [&](std::string_view text, const Where& at) {
+    return number(text, nullptr, nullptr, lowest, highest, current, what, at);
+  });
+}
+
+void SpeciesEditor::checkJsonGame(const std::string& place, const Json& game) {
+  const RomHeader& header = game_.header;
+  checkGame(place, game.is_object() && game.contains("code") && game.contains("version") &&
+                       game["code"] == header.gameCode && game["version"] == header.version);
 }
 
 void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& document) {
@@ -55,10 +79,7 @@ void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& docu
   }
   for (const auto& [key, member] : document.items()) {
     if (key == "game") {
-      const RomHeader& header = game_.header;
-      checkGame(path + ": /game",
-                member.is_object() && member.contains("code") && member.contains("version") &&
-                    member["code"] == header.gameCode && member["version"] == header.version);
+      checkJsonGame(path + ": /game", member);
     } else if (key != "species" && key != "names" && key != "machines") {
       addProblem(path + ": " + jsonPointer("", key) + ": is no member of an export's document");
     }

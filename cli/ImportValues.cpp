@@ -172,10 +172,26 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
                                const Where& where) {
+  return recordRead(species.id, read, record, where);
+}
+
+bool SpeciesEditor::recordRead(int id, bool read, std::string_view record, const Where& where) {
   if (!read)
     addProblem(where.text() + ": the " + std::string(record) + " record of species " +
-               std::to_string(species.id) + " cannot be read from the ROM, so it is not changed");
+               std::to_string(id) + " cannot be read from the ROM, so it is not changed");
   return read;
+}
+
+bool SpeciesEditor::nationalDexKept(int id, std::string_view given, const Where& where) {
+  const auto at = static_cast<std::size_t>(id);
+  const std::string dex = at < names_.nationalDex.size() && names_.nationalDex[at]
+                              ? std::to_string(*names_.nationalDex[at])
+                              : std::string();
+  if (given == dex)
+    return true;
+  addProblem(where.text() + ": the national dex number comes from the game's own table and is "
+                            "not changed by an import");
+  return false;
 }
 
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,

@@ -4,8 +4,8 @@
 #include "cli/LayoutCsvImport.h"
 
 #include "cli/LayoutExport.h"
+#include "cli/LayoutImportChecks.h"
 #include "cli/ShownText.h"
-#include "gamedata/LayoutLearnset.h"
 #include "gamedata/RomLayout.h"
 
 #include <algorithm>
@@ -220,8 +220,8 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
   std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
     return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
   });
-  const std::uint32_t highestLevel =
-      layout.learnsetFormat == LearnsetFormat::Words2 ? 127 : highestLearnLevel;
+  LayoutChecks layoutChecks(edits_, checks_);
+  const std::uint32_t highestLevel = layoutChecks.highestLevel();
   std::map<int, std::vector<SpeciesEditor::LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a value of theirs failed its check: left as they are
   for (std::size_t r = 1; r < table.rowCount(); ++r) {
@@ -273,17 +273,9 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
       if (text.empty())
         continue; // an empty cell keeps what the ROM holds
       switch (use.column) {
-      case ColumnRole::NationalDex: {
-        const auto at = static_cast<std::size_t>(*id);
-        const std::string dex = at < names_.nationalDex.size() && names_.nationalDex[at]
-                                    ? std::to_string(*names_.nationalDex[at])
-                                    : std::string();
-        if (text != dex)
-          checks_.addProblem(where(column).text() +
-                             ": the national dex number comes from the game's own "
-                             "table and is not changed by an import");
+      case ColumnRole::NationalDex:
+        checks_.nationalDexKept(*id, text, where(column));
         break;
-      }
       case ColumnRole::EntryField: {
         std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
         if (use.entryIndex == 0)
@@ -302,12 +294,9 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
       case ColumnRole::Field: {
         std::optional<std::vector<std::uint8_t>>* const read = recordOf(species.read, *sheet);
         std::optional<std::vector<std::uint8_t>>* const edited = recordOf(species.edited, *sheet);
-        if (read == nullptr || !*read || !*edited) {
-          checks_.addProblem(where(column).text() + ": the " + std::string(sheet->recordName) +
-                             " record of species " + std::to_string(*id) +
-                             " cannot be read from the ROM, so it is not changed");
+        if (!checks_.recordRead(*id, read != nullptr && *read && *edited, sheet->recordName,
+                                where(column)))
           break;
-        }
         const Field& field = *use.field;
         const std::span<std::uint8_t> now = slotBytes(**edited, *sheet, slot);
         const std::uint32_t method =
@@ -325,44 +314,9 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
     if (sheet->rows == SheetRows::PerListEntry)
       learnsets[*id].push_back(learnsetRow);
   }
-  for (auto& [id, rows] : learnsets) {
-    if (badLearnsets.count(id) != 0)
-      continue;
-    const std::string place = path + ": species " + std::to_string(id);
-    const Where where(place);
-    LayoutEdited& species = edits_.species(id);
-    const LayoutSpecies& read = species.read;
-    if (!read.learnsetRead) {
-      checks_.addProblem(place + ": the learnset record of species " + std::to_string(id) +
-                         " cannot be read from the ROM, so it is not changed");
-      continue;
-    }
-    if (!checks_.learnsetRowsInOrder(rows, id, where))
-      continue;
-    std::vector<LearnsetEntry> entries;
-    bool complete = true;
-    for (const SpeciesEditor::LearnsetRow& row : rows) {
-      const std::size_t index = row.position - 1;
-      const bool known = index < read.learnset.size();
-      if (!known && (!row.values[0] || !row.values[1])) {
-        checks_.addProblem(Where(row.file, row.row).text() + ": position " +
-                           std::to_string(row.position) +
-                           " is new, so its level and move cannot be left empty");
-        complete = false;
-        break;
-      }
-      LearnsetEntry entry = known ? read.learnset[index] : LearnsetEntry{};
-      if (row.values[0])
-        entry.level = static_cast<std::uint16_t>(*row.values[0]);
-      if (row.values[1])
-        entry.move = static_cast<std::uint16_t>(*row.values[1]);
-      entries.push_back(entry);
-    }
-    if (!complete)
-      continue;
-    species.edited.learnset = std::move(entries);
-    species.learnsetFrom = place;
-  }
+  for (auto& [id, rows] : learnsets)
+    if (badLearnsets.count(id) == 0)
+      layoutChecks.applyLearnset(id, std::move(rows), path + ": species " + std::to_string(id));
 }
 
 } // namespace vendrel::cli

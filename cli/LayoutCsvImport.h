@@ -23,8 +23,7 @@ bool isOtherLayoutColumn(const Sheet& sheet, std::string_view caption);
 class LayoutSheetReader {
 public:
   // checks: made with the layout's names and its species count.
-  LayoutSheetReader(LayoutEdits& edits, SpeciesEditor& checks, const GameNames& names)
-      : edits_(edits), checks_(checks), names_(names) {}
+  LayoutSheetReader(LayoutEdits& edits, SpeciesEditor& checks) : edits_(edits), checks_(checks) {}
 
   void read(const std::filesystem::path& file, const CsvTable& table);
   std::size_t rows() const { return rows_; }
@@ -32,7 +31,6 @@ public:
 private:
   LayoutEdits& edits_;
   SpeciesEditor& checks_;
-  const GameNames& names_;
   std::size_t rows_ = 0;
 };
 

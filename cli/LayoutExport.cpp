@@ -25,15 +25,6 @@ std::string crcText(std::uint32_t crc) {
   return text;
 }
 
-Json layoutJson(const RomLayout& layout) {
-  return {{"speciesCount", layout.speciesCount},
-          {"evolutionsPerSpecies", layout.evolutionsPerSpecies},
-          {"learnsetFormat", learnsetFormatName(layout.learnsetFormat)},
-          {"tmHmRowSize", layout.tmHmRowSize},
-          {"tutorRowSize", layout.tutorRowSize},
-          {"hiddenAbility", layout.hiddenAbility}};
-}
-
 // The fields of a record as JSON members; a flag as true or false.
 Json recordJson(const GameNames& names, std::span<const Field> fields,
                 std::span<const std::uint8_t> bytes) {
@@ -98,6 +89,15 @@ Json speciesJson(const GameNames& names, const RomLayout& layout, const LayoutSp
 } // namespace
 
 const Field layoutMoveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
+
+Json layoutJson(const RomLayout& layout) {
+  return {{"speciesCount", layout.speciesCount},
+          {"evolutionsPerSpecies", layout.evolutionsPerSpecies},
+          {"learnsetFormat", learnsetFormatName(layout.learnsetFormat)},
+          {"tmHmRowSize", layout.tmHmRowSize},
+          {"tutorRowSize", layout.tutorRowSize},
+          {"hiddenAbility", layout.hiddenAbility}};
+}
 
 GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
                       const GameNames& names) {

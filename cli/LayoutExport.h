@@ -19,6 +19,9 @@ GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
 // The tables where the finder found them (where the game reads them), the tutor rows too.
 LayoutTableStarts layoutStarts(OpenedRom& opened);
 
+// The layout as the JSON document names it (`game.layout`).
+nlohmann::ordered_json layoutJson(const RomLayout& layout);
+
 // The JSON document of a ROM of another layout than the clean one: the game with its layout
 // (`game.layout`), the TM move list, and every species of the layout read in its shapes (every
 // field of the base stats, each evolution slot, the learnset, the TM/HM and tutor rows), from

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -42,13 +41,6 @@ private:
   LayoutTableStarts starts_;
   std::map<int, LayoutEdited> species_;
 };
-
-// Reads the species of the layout's JSON export (`species`: id, baseStats, evolutions with
-// their slots, learnset.moves, tmhm, tutor; each value a number, a flag or {"value": n}) into
-// the edits. A member left out keeps what the ROM holds; each problem names its file.
-void readLayoutJson(LayoutEdits& edits,
-                    const std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents,
-                    std::vector<std::string>& problems);
 
 // The bytes the edits change, each with what the ROM holds, in file order: every record in
 // place with its size, a learnset in the layout's format where it lies when it fits there and

@@ -389,6 +389,213 @@ TEST(LayoutSheetRefusals, EachIsRefusedWithItsReasonAndNothingWritten) {
   }
 }
 
+// The JSON export of a fixture image, as a document to change and write back.
+struct ExportedJson {
+  Exported exported;
+  nlohmann::json document;
+
+  explicit ExportedJson(const SpeciesRom& made) : exported(made) {
+    const CliRun run = exported.cli({"export", exported.rom.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    document = nlohmann::json::parse(run.out);
+  }
+  // The document with change(document) made, written to a file of its own.
+  std::string edited(const std::string& name,
+                     const std::function<void(nlohmann::json&)>& change) const {
+    nlohmann::json copy = document;
+    change(copy);
+    const std::filesystem::path file = exported.folder / (name + ".json");
+    std::ofstream(file) << copy.dump();
+    return file.string();
+  }
+};
+
+// Each value of another layout's JSON document past the layout's ranges, or not what the clean
+// document's checks take, is refused with the JSON Pointer of the value and nothing written.
+TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
+  const ExportedJson expanded(expandedFireRed().rom);
+  const ExportedJson fourBytes(expandedFireRed(fourByteShape()).rom);
+  const ExportedJson eight(eightEvolutionsFireRed());
+  const std::vector<const ExportedJson*> roms = {&expanded, &fourBytes, &eight};
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (const ExportedJson* rom : roms)
+    bytes.push_back(readFileBytes(rom->exported.rom));
+  using Json = nlohmann::json;
+  const struct {
+    const char* what;
+    const ExportedJson& into;
+    std::function<void(Json&)> change; // of the whole document
+    const char* message;
+  } rows[] = {
+      {"a target past the layout's species", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][2]["target"] = 1268; },
+       "/species/0/evolutions/2/target: \"1268\" is not a species from 0 to 1267"},
+      {"a target in a coded value", expanded,
+       [](Json& d) {
+         d["species"][0]["evolutions"][2]["target"] = {{"value", 1268}};
+       },
+       "/species/0/evolutions/2/target/value: \"1268\" is not a species from 0 to 1267"},
+      {"a target by a name no species has", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][0]["target"] = "NO SUCH NAME"; },
+       "/species/0/evolutions/0/target: \"NO SUCH NAME\" is no species name of this game's list"},
+      {"a method past the methods", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][1]["method"] = 300; },
+       "/species/0/evolutions/1/method: \"300\" is not a evolution method from 0 to "},
+      {"a level parameter past 100", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][0]["parameter"] = 101; },
+       "/species/0/evolutions/0/parameter: \"101\" is not a level from 1 to 100"},
+      {"an item parameter past the items", expanded,
+       [](Json& d) {
+         d["species"][0]["evolutions"][0]["method"] = 7;
+         d["species"][0]["evolutions"][0]["parameter"] = 60000;
+       },
+       "/species/0/evolutions/0/parameter: \"60000\" is not a item from 0 to "},
+      {"a fourth halfword past 16 bits", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][0]["bytes6To7"] = 65536; },
+       "/species/0/evolutions/0/bytes6To7: \"65536\" is not a number from 0 to 65535"},
+      {"an evolution entry of another slot", expanded,
+       [](Json& d) { d["species"][0]["evolutions"][3]["slot"] = 5; },
+       "/species/0/evolutions/3/slot: entry 3 of the list is slot 4"},
+      {"more evolution entries than the layout's", eight,
+       [](Json& d) {
+         d["species"][0]["evolutions"].push_back({{"slot", 9}});
+       },
+       "/species/0/evolutions: is not what the export writes there (a list of at most 8 entries)"},
+      {"a type past the types", expanded,
+       [](Json& d) { d["species"][0]["baseStats"]["type1"] = 200; },
+       "/species/0/baseStats/type1: \"200\" is not a type from 0 to "},
+      {"an item past the items", expanded,
+       [](Json& d) { d["species"][0]["baseStats"]["item1"] = 60000; },
+       "/species/0/baseStats/item1: \"60000\" is not a item from 0 to "},
+      {"a hidden ability past the abilities", expanded,
+       [](Json& d) { d["species"][0]["baseStats"]["ability3"] = 78; },
+       "/species/0/baseStats/ability3: \"78\" is not a ability from 0 to 77"},
+      {"a stat past a byte", expanded, [](Json& d) { d["species"][0]["baseStats"]["hp"] = 256; },
+       "/species/0/baseStats/hp: \"256\" is not a number from 0 to 255"},
+      {"a stat not a whole number", expanded,
+       [](Json& d) { d["species"][0]["baseStats"]["hp"] = 1.5; },
+       "/species/0/baseStats/hp: 1.5 is not a whole number from 0 on"},
+      {"a field no record has", expanded,
+       [](Json& d) { d["species"][0]["baseStats"]["ability4"] = 1; },
+       "/species/0/baseStats/ability4: is no base-stats field"},
+      {"a learnset move at the move count", expanded,
+       [](Json& d) { d["species"][0]["learnset"]["moves"][0]["move"] = 900; },
+       "/species/0/learnset/moves/0/move: \"900\" is not a move from 0 to 899"},
+      {"a 3-byte entry's level past 100", expanded,
+       [](Json& d) { d["species"][0]["learnset"]["moves"][1]["level"] = 101; },
+       "/species/0/learnset/moves/1/level: \"101\" is not a level from 0 to 100"},
+      {"a 4-byte entry's level past 100", fourBytes,
+       [](Json& d) { d["species"][0]["learnset"]["moves"][1]["level"] = 101; },
+       "/species/0/learnset/moves/1/level: \"101\" is not a level from 0 to 100"},
+      {"a 2-byte word's level past 127", eight,
+       [](Json& d) {
+         d["species"][0]["learnset"]["moves"] = Json::array({{{"level", 128}, {"move", 1}}});
+       },
+       "/species/0/learnset/moves/0/level: \"128\" is not a level from 0 to 127"},
+      {"a new learnset entry without its move", expanded,
+       [](Json& d) {
+         d["species"][0]["learnset"]["moves"].push_back({{"level", 60}});
+       },
+       "/species/0/learnset/moves/5: position 6 is new, so its level and move cannot be left "
+       "empty"},
+      {"the learnset pointer", expanded,
+       [](Json& d) { d["species"][0]["learnset"]["pointer"] = 0x08000000; },
+       "/species/0/learnset/pointer: the learnset pointer is set by the import itself"},
+      {"a TM/HM flag past 1", expanded, [](Json& d) { d["species"][0]["tmhm"]["TM001"] = 2; },
+       "/species/0/tmhm/TM001: \"2\" is not a number from 0 to 1"},
+      {"a tutor flag past 1", expanded, [](Json& d) { d["species"][0]["tutor"]["tutor001"] = 2; },
+       "/species/0/tutor/tutor001: \"2\" is not a number from 0 to 1"},
+      {"a species id past the layout's", expanded, [](Json& d) { d["species"][0]["id"] = 1268; },
+       "/species/0/id: \"1268\" is no species id from 0 to 1267"},
+      {"a species of another name", expanded, [](Json& d) { d["species"][0]["name"] = "IVYSAUR"; },
+       "/species/0/name: the name \"IVYSAUR\" is not that of species 1"},
+      {"a species given twice", expanded, [](Json& d) { d["species"][1] = d["species"][0]; },
+       "/species/1: species 1 is given twice: here and at "},
+      {"a member no species has", expanded, [](Json& d) { d["species"][0]["eggMoves"] = {1}; },
+       "/species/0/eggMoves: is no member of a species"},
+      {"the national dex number", expanded, [](Json& d) { d["species"][0]["nationalDex"] = 7; },
+       "/species/0/nationalDex: the national dex number comes from the game's own table"},
+      {"a document of another game", expanded, [](Json& d) { d["game"]["code"] = "BPGE"; },
+       "/game: the file is of another game or version than the ROM"},
+      {"a document of another layout", expanded,
+       [](Json& d) { d["game"]["layout"]["evolutionsPerSpecies"] = 8; },
+       "/game/layout: the document is of another layout than this ROM's (expanded"},
+      {"a document of the clean layout", eight, [](Json& d) { d["game"].erase("layout"); },
+       "/game: without a \"layout\" the document is of the clean layout, and this ROM's layout "
+       "differs (clean: 412 species, 8 evolutions per species"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string document = row.into.edited(rowName(row.what), row.change);
+    const CliRun run = row.into.exported.import({document, "--in-place"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(document + ": " + row.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (std::size_t rom = 0; rom < roms.size(); ++rom)
+      EXPECT_EQ(readFileBytes(roms[rom]->exported.rom), bytes[rom]);
+  }
+}
+
+// The highest value of each range checked above, and names where the clean document takes
+// them, land where the game reads them in another layout's document: an evolution slot past the
+// clean five with a level of 100 and the last species by name, the last species by number, the
+// fourth halfword's 65535, the hidden ability 77, the last type, a stat of 255, a learnset entry
+// of level 100 with the last move, a move by name and a level of 0, the last TM/HM and tutor
+// flags.
+TEST(LayoutJsonEdits, TheHighestValueOfEachRangeIsWrittenWhereTheGameReadsIt) {
+  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape()}) {
+    SCOPED_TRACE(shape.learnsetBytes);
+    const ExpandedRom made = expandedFireRed(shape);
+    const ExportedJson exported(made.rom);
+    std::vector<std::uint8_t> expected = readFileBytes(exported.exported.rom);
+    const int lastSpecies = shape.species - 1;
+    const std::uint16_t lastMove = static_cast<std::uint16_t>(shape.moves - 1);
+    const int slot = shape.evolutions == 16 ? 12 : 7;
+    const std::string document = exported.edited("edges", [&](nlohmann::json& d) {
+      nlohmann::json& species = d["species"][0];
+      species["evolutions"][static_cast<std::size_t>(slot - 1)] = {
+          {"slot", slot},
+          {"method", 4},
+          {"parameter", 100},
+          {"target", "MON" + std::to_string(lastSpecies)},
+          {"bytes6To7", 65535}};
+      species["evolutions"][0]["target"] = lastSpecies;
+      species["baseStats"]["ability3"] = 77;
+      species["baseStats"]["type1"] = 17;
+      species["baseStats"]["hp"] = 255;
+      nlohmann::json& moves = species["learnset"]["moves"];
+      moves[0] = {{"level", 100}, {"move", lastMove}};
+      moves[1]["move"] = "MOVE7";
+      moves[2]["level"] = 0;
+      species["tmhm"]["TM120"] = true;
+      species["tutor"]["tutor128"] = true;
+    });
+    const std::int64_t block = made.at.evolutions + std::int64_t{8} * shape.evolutions;
+    setHalfword(expected, block + 8 * (slot - 1), 4);
+    setHalfword(expected, block + 8 * (slot - 1) + 2, 100);
+    setHalfword(expected, block + 8 * (slot - 1) + 4, static_cast<std::uint16_t>(lastSpecies));
+    setHalfword(expected, block + 8 * (slot - 1) + 6, 65535);
+    setHalfword(expected, block + 4, static_cast<std::uint16_t>(lastSpecies));
+    const auto at = [](std::int64_t offset) { return static_cast<std::size_t>(offset); };
+    const std::int64_t stats = made.at.baseStats + 28;
+    expected[at(stats + 0x1A)] = 77;
+    expected[at(stats + 6)] = 17;
+    expected[at(stats)] = 255;
+    const std::int64_t entry = made.learnsetStarts[1];
+    const int size = shape.learnsetBytes;
+    setHalfword(expected, entry, lastMove);
+    expected[at(entry + 2)] = 100;
+    setHalfword(expected, entry + size, 7);
+    expected[at(entry + 2 * size + 2)] = 0;
+    expected[at(made.at.tmHm + shape.tmHmRow + 14)] |= 0x80;
+    expected[at(made.at.tutor + shape.tutorRow + 15)] |= 0x80;
+    const CliRun run = exported.exported.import({document, "--in-place", "--no-backup"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("1 species changed, "), std::string::npos) << run.out;
+    EXPECT_EQ(readFileBytes(exported.exported.rom), expected);
+  }
+}
+
 // --repoint with --free-space moves a grown 3- or 4-byte list into the free space after every
 // table and list, in its own format with its end marker, and points the species at it; the old
 // list's bytes stay as they were, the export reads the grown list back, and a dry run first

@@ -380,8 +380,7 @@ TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
 }
 
 // An import into another layout that cannot be written in place stops before any byte: a list
-// that grows past its place, --repoint without --free-space, a value that does not fit its
-// field.
+// that grows past its place, --repoint without --free-space, a value past its field's range.
 TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
   TempFolder folder;
   const ExpandedRom made = expandedFireRed();
@@ -408,9 +407,11 @@ TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
     std::vector<std::string> arguments;
     const char* message;
   } rows[] = {
-      {{grown, "--in-place"}, "species 1: the learnset cannot be written where it lies"},
+      {{grown, "--in-place"},
+       "grown.json: /species/0/learnset/moves: the learnset cannot be written where it lies"},
       {{grown, "--in-place", "--repoint"}, "--repoint needs --free-space START-END"},
-      {{wide, "--in-place"}, "evolution 10 target 70000 does not fit the field"},
+      {{wide, "--in-place"},
+       "wide.json: /species/0/evolutions/9/target: \"70000\" is not a species from 0 to 1267"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.message);
