@@ -3,6 +3,7 @@
 
 #include "cli/ImportEdits.h"
 
+#include "cli/JsonInput.h"
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 #include "platform/Windows1252.h"
@@ -48,12 +49,19 @@ const char* codingWhat(Coding coding) {
 } // namespace
 
 std::string Where::text() const {
+  if (parent_ != nullptr)
+    return element_ ? parent_->text() + "/" + std::to_string(row_)
+                    : jsonPointer(parent_->text(), key_);
   std::string text = *text_;
   if (row_ != 0)
     text.append(": row ").append(std::to_string(row_));
   if (column_ != nullptr)
     text.append(", column ").append(inQuotes(*column_));
   return text;
+}
+
+std::string SpeciesEditor::LearnsetRow::text() const {
+  return element ? *place + "/" + std::to_string(row) : Where(*place, row).text();
 }
 
 SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
@@ -207,8 +215,7 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].position != i + 1) {
-      addProblem(Where(rows[i].file, rows[i].row).text() + ": positions of species " +
-                 std::to_string(species.id) +
+      addProblem(rows[i].text() + ": positions of species " + std::to_string(species.id) +
                  " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
                  (rows[i].position < i + 1 ? " is repeated" : " is missing"));
       return;
@@ -233,8 +240,8 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
     const bool complete = std::all_of(row.values.begin(), row.values.end(),
                                       [](const auto& value) { return value.has_value(); });
     if (!complete && !known) {
-      addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
-                 " is new, so its " + parts + " cannot be left empty");
+      addProblem(row.text() + ": position " + std::to_string(row.position) + " is new, so its " +
+                 parts + " cannot be left empty");
       return;
     }
     // The ROM's word with each value the row gives.
@@ -249,21 +256,42 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
 }
 
 bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,
-                          std::size_t row) {
+                          std::size_t row, bool element) {
   const int group = sheet;
   const std::uint64_t key =
       static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
   if (claimPlaces_.empty() || claimPlaces_.back() != place)
     claimPlaces_.push_back(place);
-  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row});
+  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row, element});
   if (added)
     return true;
+  const auto placeText = [](const std::string& text, std::size_t number, bool isElement) {
+    return isElement ? text + "/" + std::to_string(number) : Where(text, number).text();
+  };
   const Claim& first = found->second;
-  addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
+  addProblem(placeText(place, row, element) + ": species " + std::to_string(id) +
              (group < 0 ? std::string()
                         : ", " + sheets()[static_cast<std::size_t>(group)].rowKeyText(part) + ",") +
-             " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
+             " is given twice: here and at " +
+             placeText(claimPlaces_[first.place], first.row, first.element));
   return false;
+}
+
+const Field* SpeciesEditor::fieldOfKey(const Sheet& sheet, std::string_view key) {
+  const auto index = static_cast<std::size_t>(sheetIndex(sheet));
+  if (fieldsByKey_.size() <= index)
+    fieldsByKey_.resize(index + 1);
+  std::vector<const Field*>& fields = fieldsByKey_[index];
+  if (fields.empty()) {
+    for (const Field& field : sheet.table->fields)
+      fields.push_back(&field);
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const Field* a, const Field* b) { return a->key < b->key; });
+  }
+  const auto found =
+      std::lower_bound(fields.begin(), fields.end(), key,
+                       [](const Field* field, std::string_view k) { return field->key < k; });
+  return found != fields.end() && (*found)->key == key ? *found : nullptr;
 }
 
 void SpeciesEditor::checkGame(const std::string& place, bool sameGame) {
