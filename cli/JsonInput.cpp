@@ -7,6 +7,7 @@
 #include <bit>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace vendrel::cli {
 
@@ -17,7 +18,10 @@ using Kind = JsonValue::Kind;
 // at the first place that nests too deep, holds too many values or repeats a key.
 class JsonTreeBuilder : public nlohmann::json_sax<Json> {
 public:
-  explicit JsonTreeBuilder(std::size_t mostValues) : mostValues_(mostValues) {}
+  JsonTreeBuilder(std::size_t mostValues, std::size_t textSize) : mostValues_(mostValues) {
+    // About one value in every 24 bytes of an export's text.
+    tree.nodes_.reserve(textSize / 24);
+  }
 
   JsonTree tree;
   std::optional<std::string> problem;
@@ -52,15 +56,14 @@ public:
       return false;
     Level& level = levels_[depth_ - 1];
     ++level.members;
-    if (const std::size_t earlier = memberOfKey(level, key); earlier != 0) {
+    const std::uint32_t number = keyNumber(key);
+    if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
       problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
                 " is there twice in one object " + "(members " + std::to_string(earlier) + " and " +
                 std::to_string(level.members) + ")";
       return false;
     }
-    level.keyStart = static_cast<std::uint32_t>(tree.texts_.size());
-    level.keyLength = static_cast<std::uint32_t>(key.size());
-    tree.texts_.append(key);
+    level.key = number;
     return true;
   }
   bool parse_error(std::size_t position, const std::string&,
@@ -69,32 +72,53 @@ public:
     return false;
   }
 
+  // Puts each object's members in the order of their keys.
+  void sortMembers() {
+    std::vector<std::uint32_t> order(tree.keys_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return tree.keys_[a] < tree.keys_[b]; });
+    std::vector<std::uint32_t> rank(order.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+      rank[order[i]] = i;
+    for (const JsonTree::Node& node : tree.nodes_)
+      if (node.kind == Kind::Object) {
+        const auto first = tree.children_.begin() + node.first;
+        std::sort(first, first + node.count, [&](std::uint32_t a, std::uint32_t b) {
+          return rank[tree.nodes_[a].key] < rank[tree.nodes_[b].key];
+        });
+      }
+  }
+
 private:
-  // An object keeps its keys in a hash table of member numbers once it has more than a few;
+  // An object keeps its members' key numbers in a hash table once it has more than a few;
   // until then they are compared one by one.
-  static constexpr std::size_t fewMembers = 16;
+  static constexpr std::size_t fewMembers = 32;
 
   struct Level {
     std::uint32_t node = 0;
     bool array = false;
-    std::size_t index = 0;                     // the next element of an array
-    std::size_t members = 0;                   // the members of an object so far
-    std::uint32_t keyStart = 0, keyLength = 0; // the current member's key in texts_
-    std::vector<std::uint32_t> children;       // the nodes of the members or elements
-    std::vector<std::uint32_t> table;          // member numbers by key hash, 0 empty
+    std::size_t index = 0;               // the next element of an array
+    std::size_t members = 0;             // the members of an object so far
+    std::uint32_t key = 0;               // the current member's key
+    std::vector<std::uint32_t> children; // the nodes of the members or elements
+    std::vector<std::uint32_t> table;    // member numbers by key number, 0 empty
   };
 
-  std::string_view textOf(std::uint32_t start, std::uint32_t length) const {
-    return std::string_view(tree.texts_).substr(start, length);
+  // The number of a key, the same for every object that has it.
+  std::uint32_t keyNumber(const std::string& key) {
+    const auto [found, added] =
+        keyNumbers_.try_emplace(key, static_cast<std::uint32_t>(tree.keys_.size()));
+    if (added)
+      tree.keys_.push_back(key);
+    return found->second;
   }
-  std::string_view keyOfChild(std::uint32_t child) const {
-    const JsonTree::Node& node = tree.nodes_[child];
-    return textOf(node.keyStart, node.keyLength);
-  }
+  std::uint32_t keyOfChild(std::uint32_t child) const { return tree.nodes_[child].key; }
 
-  void insertKey(Level& level, std::string_view key, std::uint32_t member) {
+  static void insertKey(Level& level, std::uint32_t key, std::uint32_t member) {
     const std::size_t mask = level.table.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>()(key) & mask;; slot = (slot + 1) & mask)
+    for (std::size_t slot = key * std::size_t{0x9E3779B1} & mask;; slot = (slot + 1) & mask)
       if (level.table[slot] == 0) {
         level.table[slot] = member;
         return;
@@ -102,7 +126,7 @@ private:
   }
   // The number (from 1) of the earlier member with this key, else 0. Called with the members
   // before this key all read.
-  std::size_t memberOfKey(Level& level, std::string_view key) {
+  std::size_t memberOfKey(Level& level, std::uint32_t key) {
     const std::size_t earlier = level.children.size();
     if (earlier <= fewMembers) {
       for (std::size_t i = 0; i < earlier; ++i)
@@ -111,15 +135,14 @@ private:
       return 0;
     }
     if (level.table.size() < 2 * earlier) {
-      level.table.assign(std::max<std::size_t>(64, std::bit_ceil(4 * earlier)), 0);
+      level.table.assign(std::max<std::size_t>(128, std::bit_ceil(4 * earlier)), 0);
       for (std::size_t i = 0; i < earlier; ++i)
         insertKey(level, keyOfChild(level.children[i]), static_cast<std::uint32_t>(i + 1));
     } else {
-      const std::uint32_t last = level.children.back();
-      insertKey(level, keyOfChild(last), static_cast<std::uint32_t>(earlier));
+      insertKey(level, keyOfChild(level.children.back()), static_cast<std::uint32_t>(earlier));
     }
     const std::size_t mask = level.table.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>()(key) & mask; level.table[slot] != 0;
+    for (std::size_t slot = key * std::size_t{0x9E3779B1} & mask; level.table[slot] != 0;
          slot = (slot + 1) & mask)
       if (keyOfChild(level.children[level.table[slot] - 1]) == key)
         return level.table[slot];
@@ -129,10 +152,12 @@ private:
   // The pointer of the value being read, or of the object or array of the given level.
   std::string pointer(std::size_t levels = std::string::npos) const {
     std::string text;
-    for (std::size_t i = 0; i < depth_ && i < levels; ++i)
-      text = levels_[i].array
-                 ? text + "/" + std::to_string(levels_[i].index)
-                 : jsonPointer(text, textOf(levels_[i].keyStart, levels_[i].keyLength));
+    for (std::size_t i = 0; i < depth_ && i < levels; ++i) {
+      const Level& level = levels_[i];
+      text = level.array ? text + "/" + std::to_string(level.index)
+                         : jsonPointer(text, level.members == 0 ? std::string_view()
+                                                                : tree.keys_[level.key]);
+    }
     return text;
   }
   bool count() {
@@ -148,10 +173,8 @@ private:
     node.kind = kind;
     if (depth_ > 0) {
       Level& parent = levels_[depth_ - 1];
-      if (!parent.array) {
-        node.keyStart = parent.keyStart;
-        node.keyLength = parent.keyLength;
-      }
+      if (!parent.array)
+        node.key = parent.key;
       parent.children.push_back(index);
     }
     return node;
@@ -185,16 +208,13 @@ private:
     level.node = node;
     level.array = kind == Kind::Array;
     level.index = level.members = 0;
-    level.keyStart = level.keyLength = 0;
+    level.key = 0;
     level.children.clear();
     level.table.clear();
     return true;
   }
   bool close() {
     Level& level = levels_[--depth_];
-    if (!level.array)
-      std::sort(level.children.begin(), level.children.end(),
-                [&](std::uint32_t a, std::uint32_t b) { return keyOfChild(a) < keyOfChild(b); });
     JsonTree::Node& node = tree.nodes_[level.node];
     node.first = static_cast<std::uint32_t>(tree.children_.size());
     node.count = static_cast<std::uint32_t>(level.children.size());
@@ -203,41 +223,12 @@ private:
     return true;
   }
 
+  std::unordered_map<std::string, std::uint32_t> keyNumbers_;
   std::vector<Level> levels_;
   std::size_t depth_ = 0;
   std::size_t values_ = 0;
   std::size_t mostValues_;
 };
-
-Kind JsonValue::kind() const {
-  return tree_->nodes_[node_].kind;
-}
-
-bool JsonValue::boolean() const {
-  return tree_->nodes_[node_].bits != 0;
-}
-
-std::uint64_t JsonValue::unsignedValue() const {
-  return tree_->nodes_[node_].bits;
-}
-
-std::string_view JsonValue::string() const {
-  const JsonTree::Node& node = tree_->nodes_[node_];
-  return std::string_view(tree_->texts_).substr(node.first, node.count);
-}
-
-std::string_view JsonValue::key() const {
-  const JsonTree::Node& node = tree_->nodes_[node_];
-  return std::string_view(tree_->texts_).substr(node.keyStart, node.keyLength);
-}
-
-std::size_t JsonValue::size() const {
-  return isObject() || isArray() ? tree_->nodes_[node_].count : 0;
-}
-
-JsonValue JsonValue::operator[](std::size_t i) const {
-  return {*tree_, tree_->children_[tree_->nodes_[node_].first + i]};
-}
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
   if (!isObject())
@@ -312,12 +303,13 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
 
 JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& text,
                        std::size_t mostValues) {
-  JsonTreeBuilder builder(mostValues);
+  JsonTreeBuilder builder(mostValues, text.size());
   if (!Json::sax_parse(text, &builder)) {
     if (builder.problem)
       throw CliError(file, *builder.problem);
     throw CliError(file, "is no JSON document (at byte " + std::to_string(builder.failedAt) + ")");
   }
+  builder.sortMembers();
   return std::move(builder.tree);
 }
 

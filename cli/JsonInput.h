@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,8 @@ private:
   std::uint32_t node_;
 };
 
-// A JSON document read once into flat arrays: nodes, their children and their texts, so that
-// reading it costs a few allocations, not one or more per value.
+// A JSON document read once into flat arrays: nodes, their children and their texts, with each
+// distinct key kept once, so that reading it costs a few allocations, not one or more per value.
 class JsonTree {
 public:
   JsonValue root() const { return {*this, 0}; }
@@ -94,15 +95,39 @@ private:
   friend class JsonValue;
   friend class JsonTreeBuilder;
   struct Node {
-    std::uint64_t bits = 0;                    // Boolean, Unsigned, Integer, Float (as its bits)
-    std::uint32_t keyStart = 0, keyLength = 0; // in texts_, for an object's member
-    std::uint32_t first = 0, count = 0;        // String: in texts_; Object, Array: in children_
+    std::uint64_t bits = 0;             // Boolean, Unsigned, Integer, Float (as its bits)
+    std::uint32_t key = 0;              // in keys_, for an object's member
+    std::uint32_t first = 0, count = 0; // String: in texts_; Object, Array: in children_
     JsonValue::Kind kind = JsonValue::Kind::Null;
   };
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> children_; // each container's children end to end
-  std::string texts_;                   // keys and strings end to end
+  std::string texts_;                   // the strings end to end
+  std::vector<std::string> keys_;       // every distinct key, by its number
 };
+
+inline JsonValue::Kind JsonValue::kind() const {
+  return tree_->nodes_[node_].kind;
+}
+inline bool JsonValue::boolean() const {
+  return tree_->nodes_[node_].bits != 0;
+}
+inline std::uint64_t JsonValue::unsignedValue() const {
+  return tree_->nodes_[node_].bits;
+}
+inline std::string_view JsonValue::string() const {
+  const JsonTree::Node& node = tree_->nodes_[node_];
+  return std::string_view(tree_->texts_).substr(node.first, node.count);
+}
+inline std::string_view JsonValue::key() const {
+  return tree_->keys_[tree_->nodes_[node_].key];
+}
+inline std::size_t JsonValue::size() const {
+  return isObject() || isArray() ? tree_->nodes_[node_].count : 0;
+}
+inline JsonValue JsonValue::operator[](std::size_t i) const {
+  return {*tree_, tree_->children_[tree_->nodes_[node_].first + i]};
+}
 
 // Parses the document the user named in one pass. Throws CliError naming the file when the
 // text is no JSON, nests deeper than deepestJsonNesting, holds more than mostValues or gives
