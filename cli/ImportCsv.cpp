@@ -224,7 +224,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[species->id].push_back(learnsetRow);
+      learnsets[species->id].push_back(std::move(learnsetRow));
   }
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)

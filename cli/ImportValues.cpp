@@ -189,13 +189,17 @@ bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::str
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
                                            std::optional<std::string_view> name,
                                            const Where& idWhere, const Where& where) {
-  if (!isWholeNumber(idText) || idText.size() > 3 || std::stoi(std::string(idText)) > lastSpecies) {
+  int id = 0;
+  if (isWholeNumber(idText) && idText.size() <= 3)
+    std::from_chars(idText.data(), idText.data() + idText.size(), id);
+  if (!isWholeNumber(idText) || idText.size() > 3 || id > lastSpecies) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpecies));
     return nullptr;
   }
-  const int id = std::stoi(std::string(idText));
-  const std::string expected = speciesName(names_, id);
+  const std::string* const known = names_.species.name(static_cast<std::uint32_t>(id));
+  const std::string_view expected =
+      known != nullptr ? std::string_view(*known) : std::string_view();
   if (name && *name != expected && looseName(*name) != looseName(expected)) {
     addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
