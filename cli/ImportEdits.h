@@ -118,8 +118,8 @@ private:
                       const Where& here);
   void readJsonLearnset(const Sheet& sheet, SpeciesRecord& species, const JsonValue& member,
                         const Where& here);
-  // The field of a sheet's table by its JSON key.
-  const Field* fieldOfKey(const Sheet& sheet, std::string_view key);
+  // The fields of a sheet's table in the order of their JSON keys.
+  const std::vector<const Field*>& fieldsByKey(const Sheet& sheet);
   void checkGame(const std::string& place, bool sameGame);
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
                                            const NameList* otherList, std::uint32_t current,

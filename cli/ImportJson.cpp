@@ -132,10 +132,15 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
   const int kind = sheetIndex(sheet);
   const std::string recordName(sheet.recordName);
   // The fields of one slot (or of the whole record) given by an object.
+  const std::vector<const Field*>& byKey = fieldsByKey(sheet);
   const auto readFields = [&](const JsonValue& object, int slot, const Where& objectAt) {
+    // The members come in the order of their keys, as the fields in byKey: one walk finds each.
+    auto next = byKey.begin();
     for (const JsonValue value : object) {
       const std::string_view name = value.key();
-      const Field* const field = fieldOfKey(sheet, name);
+      while (next != byKey.end() && (*next)->key < name)
+        ++next;
+      const Field* const field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
       if (field == nullptr) {
         if (!(sheet.rows == SheetRows::PerSlot && name == "slot"))
           addProblem(Where(objectAt, name).text() + ": is no " + recordName + " field");

@@ -86,8 +86,10 @@ std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, c
                                                         const NameList* otherList,
                                                         std::uint32_t current,
                                                         std::string_view what, const Where& where) {
-  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
   // A name of what the ROM holds changes nothing, whatever the other names make of it.
+  if (const std::optional<std::uint32_t> exact = list.valueOf(text); exact && *exact == current)
+    return current;
+  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
   if (given.size() == 1 && given.front() == current)
     return current;
   const std::vector<std::uint32_t> other =
@@ -281,7 +283,7 @@ bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::stri
   return false;
 }
 
-const Field* SpeciesEditor::fieldOfKey(const Sheet& sheet, std::string_view key) {
+const std::vector<const Field*>& SpeciesEditor::fieldsByKey(const Sheet& sheet) {
   const auto index = static_cast<std::size_t>(sheetIndex(sheet));
   if (fieldsByKey_.size() <= index)
     fieldsByKey_.resize(index + 1);
@@ -292,10 +294,7 @@ const Field* SpeciesEditor::fieldOfKey(const Sheet& sheet, std::string_view key)
     std::stable_sort(fields.begin(), fields.end(),
                      [](const Field* a, const Field* b) { return a->key < b->key; });
   }
-  const auto found =
-      std::lower_bound(fields.begin(), fields.end(), key,
-                       [](const Field* field, std::string_view k) { return field->key < k; });
-  return found != fields.end() && (*found)->key == key ? *found : nullptr;
+  return fields;
 }
 
 void SpeciesEditor::checkGame(const std::string& place, bool sameGame) {

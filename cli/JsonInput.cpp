@@ -39,9 +39,7 @@ public:
   bool string(string_t& value) override {
     if (!count())
       return false;
-    JsonTree::Node& node = add(Kind::String);
-    node.first = static_cast<std::uint32_t>(tree.texts_.size());
-    node.count = static_cast<std::uint32_t>(value.size());
+    add(Kind::String).setRange(tree.texts_.size(), value.size());
     tree.texts_.append(value);
     advance();
     return true;
@@ -84,8 +82,8 @@ public:
       rank[order[i]] = i;
     for (const JsonTree::Node& node : tree.nodes_)
       if (node.kind == Kind::Object) {
-        const auto first = tree.children_.begin() + node.first;
-        std::sort(first, first + node.count, [&](std::uint32_t a, std::uint32_t b) {
+        const auto first = tree.children_.begin() + node.first();
+        std::sort(first, first + node.count(), [&](std::uint32_t a, std::uint32_t b) {
           return rank[tree.nodes_[a].key] < rank[tree.nodes_[b].key];
         });
       }
@@ -216,8 +214,7 @@ private:
   bool close() {
     Level& level = levels_[--depth_];
     JsonTree::Node& node = tree.nodes_[level.node];
-    node.first = static_cast<std::uint32_t>(tree.children_.size());
-    node.count = static_cast<std::uint32_t>(level.children.size());
+    node.setRange(tree.children_.size(), level.children.size());
     tree.children_.insert(tree.children_.end(), level.children.begin(), level.children.end());
     advance();
     return true;
@@ -234,8 +231,8 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const {
   if (!isObject())
     return std::nullopt;
   const JsonTree::Node& node = tree_->nodes_[node_];
-  const auto first = tree_->children_.begin() + node.first;
-  const auto end = first + node.count;
+  const auto first = tree_->children_.begin() + node.first();
+  const auto end = first + node.count();
   const auto found =
       std::lower_bound(first, end, key, [&](std::uint32_t child, std::string_view k) {
         return JsonValue(*tree_, child).key() < k;

@@ -95,10 +95,16 @@ private:
   friend class JsonValue;
   friend class JsonTreeBuilder;
   struct Node {
-    std::uint64_t bits = 0;             // Boolean, Unsigned, Integer, Float (as its bits)
-    std::uint32_t key = 0;              // in keys_, for an object's member
-    std::uint32_t first = 0, count = 0; // String: in texts_; Object, Array: in children_
+    // Boolean, Unsigned, Integer, Float: the value (a Float's bits); String: its bytes in
+    // texts_, Object and Array: its children in children_, as the first and the count.
+    std::uint64_t bits = 0;
+    std::uint32_t key = 0; // in keys_, for an object's member
     JsonValue::Kind kind = JsonValue::Kind::Null;
+    std::uint32_t first() const { return static_cast<std::uint32_t>(bits); }
+    std::uint32_t count() const { return static_cast<std::uint32_t>(bits >> 32); }
+    void setRange(std::size_t start, std::size_t size) {
+      bits = static_cast<std::uint64_t>(size) << 32 | static_cast<std::uint32_t>(start);
+    }
   };
   std::vector<Node> nodes_;
   std::vector<std::uint32_t> children_; // each container's children end to end
@@ -117,16 +123,16 @@ inline std::uint64_t JsonValue::unsignedValue() const {
 }
 inline std::string_view JsonValue::string() const {
   const JsonTree::Node& node = tree_->nodes_[node_];
-  return std::string_view(tree_->texts_).substr(node.first, node.count);
+  return std::string_view(tree_->texts_).substr(node.first(), node.count());
 }
 inline std::string_view JsonValue::key() const {
   return tree_->keys_[tree_->nodes_[node_].key];
 }
 inline std::size_t JsonValue::size() const {
-  return isObject() || isArray() ? tree_->nodes_[node_].count : 0;
+  return isObject() || isArray() ? tree_->nodes_[node_].count() : 0;
 }
 inline JsonValue JsonValue::operator[](std::size_t i) const {
-  return {*tree_, tree_->children_[tree_->nodes_[node_].first + i]};
+  return {*tree_, tree_->children_[tree_->nodes_[node_].first() + i]};
 }
 
 // Parses the document the user named in one pass. Throws CliError naming the file when the
