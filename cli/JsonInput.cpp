@@ -114,9 +114,13 @@ private:
   }
   std::uint32_t keyOfChild(std::uint32_t child) const { return tree.nodes_[child].key; }
 
+  // Where a key's search starts in a table of `size` slots, a power of two.
+  static std::size_t firstSlot(std::uint32_t key, std::size_t size) {
+    return (key * std::size_t{0x9E3779B1}) & (size - 1);
+  }
   static void insertKey(Level& level, std::uint32_t key, std::uint32_t member) {
     const std::size_t mask = level.table.size() - 1;
-    for (std::size_t slot = key * std::size_t{0x9E3779B1} & mask;; slot = (slot + 1) & mask)
+    for (std::size_t slot = firstSlot(key, level.table.size());; slot = (slot + 1) & mask)
       if (level.table[slot] == 0) {
         level.table[slot] = member;
         return;
@@ -140,7 +144,7 @@ private:
       insertKey(level, keyOfChild(level.children.back()), static_cast<std::uint32_t>(earlier));
     }
     const std::size_t mask = level.table.size() - 1;
-    for (std::size_t slot = key * std::size_t{0x9E3779B1} & mask; level.table[slot] != 0;
+    for (std::size_t slot = firstSlot(key, level.table.size()); level.table[slot] != 0;
          slot = (slot + 1) & mask)
       if (keyOfChild(level.children[level.table[slot] - 1]) == key)
         return level.table[slot];
@@ -246,7 +250,6 @@ bool JsonValue::sameNumber(std::int64_t number) const {
   const std::uint64_t bits = tree_->nodes_[node_].bits;
   switch (kind()) {
   case Kind::Unsigned:
-    return static_cast<std::int64_t>(bits) == number;
   case Kind::Integer:
     return static_cast<std::int64_t>(bits) == number;
   case Kind::Float:
