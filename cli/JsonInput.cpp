@@ -54,7 +54,13 @@ public:
       return false;
     Level& level = levels_[depth_ - 1];
     ++level.members;
-    const std::uint32_t number = keyNumber(key);
+    // Objects in the same place (each species, each slot) give their keys in the same order
+    // in an export: the key at this position in the last one is tried before the table.
+    const std::vector<std::uint32_t>& guess = *level.order;
+    const std::size_t position = level.children.size();
+    const std::uint32_t number = position < guess.size() && tree.keys_[guess[position]] == key
+                                     ? guess[position]
+                                     : keyNumber(key);
     if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
       problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
                 " is there twice in one object " + "(members " + std::to_string(earlier) + " and " +
@@ -102,6 +108,9 @@ private:
     std::uint32_t key = 0;               // the current member's key
     std::vector<std::uint32_t> children; // the nodes of the members or elements
     std::vector<std::uint32_t> table;    // member numbers by key number, 0 empty
+    std::uint32_t place = 0;             // the key (+1) of the member that holds it, or holds
+                                         // the array that holds it; 0 for none
+    std::vector<std::uint32_t>* order = nullptr; // the keys of the last object in its place
   };
 
   // The number of a key, the same for every object that has it.
@@ -213,10 +222,22 @@ private:
     level.key = 0;
     level.children.clear();
     level.table.clear();
+    if (depth_ == 1) {
+      level.place = 0;
+    } else {
+      const Level& parent = levels_[depth_ - 2];
+      level.place = parent.array ? parent.place : parent.key + 1;
+    }
+    level.order = &orders_[static_cast<std::uint64_t>(depth_) << 32 | level.place];
     return true;
   }
   bool close() {
     Level& level = levels_[--depth_];
+    if (!level.array) {
+      level.order->clear();
+      for (const std::uint32_t child : level.children)
+        level.order->push_back(keyOfChild(child));
+    }
     JsonTree::Node& node = tree.nodes_[level.node];
     node.setRange(tree.children_.size(), level.children.size());
     tree.children_.insert(tree.children_.end(), level.children.begin(), level.children.end());
@@ -225,6 +246,8 @@ private:
   }
 
   std::unordered_map<std::string, std::uint32_t> keyNumbers_;
+  // The keys of the last object read in each place, by depth and place.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> orders_;
   std::vector<Level> levels_;
   std::size_t depth_ = 0;
   std::size_t values_ = 0;
@@ -295,6 +318,16 @@ std::string JsonValue::dump() const {
 }
 
 std::string jsonPointer(const std::string& parent, std::string_view key) {
+  // A short key of plain characters stands as it is, the way the export's keys all do.
+  const bool plain =
+      key.size() <= shownCharacters && std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '~' && c != '/';
+      });
+  if (plain) {
+    std::string pointer;
+    pointer.reserve(parent.size() + 1 + key.size());
+    return pointer.append(parent).append(1, '/').append(key);
+  }
   std::string escaped;
   for (const char c : key)
     escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
