@@ -8,6 +8,9 @@
 #include "cli/ImportWrite.h"
 #include "cli/InputFile.h"
 #include "cli/JsonInput.h"
+#include "cli/LayoutCsvImport.h"
+#include "cli/LayoutDiff.h"
+#include "cli/LayoutExport.h"
 #include "cli/LayoutImport.h"
 #include "cli/LocatedGame.h"
 #include "cli/OutputGuard.h"
@@ -239,34 +242,141 @@ std::string writePlanned(const ImportOptions& options, FileOpener& opener, Opene
 
 namespace {
 
-// The import of JSON documents into a ROM of another layout than the clean one: every record
-// and learnset written in place with its size, through the same guarded writes.
+// Prints the import's problems as the clean import does, with the line that nothing was written.
+int refuseImport(const ImportOptions& options, const SpeciesEditor& editor, std::ostream& err) {
+  for (const std::string& problem : editor.problems())
+    err << "vendrel-cli: " << problem << "\n";
+  if (editor.problemCount() > editor.problems().size())
+    err << "vendrel-cli: ... and "
+        << plural(editor.problemCount() - editor.problems().size(), "more problem", "more problems")
+        << "\n";
+  err << "vendrel-cli: " << options.rom.string() << ": nothing written, "
+      << plural(editor.problemCount(), "problem", "problems") << " in the import\n";
+  return 2;
+}
+
+// Reads one FILE argument of an import into another layout: a folder's sheets, a sheet, or
+// the JSON document (kept in documents). The further tables' sheets are the clean layout's.
+void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& reader,
+                     SpeciesEditor& checks,
+                     std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents,
+                     const RomLayout& layout, std::set<std::filesystem::path>& folders,
+                     std::ostream& err) {
+  const auto further = [&](const std::filesystem::path& file) {
+    checks.addProblem(file.string() +
+                      ": holds a further table of the clean layout; this ROM's "
+                      "layout (" +
+                      layoutText(layout) +
+                      ") keeps its tutor rows in the JSON export, and its egg moves and "
+                      "Pokédex entries are not imported");
+  };
+  std::error_code error;
+  if (std::filesystem::is_directory(input, error)) {
+    bool any = false;
+    for (const Sheet& sheet : sheets()) {
+      const std::filesystem::path file = input / sheet.file();
+      if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        continue;
+      any = true;
+      reader.read(file, readCsvFile(file));
+    }
+    for (const std::string_view name : {tutorsFile, eggMovesFile, pokedexFile})
+      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
+        further(input / name);
+    if (!any)
+      throw CliError(input, "is a folder without " + sheetFileList(" or "));
+    readGameOfFolder(input, input, checks, folders, err);
+    return;
+  }
+  const std::string text = readInputFile(input);
+  if (looksLikeJson(input, text)) {
+    documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(layout)));
+  } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
+    further(input);
+  } else if (input.filename() == "game.csv") {
+    checks.readGameCsv(input, parseCsv(input, text));
+    folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
+  } else {
+    const CsvTable table = parseCsv(input, text);
+    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, checks, folders,
+                     err);
+    reader.read(input, table);
+  }
+}
+
+// The import into a ROM of another layout than the clean one: its JSON documents or CSV
+// sheets, every record and learnset written in place with its size through the same guarded
+// writes; with --repoint and --free-space, a list that grows or is shared goes into free space.
 int importLayout(const ImportOptions& options, OpenedRom& opened, const FileState& romRead,
-                 std::ostream& out, std::ostream& err, FileOpener& opener) {
-  if (options.repoint)
-    throw CliError(options.rom, "--repoint does not move learnsets in this ROM's layout (" +
-                                    layoutText(opened.layout) +
-                                    "); import writes each list where it lies");
+                 const DataFolders& inis, std::ostream& out, std::ostream& err,
+                 FileOpener& opener) {
+  const RomLayout& layout = opened.layout;
+  if (options.repoint && options.freeSpace.empty())
+    throw CliError(options.rom, "this ROM's layout (" + layoutText(layout) +
+                                    ") is not the clean game's, whose free space the data "
+                                    "folder names; --repoint needs --free-space START-END, a "
+                                    "range you know is free");
+  const RepointSpace space = options.repoint ? repointSpace(options, opened) : RepointSpace{};
+  LayoutEdits edits(opened);
+  const bool namesFromRom = options.names == "rom";
+  GameNames names, otherNames;
+  try {
+    names = layoutNames(*opened.rom, opened.game, layout, namesFor(opened, inis, namesFromRom));
+    otherNames =
+        layoutNames(*opened.rom, opened.game, layout, namesFor(opened, inis, !namesFromRom));
+  } catch (const GameDataError& error) {
+    throw CliError(options.rom, error.what());
+  }
+  // The checks of the clean sheets, over the layout's names and species.
+  SpeciesEditor checks(names, otherNames, namesFromRom, opened.game, {});
+  checks.setSpeciesCount(layout.speciesCount);
+  if (options.otherGame)
+    checks.allowOtherGame();
+  LayoutSheetReader reader(edits, checks, names);
   std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
-  for (const std::filesystem::path& input : options.files) {
-    std::error_code error;
-    const std::string text =
-        std::filesystem::is_directory(input, error) ? std::string() : readInputFile(input);
-    if (!looksLikeJson(input, text))
-      throw CliError(input, "is no JSON document; this ROM's layout (" + layoutText(opened.layout) +
-                                ") is imported from the JSON export only so far");
-    documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(opened.layout)));
+  std::set<std::filesystem::path> folders;
+  for (const std::filesystem::path& input : options.files)
+    readLayoutInput(input, reader, checks, documents, layout, folders, err);
+  if (!documents.empty() && documents.size() != options.files.size())
+    checks.addProblem(documents.front().first.string() +
+                      ": a JSON document and CSV sheets are imported into this ROM's layout one "
+                      "kind at a time");
+  std::vector<std::string> problems;
+  readLayoutJson(edits, documents, problems);
+  for (std::string& problem : problems)
+    checks.addProblem(std::move(problem));
+  ImportPlan plan;
+  if (checks.problemCount() == 0) {
+    plan = planLayoutEdits(edits, options.repoint ? &space : nullptr);
+    for (std::string& problem : plan.problems)
+      checks.addProblem(std::move(problem));
   }
-  const LayoutImport plan = planLayoutImport(opened, documents);
-  if (!plan.problems.empty()) {
-    for (const std::string& problem : plan.problems)
-      err << "vendrel-cli: " << problem << "\n";
-    err << "vendrel-cli: " << options.rom.string() << ": nothing written, "
-        << plural(plan.problems.size(), "problem", "problems") << " in the import\n";
-    return 2;
-  }
+  if (checks.problemCount() != 0)
+    return refuseImport(options, checks, err);
+  if (options.dryRun)
+    for (const int id : plan.changedSpecies) {
+      const LayoutEdited& species = edits.all().at(id);
+      LayoutSpecies after = species.edited;
+      for (const RepointedLearnset& moved : plan.repointed)
+        if (moved.id == id)
+          after.learnsetPointer = static_cast<std::uint32_t>(moved.offset) + cartridgeAddress;
+      SpeciesChanges changes = diffLayoutSpecies(names, layout, species.read, after);
+      if (changes.pointer) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> lists;
+        addLayoutListRange(layout, species.read, lists);
+        addLayoutListRange(layout, after, lists);
+        changes.pointer->listBytes = plannedBytesIn(plan.bytes, lists);
+      }
+      out << changesText(changes) << "\n";
+    }
+  for (const RepointedLearnset& moved : plan.repointed)
+    out << "learnset of " << moved.id << " " << speciesName(names, moved.id) << " ("
+        << plural(moved.moves, "move", "moves") << ") repointed to " << hexText(moved.offset)
+        << "\n";
   const std::string done = writePlanned(
-      options, opener, opened, romRead, plan.bytes, [&] { return plan.bytes; }, err);
+      options, opener, opened, romRead, plan.bytes, [&] { return inPlaceOrder(plan); }, err);
+  if (documents.empty())
+    out << plural(reader.rows(), "row", "rows") << ", ";
   out << plural(plan.changedSpecies.size(), "species", "species") << " changed, "
       << plural(plan.bytes.size(), "byte", "bytes") << "; " << done << "\n";
   return 0;
@@ -303,7 +413,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   OpenedRom opened = openRom(options.rom, inis);
   refuseFoundByStructure(opened, inis);
   if (!opened.layout.isClean())
-    return importLayout(options, opened, romRead, out, err, opener);
+    return importLayout(options, opened, romRead, inis, out, err, opener);
   // Nothing is planned for a ROM whose tables the game reads from more than one place.
   const std::vector<std::string> refusals = opened.found.refusals();
   if (!refusals.empty()) {
@@ -345,18 +455,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
       editor.addProblem(options.rom.string() + ": " + problem);
     addFurtherPlan(plan, further, opened, options.repoint, space, editor);
   }
-  if (editor.problemCount() != 0) {
-    for (const std::string& problem : editor.problems())
-      err << "vendrel-cli: " << problem << "\n";
-    if (editor.problemCount() > editor.problems().size())
-      err << "vendrel-cli: ... and "
-          << plural(editor.problemCount() - editor.problems().size(), "more problem",
-                    "more problems")
-          << "\n";
-    err << "vendrel-cli: " << options.rom.string() << ": nothing written, "
-        << plural(editor.problemCount(), "problem", "problems") << " in the import\n";
-    return 2;
-  }
+  if (editor.problemCount() != 0)
+    return refuseImport(options, editor, err);
 
   if (options.dryRun) {
     std::set<int> ids(plan.changedSpecies.begin(), plan.changedSpecies.end());

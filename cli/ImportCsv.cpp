@@ -3,6 +3,7 @@
 
 #include "cli/ImportEdits.h"
 
+#include "cli/LayoutCsvImport.h"
 #include "cli/SheetSchema.h"
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
@@ -89,7 +90,11 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       if (const Field* const field = sheet->fieldOfColumn(cell))
         use = Use{ColumnRole::Field, field};
     if (!use) {
-      addProblem(where + ": is no column of " + file.filename().string());
+      addProblem(where + (isOtherLayoutColumn(*sheet, cell)
+                              ? ": is a column of another layout's sheet; this ROM has the clean "
+                                "layout, and the sheet's layout differs: export this ROM for "
+                                "sheets of its layout"
+                              : ": is no column of " + file.filename().string()));
       headerGood = false;
       continue;
     }

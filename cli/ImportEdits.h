@@ -63,6 +63,8 @@ public:
 
   // With --other-game: files of another game are read as this game's.
   void allowOtherGame() { otherGame_ = true; }
+  // Species ids and evolution targets from 0 to count - 1 (412 unless a layout has more).
+  void setSpeciesCount(int count) { lastSpeciesId_ = static_cast<std::uint32_t>(count - 1); }
   // Where a JSON species' tutors, egg moves and Pokédex entry go.
   void setFurther(FurtherEditor* further) { further_ = further; }
 
@@ -81,6 +83,7 @@ public:
   static constexpr std::size_t problemsListed = 50;
 
 private:
+  friend class LayoutSheetReader; // the sheets of other layouts, read with these checks
   static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
   // One entry of a learnset as a file gives it: a value for each entry column of the sheet;
   // an empty one keeps the ROM's.
@@ -108,6 +111,12 @@ private:
                                          const Where& where, std::string_view valueWord = {});
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
                               const Where& idWhere, const Where& where);
+  // The species id a row gives, checked against the species count and the row's name.
+  std::optional<int> speciesIdOfRow(std::string_view idText, std::optional<std::string_view> name,
+                                    const Where& idWhere, const Where& where);
+  // Sorts a learnset's rows by position; false, with a problem, when the positions do not run
+  // from 1 without a gap or a repeat, or are more than a learnset holds.
+  bool learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id, const Where& where);
   bool recordRead(const SpeciesRecord& species, bool read, std::string_view record,
                   const Where& where);
   void applyLearnset(const Sheet& sheet, SpeciesRecord& species, std::vector<LearnsetRow> rows,
@@ -138,6 +147,7 @@ private:
   bool namesFromRom_;
   const Game& game_;
   bool otherGame_ = false;
+  std::uint32_t lastSpeciesId_ = lastSpecies;
   FurtherEditor* further_ = nullptr;
   std::map<const NameList*, std::unique_ptr<NameIndex>> indexes_;
   struct Claim {

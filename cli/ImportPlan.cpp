@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 
 namespace vendrel::cli {
@@ -84,6 +85,13 @@ std::optional<Range> parseFreeSpace(std::string_view text, std::int64_t fileSize
   }
   if (*start >= *end) {
     problem = given + ": the start " + hexText(*start) + " is not before the end " + hexText(*end);
+    return std::nullopt;
+  }
+  // A pointer reaches 32 MiB of the cartridge: a list put past them could not be named.
+  constexpr std::int64_t reachable = std::int64_t{lastCartridgeAddress} - cartridgeAddress + 1;
+  if (*end > reachable) {
+    problem = given + ": the end " + hexText(*end) + " lies past " + hexText(reachable) +
+              ", beyond what a pointer of the game reaches";
     return std::nullopt;
   }
   if (*end > fileSize) {
@@ -174,6 +182,57 @@ std::vector<Range> findFreeSpace(RomSource& rom, std::int64_t start, std::int64_
   return usable;
 }
 
+std::optional<std::vector<std::int64_t>>
+placeInFreeSpace(RomSource& rom, const RepointSpace& space, std::vector<Range> taken,
+                 const std::vector<std::vector<std::uint8_t>>& lists,
+                 const std::function<std::string(std::size_t)>& label, std::string& problem) {
+  if (!space.range) {
+    problem = "the game's tables file gives no free_space range for --repoint; " +
+              std::string("--free-space START-END gives one");
+    return std::nullopt;
+  }
+  // The runs are read from the range's start only as far as the lists need.
+  FreeRuns runs(rom, space.range->first, space.range->second, std::move(taken));
+  std::vector<std::int64_t> places;
+  bool inRun = runs.advance();
+  std::int64_t cursor = inRun ? runs.first() : 0;
+  for (std::size_t list = 0; list < lists.size(); ++list) {
+    const auto size = static_cast<std::int64_t>(lists[list].size());
+    while (inRun && !runs.reaches(alignUp(cursor) + size))
+      if ((inRun = runs.advance()))
+        cursor = runs.first();
+    if (!inRun) {
+      problem = "no free space is left for the learnset of species " + label(list) + " (" +
+                std::to_string(size) + " bytes): --repoint needs runs of 0xFF bytes of " +
+                std::to_string(smallestFreeRun) + " or more inside " + hexText(space.range->first) +
+                "-" + hexText(space.range->second) + " (" + space.rangeSource + ")";
+      return std::nullopt;
+    }
+    places.push_back(alignUp(cursor));
+    cursor = places.back() + size;
+  }
+  return places;
+}
+
+std::uint32_t addRepointedList(ImportPlan& plan, int id, std::int64_t place,
+                               const std::vector<std::uint8_t>& bytes, std::size_t moves,
+                               std::int64_t pointerAt, std::uint32_t oldPointer) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != 0xFF)
+      plan.bytes.push_back({place + static_cast<std::int64_t>(i), std::uint8_t{0xFF}, bytes[i]});
+  const std::uint32_t pointer = static_cast<std::uint32_t>(place) + cartridgeAddress;
+  for (int i = 0; i < learnsetPointerSize; ++i)
+    if (static_cast<std::uint8_t>(pointer >> 8 * i) !=
+        static_cast<std::uint8_t>(oldPointer >> 8 * i)) {
+      plan.bytes.push_back({pointerAt + i, static_cast<std::uint8_t>(oldPointer >> 8 * i),
+                            static_cast<std::uint8_t>(pointer >> 8 * i)});
+      plan.pointerBytes.push_back(pointerAt + i);
+    }
+  plan.repointed.push_back({id, place, moves});
+  plan.changedSpecies.push_back(id);
+  return pointer;
+}
+
 ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<SpeciesRecord>& original,
                       std::vector<SpeciesRecord>& edited, bool repoint,
                       const std::vector<std::string>& speciesNames, const RepointSpace& space) {
@@ -227,53 +286,35 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
   }
 
   if (!moving.empty() && plan.problems.empty()) {
-    if (!space.range) {
-      plan.problems.push_back("the game's tables file gives no free_space range for --repoint; " +
-                              std::string("--free-space START-END gives one"));
-      return plan;
-    }
+    std::vector<std::vector<std::uint8_t>> lists;
+    lists.reserve(moving.size());
+    for (const int id : moving)
+      lists.push_back(learnsetBytes(edited[static_cast<std::size_t>(id)].learnset));
     std::vector<Range> taken = learnsets;
     taken.insert(taken.end(), space.tables.begin(), space.tables.end());
-    // The runs are read from the range's start only as far as the lists need.
-    FreeRuns runs(rom, space.range->first, space.range->second, std::move(taken));
-    bool inRun = runs.advance();
-    std::int64_t cursor = inRun ? runs.first() : 0;
-    for (const int id : moving) {
+    std::string problem;
+    const std::optional<std::vector<std::int64_t>> places = placeInFreeSpace(
+        rom, space, std::move(taken), lists,
+        [&](std::size_t list) { return speciesLabel(speciesNames, moving[list]); }, problem);
+    if (!places) {
+      plan.problems.push_back(problem);
+      return plan;
+    }
+    for (std::size_t list = 0; list < moving.size(); ++list) {
+      const int id = moving[list];
       SpeciesRecord& after = edited[static_cast<std::size_t>(id)];
-      const std::vector<std::uint8_t> bytes = learnsetBytes(after.learnset);
-      const auto size = static_cast<std::int64_t>(bytes.size());
-      while (inRun && !runs.reaches(alignUp(cursor) + size))
-        if ((inRun = runs.advance()))
-          cursor = runs.first();
-      if (!inRun) {
-        plan.problems.push_back(
-            "no free space is left for the learnset of species " + speciesLabel(speciesNames, id) +
-            " (" + std::to_string(size) + " bytes): --repoint needs runs of 0xFF bytes of " +
-            std::to_string(smallestFreeRun) + " or more inside " + hexText(space.range->first) +
-            "-" + hexText(space.range->second) + " (" + space.rangeSource + ")");
-        return plan;
-      }
-      const std::int64_t place = alignUp(cursor);
-      cursor = place + size;
-      for (std::int64_t i = 0; i < size; ++i)
-        if (bytes[static_cast<std::size_t>(i)] != 0xFF)
-          plan.bytes.push_back({place + i, std::uint8_t{0xFF}, bytes[static_cast<std::size_t>(i)]});
-      const std::uint32_t pointer = static_cast<std::uint32_t>(place) + cartridgeAddress;
-      const std::uint32_t old = *original[static_cast<std::size_t>(id)].learnsetPointer;
-      const std::int64_t pointerAt = learnsetPointerOffset(starts, id);
-      for (int i = 0; i < learnsetPointerSize; ++i)
-        if (static_cast<std::uint8_t>(pointer >> 8 * i) !=
-            static_cast<std::uint8_t>(old >> 8 * i)) {
-          plan.bytes.push_back({pointerAt + i, static_cast<std::uint8_t>(old >> 8 * i),
-                                static_cast<std::uint8_t>(pointer >> 8 * i)});
-          plan.pointerBytes.push_back(pointerAt + i);
-        }
-      after.learnsetPointer = pointer;
-      plan.repointed.push_back({id, place, after.learnset.size()});
-      plan.changedSpecies.push_back(id);
+      after.learnsetPointer =
+          addRepointedList(plan, id, (*places)[list], lists[list], after.learnset.size(),
+                           learnsetPointerOffset(starts, id),
+                           *original[static_cast<std::size_t>(id)].learnsetPointer);
     }
   }
 
+  sortPlanBytes(plan);
+  return plan;
+}
+
+void sortPlanBytes(ImportPlan& plan) {
   std::sort(plan.bytes.begin(), plan.bytes.end(),
             [](const GuardedByte& a, const GuardedByte& b) { return a.offset < b.offset; });
   for (std::size_t i = 1; i < plan.bytes.size(); ++i)
@@ -285,7 +326,6 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
   std::sort(plan.changedSpecies.begin(), plan.changedSpecies.end());
   plan.changedSpecies.erase(std::unique(plan.changedSpecies.begin(), plan.changedSpecies.end()),
                             plan.changedSpecies.end());
-  return plan;
 }
 
 std::vector<GuardedByte> inPlaceOrder(const ImportPlan& plan) {

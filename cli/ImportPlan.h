@@ -5,6 +5,7 @@
 #include "gamedata/SpeciesRecords.h"
 #include "platform/GuardedWrite.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,26 @@ private:
   std::vector<std::uint8_t> block_;
   std::int64_t blockStart_ = 0;
 };
+
+// Places each list's bytes (with its end marker) one after another in the free space of
+// `space` (findFreeSpace over its range, outside `taken`), each 4-aligned; returns their file
+// offsets, or nothing with `problem` naming the list that found no room by label(index).
+std::optional<std::vector<std::int64_t>>
+placeInFreeSpace(RomSource& rom, const RepointSpace& space,
+                 std::vector<std::pair<std::int64_t, std::int64_t>> taken,
+                 const std::vector<std::vector<std::uint8_t>>& lists,
+                 const std::function<std::string(std::size_t)>& label, std::string& problem);
+
+// Adds the bytes that write a list into free space at `place` (which holds 0xFF) and set the
+// species' pointer at pointerAt from oldPointer to it, the pointer's among pointerBytes; the
+// list joins plan.repointed. Returns the new pointer.
+std::uint32_t addRepointedList(ImportPlan& plan, int id, std::int64_t place,
+                               const std::vector<std::uint8_t>& bytes, std::size_t moves,
+                               std::int64_t pointerAt, std::uint32_t oldPointer);
+
+// Puts the plan's bytes and changed species in file order; two changes of one byte (tables
+// that overlap) are a problem.
+void sortPlanBytes(ImportPlan& plan);
 
 // Runs of free space in [start, end): 0xFF bytes, 4-aligned starts, at least 256 bytes long,
 // outside the given ranges. As [first, end) pairs in file order.

@@ -165,7 +165,7 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   if (field.coding == Coding::Item)
     highest = std::min(highest, itemCount == 0 ? 0 : itemCount - 1);
   else if (field.coding == Coding::Species)
-    highest = lastSpecies;
+    highest = lastSpeciesId_;
   else if (list != nullptr && list->size() > 0 && field.coding != Coding::GenderRatio)
     highest = std::min(highest, static_cast<std::uint32_t>(list->size() - 1));
   const bool plain =
@@ -191,24 +191,33 @@ bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::str
 SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
                                            std::optional<std::string_view> name,
                                            const Where& idWhere, const Where& where) {
-  int id = 0;
-  if (isWholeNumber(idText) && idText.size() <= 3)
-    std::from_chars(idText.data(), idText.data() + idText.size(), id);
-  if (!isWholeNumber(idText) || idText.size() > 3 || id > lastSpecies) {
+  const std::optional<int> id = speciesIdOfRow(idText, name, idWhere, where);
+  return id ? &edited_[static_cast<std::size_t>(*id)] : nullptr;
+}
+
+std::optional<int> SpeciesEditor::speciesIdOfRow(std::string_view idText,
+                                                 std::optional<std::string_view> name,
+                                                 const Where& idWhere, const Where& where) {
+  std::uint32_t given = 0;
+  const bool digits = isWholeNumber(idText) && idText.size() <= 5;
+  if (digits)
+    std::from_chars(idText.data(), idText.data() + idText.size(), given);
+  if (!digits || given > lastSpeciesId_) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
-               std::to_string(lastSpecies));
-    return nullptr;
+               std::to_string(lastSpeciesId_));
+    return std::nullopt;
   }
-  const std::string* const known = names_.species.name(static_cast<std::uint32_t>(id));
+  const int id = static_cast<int>(given);
+  const std::string* const known = names_.species.name(given);
   const std::string_view expected =
       known != nullptr ? std::string_view(*known) : std::string_view();
   if (name && *name != expected && looseName(*name) != looseName(expected)) {
     addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
                "); are the rows shifted or sorted, or the names of another game?");
-    return nullptr;
+    return std::nullopt;
   }
-  return &edited_[static_cast<std::size_t>(id)];
+  return id;
 }
 
 void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
@@ -216,22 +225,8 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   if (!recordRead(read, read.learnsetRead, "learnset", where))
     return;
-  std::stable_sort(rows.begin(), rows.end(), [](const LearnsetRow& a, const LearnsetRow& b) {
-    return a.position < b.position;
-  });
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].position != i + 1) {
-      addProblem(rows[i].text() + ": positions of species " + std::to_string(species.id) +
-                 " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
-                 (rows[i].position < i + 1 ? " is repeated" : " is missing"));
-      return;
-    }
-  }
-  if (rows.size() >= static_cast<std::size_t>(longestLearnset)) {
-    addProblem(where.text() + ": a learnset holds at most " + std::to_string(longestLearnset - 1) +
-               " moves");
+  if (!learnsetRowsInOrder(rows, species.id, where))
     return;
-  }
   const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
   std::string parts; // "level and move"
   for (std::size_t i = 0; i < entryColumns.size(); ++i)
@@ -259,6 +254,27 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   }
   species.learnset = std::move(words);
   learnsetGiven_[static_cast<std::size_t>(species.id)] = true;
+}
+
+bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
+                                        const Where& where) {
+  std::stable_sort(rows.begin(), rows.end(), [](const LearnsetRow& a, const LearnsetRow& b) {
+    return a.position < b.position;
+  });
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].position != i + 1) {
+      addProblem(rows[i].text() + ": positions of species " + std::to_string(id) +
+                 " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
+                 (rows[i].position < i + 1 ? " is repeated" : " is missing"));
+      return false;
+    }
+  }
+  if (rows.size() >= static_cast<std::size_t>(longestLearnset)) {
+    addProblem(where.text() + ": a learnset holds at most " + std::to_string(longestLearnset - 1) +
+               " moves");
+    return false;
+  }
+  return true;
 }
 
 bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,

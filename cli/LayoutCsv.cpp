@@ -14,8 +14,6 @@ namespace vendrel::cli {
 
 namespace {
 
-const Field moveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
-
 // The fields of a layout's records, made once for every species.
 struct LayoutFields {
   std::vector<Field> baseStats;
@@ -28,7 +26,7 @@ LayoutFields layoutFields(const RomLayout& layout, const GameNames& names) {
   for (std::size_t machine = 0; machine < fields.tmHm.size(); ++machine) {
     std::string caption(fields.tmHm[machine].key);
     if (machine < layout.tmMoves.size())
-      caption.append(" ").append(valueCell(names, moveField, layout.tmMoves[machine]));
+      caption.append(" ").append(valueCell(names, layoutMoveField, layout.tmMoves[machine]));
     fields.tmHmCaptions.push_back(std::move(caption));
   }
   return fields;
@@ -107,7 +105,7 @@ void speciesRows(CsvWriter& csv, const Sheet& sheet, const GameNames& names,
     for (std::size_t row = 0; row < species.learnset.size(); ++row) {
       leadingCells(csv, sheet, names, species.id, row);
       csv.cell(static_cast<std::uint32_t>(species.learnset[row].level));
-      csv.cell(valueCell(names, moveField, species.learnset[row].move));
+      csv.cell(valueCell(names, layoutMoveField, species.learnset[row].move));
       csv.endRow();
     }
     break;

@@ -50,15 +50,6 @@ std::vector<LearnsetMove> learnsetMoves(const GameNames& names, const LayoutSpec
   return moves;
 }
 
-// The bytes of a species' list with its end marker, when it was read.
-void addListRange(const RomLayout& layout, const LayoutSpecies& species, Ranges& ranges) {
-  if (!species.learnsetPointer || !species.learnsetRead)
-    return;
-  const std::int64_t start = std::int64_t{*species.learnsetPointer} - cartridgeAddress;
-  ranges.emplace_back(start, start + std::int64_t{learnsetEntryBytes(layout.learnsetFormat)} *
-                                         static_cast<std::int64_t>(species.learnset.size() + 1));
-}
-
 // The layout's tables in one ROM, every species' record of each.
 void addTableRanges(const RomLayout& layout, const LayoutTableStarts& starts, Ranges& ranges) {
   const int count = layout.speciesCount;
@@ -113,6 +104,20 @@ SpeciesChanges diffOne(const GameNames& names, const RomLayout& layout,
 
 } // namespace
 
+void addLayoutListRange(const RomLayout& layout, const LayoutSpecies& species, Ranges& ranges) {
+  if (!species.learnsetPointer || !species.learnsetRead)
+    return;
+  const std::int64_t start = std::int64_t{*species.learnsetPointer} - cartridgeAddress;
+  ranges.emplace_back(start, start + std::int64_t{learnsetEntryBytes(layout.learnsetFormat)} *
+                                         static_cast<std::int64_t>(species.learnset.size() + 1));
+}
+
+SpeciesChanges diffLayoutSpecies(const GameNames& names, const RomLayout& layout,
+                                 const LayoutSpecies& a, const LayoutSpecies& b) {
+  return diffOne(names, layout, baseStatsFieldsOf(layout), tmHmFieldsOf(layout),
+                 tutorFieldsOf(layout), a, b);
+}
+
 LayoutChanges diffLayouts(OpenedRom& a, OpenedRom& b, const GameNames& namesA,
                           const GameNames& namesB, bool all) {
   for (const OpenedRom* opened : {&a, &b})
@@ -147,8 +152,8 @@ LayoutChanges diffLayouts(OpenedRom& a, OpenedRom& b, const GameNames& namesA,
     if (nameB != changed.name)
       changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
     Ranges lists;
-    addListRange(layout, speciesA, lists);
-    addListRange(b.layout, speciesB, lists);
+    addLayoutListRange(layout, speciesA, lists);
+    addLayoutListRange(b.layout, speciesB, lists);
     if (changed.pointer)
       changed.pointer->listBytes = differingBytes(readsA, readsB, lists);
     tables.insert(tables.end(), lists.begin(), lists.end());

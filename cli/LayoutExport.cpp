@@ -66,10 +66,10 @@ Json learnsetJson(const GameNames& names, const LayoutSpecies& species) {
     learnset["moves"] = nullptr;
     return learnset;
   }
-  static const Field moveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
   Json& moves = learnset["moves"] = Json::array();
   for (const LearnsetEntry& entry : species.learnset)
-    moves.push_back({{"level", entry.level}, {"move", valueJson(names, moveField, entry.move)}});
+    moves.push_back(
+        {{"level", entry.level}, {"move", valueJson(names, layoutMoveField, entry.move)}});
   return learnset;
 }
 
@@ -96,6 +96,8 @@ Json speciesJson(const GameNames& names, const RomLayout& layout, const LayoutSp
 }
 
 } // namespace
+
+const Field layoutMoveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
 
 GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,
                       const GameNames& names) {
@@ -151,11 +153,10 @@ Json layoutExportJson(OpenedRom& opened, std::uint32_t crc, const GameNames& lis
   const std::vector<Field> baseStats = baseStatsFieldsOf(layout);
   const std::vector<Field> tmHm = tmHmFieldsOf(layout);
   const std::vector<Field> tutor = tutorFieldsOf(layout);
-  static const Field moveField{"move", "Move", 0, 2, 0, 16, Coding::Move};
   Json& machines = document["machines"] = Json::array();
   for (std::size_t machine = 0; machine < layout.tmMoves.size() && machine < tmHm.size(); ++machine)
     machines.push_back({{"key", tmHm[machine].key},
-                        {"move", valueJson(names, moveField, layout.tmMoves[machine])}});
+                        {"move", valueJson(names, layoutMoveField, layout.tmMoves[machine])}});
   const LayoutTableStarts starts = layoutStarts(opened);
   Json& list = document["species"] = Json::array();
   try {

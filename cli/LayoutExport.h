@@ -9,6 +9,9 @@
 
 namespace vendrel::cli {
 
+// A learnset entry's move as the sheets and documents of every layout give it: 16 bits, a move.
+extern const Field layoutMoveField;
+
 // The species and move names of every record of the layout, read again with its counts where
 // the names came from the ROM.
 GameNames layoutNames(RomSource& rom, const Game& game, const RomLayout& layout,

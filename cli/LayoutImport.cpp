@@ -2,8 +2,11 @@
 
 #include "cli/CliError.h"
 #include "cli/JsonInput.h"
+#include "cli/LayoutDiff.h"
 #include "cli/LayoutExport.h"
-#include "gamedata/LayoutRecords.h"
+#include "gamedata/HexText.h"
+#include "gamedata/LayoutDetection.h"
+#include "gamedata/TablePlan.h"
 
 #include <algorithm>
 #include <map>
@@ -97,13 +100,42 @@ struct Planner {
   }
 };
 
-// The bytes of a record that differ from what the ROM holds.
-void addChanged(std::int64_t offset, std::span<const std::uint8_t> before,
-                std::span<const std::uint8_t> after, std::vector<GuardedByte>& bytes) {
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
-    if (before[i] != after[i])
-      bytes.push_back({offset + static_cast<std::int64_t>(i), before[i], after[i]});
+using Range = std::pair<std::int64_t, std::int64_t>;
+
+// The file range a species' list takes with its end marker; the list was read.
+Range listRange(const RomLayout& layout, const LayoutSpecies& species) {
+  std::vector<Range> ranges;
+  addLayoutListRange(layout, species, ranges);
+  return ranges.front();
 }
+
+// The lists of every species of the layout that read, by species.
+std::map<int, Range> everyList(OpenedRom& opened, const LayoutTableStarts& starts) {
+  std::map<int, Range> lists;
+  for (int id = 0; id < opened.layout.speciesCount; ++id) {
+    const LayoutSpecies species = readLayoutSpecies(*opened.rom, opened.layout, starts, id);
+    if (species.learnsetRead)
+      lists.emplace(id, listRange(opened.layout, species));
+  }
+  return lists;
+}
+
+// The tutor table and the TM move list, which the finder's tables do not hold: no free space.
+std::vector<Range> furtherTables(OpenedRom& opened, const LayoutTableStarts& starts) {
+  const RomLayout& layout = opened.layout;
+  std::vector<Range> tables;
+  if (starts.tutor)
+    tables.emplace_back(*starts.tutor,
+                        *starts.tutor + std::int64_t{layout.tutorRowSize} * layout.speciesCount);
+  if (const std::optional<std::int64_t> at = pointedStarts(*opened.rom, opened.game).tmMoves)
+    tables.emplace_back(*at, *at + 2 * static_cast<std::int64_t>(layout.tmMoves.size() + 1));
+  return tables;
+}
+
+struct MovingList {
+  int id;
+  std::vector<std::uint8_t> bytes;
+};
 
 } // namespace
 
@@ -118,108 +150,198 @@ std::size_t layoutJsonValues(const RomLayout& layout) {
                   5 * perSpecies * static_cast<std::size_t>(std::max(layout.speciesCount, 1)));
 }
 
-LayoutImport
-planLayoutImport(OpenedRom& opened,
-                 const std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents) {
-  const RomLayout& layout = opened.layout;
-  LayoutImport plan;
-  if (!layout.refusals.empty())
-    throw CliError(opened.path, "its layout cannot be written: " + layout.refusals.front());
-  const LayoutTableStarts starts = layoutStarts(opened);
+LayoutEdits::LayoutEdits(OpenedRom& opened) : opened_(opened) {
+  if (!opened.layout.refusals.empty())
+    throw CliError(opened.path, "its layout cannot be written: " + opened.layout.refusals.front());
+  try {
+    starts_ = layoutStarts(opened);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+}
+
+LayoutEdited& LayoutEdits::species(int id) {
+  const auto found = species_.find(id);
+  if (found != species_.end())
+    return found->second;
+  LayoutSpecies read;
+  try {
+    read = readLayoutSpecies(*opened_.rom, opened_.layout, starts_, id);
+  } catch (const GameDataError& error) {
+    throw CliError(opened_.path, error.what());
+  }
+  LayoutSpecies edited = read;
+  return species_.emplace(id, LayoutEdited{std::move(read), std::move(edited), {}}).first->second;
+}
+
+void readLayoutJson(LayoutEdits& edits,
+                    const std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents,
+                    std::vector<std::string>& problems) {
+  const RomLayout& layout = edits.layout();
   const std::vector<Field> baseStats = baseStatsFieldsOf(layout);
   const std::vector<Field> tmHm = tmHmFieldsOf(layout);
   const std::vector<Field> tutor = tutorFieldsOf(layout);
-  std::map<int, bool> changed; // every species named, true when a byte of it changes
+  std::map<int, std::string> named; // every species named, with its file
   for (const auto& [file, document] : documents) {
     const Json* list =
         document.is_object() && document.contains("species") ? &document["species"] : nullptr;
     if (list == nullptr || !list->is_array()) {
-      plan.problems.push_back(file.string() + ": no species list");
+      problems.push_back(file.string() + ": no species list");
       continue;
     }
     for (const Json& json : *list) {
       const std::optional<std::uint32_t> id =
           json.is_object() && json.contains("id") ? memberNumber(json["id"]) : std::nullopt;
       if (!id || *id >= static_cast<std::uint32_t>(layout.speciesCount)) {
-        plan.problems.push_back(file.string() + ": a species without an id below " +
-                                std::to_string(layout.speciesCount));
+        problems.push_back(file.string() + ": a species without an id below " +
+                           std::to_string(layout.speciesCount));
         continue;
       }
       const int species = static_cast<int>(*id);
-      if (!changed.emplace(species, false).second) {
-        plan.problems.push_back(file.string() + ": species " + std::to_string(species) +
-                                " appears twice in the import");
+      if (!named.emplace(species, file.string()).second) {
+        problems.push_back(file.string() + ": species " + std::to_string(species) +
+                           " appears twice in the import");
         continue;
       }
-      Planner planner{layout, file.string() + ": species " + std::to_string(species),
-                      plan.problems};
-      LayoutSpecies record;
-      try {
-        record = readLayoutSpecies(*opened.rom, layout, starts, species);
-      } catch (const GameDataError& error) {
-        throw CliError(opened.path, error.what());
-      }
-      const std::size_t before = plan.bytes.size();
+      Planner planner{layout, file.string() + ": species " + std::to_string(species), problems};
+      LayoutEdited& record = edits.species(species);
       const auto edit = [&](const char* member, std::optional<std::vector<std::uint8_t>>& bytes,
-                            std::int64_t offset, const auto& apply) {
+                            const auto& apply) {
         if (!json.contains(member) || json[member].is_null())
           return;
         if (!bytes) {
-          plan.problems.push_back(planner.source + ": its " + member + " record does not read");
+          problems.push_back(planner.source + ": its " + member + " record does not read");
           return;
         }
-        std::vector<std::uint8_t> edited = *bytes;
-        apply(json[member], std::span<std::uint8_t>(edited));
-        addChanged(offset, *bytes, edited, plan.bytes);
+        apply(json[member], std::span<std::uint8_t>(*bytes));
       };
-      edit("baseStats", record.baseStats, layoutBaseStatsOffset(starts, species),
+      edit("baseStats", record.edited.baseStats,
            [&](const Json& object, std::span<std::uint8_t> bytes) {
              planner.setFields(object, baseStats, bytes, "baseStats");
            });
-      edit("evolutions", record.evolutions, layoutEvolutionOffset(layout, starts, species, 0),
+      edit("evolutions", record.edited.evolutions,
            [&](const Json& slots, std::span<std::uint8_t> bytes) {
              planner.setEvolutions(slots, bytes);
            });
-      edit("tmhm", record.tmHm, layoutTmHmOffset(layout, starts, species),
-           [&](const Json& object, std::span<std::uint8_t> bytes) {
-             planner.setFields(object, tmHm, bytes, "tmhm");
-           });
-      if (const auto tutorAt = layoutTutorOffset(layout, starts, species))
-        edit("tutor", record.tutor, *tutorAt,
-             [&](const Json& object, std::span<std::uint8_t> bytes) {
-               planner.setFields(object, tutor, bytes, "tutor");
-             });
+      edit("tmhm", record.edited.tmHm, [&](const Json& object, std::span<std::uint8_t> bytes) {
+        planner.setFields(object, tmHm, bytes, "tmhm");
+      });
+      if (layout.tutorRowSize > 0)
+        edit("tutor", record.edited.tutor, [&](const Json& object, std::span<std::uint8_t> bytes) {
+          planner.setFields(object, tutor, bytes, "tutor");
+        });
       if (json.contains("learnset") && json["learnset"].is_object() &&
           json["learnset"].contains("moves") && !json["learnset"]["moves"].is_null()) {
-        const std::optional<std::vector<LearnsetEntry>> entries =
-            planner.learnset(json["learnset"]["moves"]);
-        if (entries && (!record.learnsetRead || *entries != record.learnset)) {
-          std::string why;
-          const std::optional<std::vector<std::uint8_t>> encoded =
-              record.learnsetRead ? encodeLearnsetInPlace(layout, record, *entries, why)
-                                  : std::nullopt;
-          if (!encoded) {
-            plan.problems.push_back(planner.source + ": the learnset cannot be written where it " +
-                                    "lies" + (why.empty() ? std::string() : ": " + why));
-          } else {
-            const std::int64_t start = std::int64_t{*record.learnsetPointer} - cartridgeAddress;
-            std::vector<std::uint8_t> old(encoded->size());
-            try {
-              opened.rom->read(start, old);
-            } catch (const GameDataError& error) {
-              throw CliError(opened.path, error.what());
+        if (std::optional<std::vector<LearnsetEntry>> entries =
+                planner.learnset(json["learnset"]["moves"])) {
+          record.edited.learnset = std::move(*entries);
+          record.learnsetFrom = planner.source;
+        }
+      }
+    }
+  }
+}
+
+ImportPlan planLayoutEdits(const LayoutEdits& edits, const RepointSpace* repoint) {
+  OpenedRom& opened = edits.opened();
+  const RomLayout& layout = edits.layout();
+  const LayoutTableStarts& starts = edits.starts();
+  ImportPlan plan;
+  std::optional<std::map<int, Range>> lists; // read once a learnset changes
+  std::vector<MovingList> moving;
+  try {
+    for (const auto& [id, species] : edits.all()) {
+      const LayoutSpecies& read = species.read;
+      const LayoutSpecies& edited = species.edited;
+      const std::size_t before = plan.bytes.size();
+      const auto compare = [&](const std::optional<std::vector<std::uint8_t>>& was,
+                               const std::optional<std::vector<std::uint8_t>>& now,
+                               std::optional<std::int64_t> offset) {
+        if (was && now && offset)
+          addChangedBytes(plan.bytes, *offset, *was, *now);
+      };
+      compare(read.baseStats, edited.baseStats, layoutBaseStatsOffset(starts, id));
+      compare(read.evolutions, edited.evolutions, layoutEvolutionOffset(layout, starts, id, 0));
+      compare(read.tmHm, edited.tmHm, layoutTmHmOffset(layout, starts, id));
+      compare(read.tutor, edited.tutor, layoutTutorOffset(layout, starts, id));
+      if (read.learnset != edited.learnset || !read.learnsetRead) {
+        const std::string& from = species.learnsetFrom;
+        std::string why;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            read.learnsetRead
+                ? encodeLearnset(edited.learnset, layout.learnsetFormat, layout.moveCount, why)
+                : std::nullopt;
+        if (!read.learnsetRead && !from.empty()) {
+          plan.problems.push_back(from + ": its learnset does not read from the ROM, so it is " +
+                                  "not changed");
+        } else if (!bytes && !from.empty()) {
+          plan.problems.push_back(from + ": the learnset cannot be written: " + why);
+        } else if (bytes) {
+          if (!lists)
+            lists = everyList(opened, starts);
+          const Range place = listRange(layout, read);
+          const std::int64_t newEnd = place.first + static_cast<std::int64_t>(bytes->size());
+          std::string sharer;
+          for (const auto& [other, range] : *lists)
+            if (other != id && range.first < newEnd && range.second > place.first) {
+              sharer = std::to_string(other);
+              break;
             }
-            addChanged(start, old, *encoded, plan.bytes);
+          const std::string grows = newEnd > place.second
+                                        ? "it grows from " + std::to_string(read.learnset.size()) +
+                                              " to " + std::to_string(edited.learnset.size()) +
+                                              " entries"
+                                        : std::string();
+          if (sharer.empty() && grows.empty()) {
+            std::vector<std::uint8_t> old(bytes->size());
+            opened.rom->read(place.first, old);
+            addChangedBytes(plan.bytes, place.first, old, *bytes);
+          } else if (repoint != nullptr) {
+            moving.push_back({id, *bytes});
+          } else {
+            plan.problems.push_back(
+                from + ": the learnset cannot be written where it lies at " + hexText(place.first) +
+                ": " + (grows.empty() ? "its bytes are shared with species " + sharer : grows) +
+                "; --repoint with --free-space START-END moves it into free space");
           }
         }
       }
       if (plan.bytes.size() != before)
-        changed[species] = true;
+        plan.changedSpecies.push_back(id);
     }
+    if (!moving.empty() && plan.problems.empty()) {
+      std::vector<Range> taken = repoint->tables;
+      for (const auto& [id, range] : *lists)
+        taken.push_back(range);
+      for (const Range& table : furtherTables(opened, starts))
+        taken.push_back(table);
+      std::vector<std::vector<std::uint8_t>> bytes;
+      bytes.reserve(moving.size());
+      for (const MovingList& list : moving)
+        bytes.push_back(list.bytes);
+      std::string problem;
+      const std::optional<std::vector<std::int64_t>> places = placeInFreeSpace(
+          *opened.rom, *repoint, std::move(taken), bytes,
+          [&](std::size_t list) { return std::to_string(moving[list].id); }, problem);
+      if (!places) {
+        plan.problems.push_back(opened.path.string() + ": " + problem);
+        return plan;
+      }
+      for (std::size_t list = 0; list < moving.size(); ++list) {
+        const LayoutEdited& species = edits.all().at(moving[list].id);
+        addRepointedList(plan, moving[list].id, (*places)[list], moving[list].bytes,
+                         species.edited.learnset.size(),
+                         layoutLearnsetPointerOffset(starts, moving[list].id),
+                         *species.read.learnsetPointer);
+      }
+    }
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
   }
-  for (const auto& [species, bytesChanged] : changed)
-    if (bytesChanged)
-      plan.changedSpecies.push_back(species);
+  const std::size_t found = plan.problems.size();
+  sortPlanBytes(plan);
+  for (std::size_t i = found; i < plan.problems.size(); ++i)
+    plan.problems[i] = opened.path.string() + ": " + plan.problems[i];
   return plan;
 }
 

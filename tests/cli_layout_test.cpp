@@ -392,7 +392,8 @@ TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
 }
 
 // An import into another layout that cannot be written in place stops before any byte: a list
-// that grows past its place, --repoint, CSV sheets, a value that does not fit its field.
+// that grows past its place, --repoint without --free-space, a value that does not fit its
+// field.
 TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
   TempFolder folder;
   const ExpandedRom made = expandedFireRed();
@@ -415,19 +416,12 @@ TEST(ExpandedImport, WhatDoesNotFitInPlaceIsRefused) {
   });
   const std::string wide = edited(
       "wide.json", [](nlohmann::json& species) { species["evolutions"][9]["target"] = 70000; });
-  ASSERT_EQ(
-      runCli({"export", rom.string(), "--format", "csv", "--out", (folder / "sheets").string()},
-             inis)
-          .status,
-      0);
   const struct {
     std::vector<std::string> arguments;
     const char* message;
   } rows[] = {
       {{grown, "--in-place"}, "species 1: the learnset cannot be written where it lies"},
-      {{grown, "--in-place", "--repoint"},
-       "--repoint does not move learnsets in this ROM's layout"},
-      {{(folder / "sheets" / "species.csv").string(), "--in-place"}, "is no JSON document"},
+      {{grown, "--in-place", "--repoint"}, "--repoint needs --free-space START-END"},
       {{wide, "--in-place"}, "evolution 10 target 70000 does not fit the field"},
   };
   for (const auto& row : rows) {

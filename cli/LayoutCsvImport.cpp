@@ -1,0 +1,368 @@
+// The CSV sheets of another layout than the clean one read into its edits, each known by its
+// name or its header, every cell by its row and column, with the clean sheets' checks.
+
+#include "cli/LayoutCsvImport.h"
+
+#include "cli/LayoutExport.h"
+#include "cli/ShownText.h"
+#include "gamedata/LayoutLearnset.h"
+#include "gamedata/RomLayout.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace vendrel::cli {
+
+namespace {
+
+// "TM001" ... : a machine's key of another layout, with its number.
+std::optional<int> layoutMachineNumber(std::string_view caption) {
+  const std::string_view key = caption.substr(0, caption.find(' '));
+  if (key.size() != 5 || key.substr(0, 2) != "TM" ||
+      key.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return std::stoi(std::string(key.substr(2)));
+}
+
+// The record fields of a sheet in the layout, as its export writes them.
+std::vector<Field> layoutFieldsOf(const Sheet& sheet, const RomLayout& layout) {
+  switch (sheet.table->key) {
+  case TableKey::BaseStats:
+    return baseStatsFieldsOf(layout);
+  case TableKey::Evolutions:
+    return {evolutionFields.begin(), evolutionFields.end()};
+  case TableKey::TmHm:
+    return tmHmFieldsOf(layout);
+  default:
+    return {};
+  }
+}
+
+// The field a header cell names: a TM/HM column by its key ("TM001 FOCUS PUNCH"), the others
+// by their caption.
+const Field* fieldOfColumn(const Sheet& sheet, const std::vector<Field>& fields,
+                           std::string_view header) {
+  for (const Field& field : fields) {
+    if (sheet.table->key != TableKey::TmHm && field.caption == header)
+      return &field;
+    if (sheet.table->key == TableKey::TmHm && header.substr(0, field.key.size()) == field.key &&
+        (header.size() == field.key.size() || header[field.key.size()] == ' '))
+      return &field;
+  }
+  return nullptr;
+}
+
+// The sheet of a file: by its name, else by a column only its sheet has, else by a field's.
+const Sheet* sheetOf(const std::filesystem::path& file, const std::vector<std::string>& header,
+                     const RomLayout& layout) {
+  if (const Sheet* const named = sheetOfFile(file.filename().string()))
+    return named;
+  for (const Sheet& sheet : sheets())
+    if (!sheet.ownColumn.empty() &&
+        std::find(header.begin(), header.end(), sheet.ownColumn) != header.end())
+      return &sheet;
+  for (const Sheet& sheet : sheets()) {
+    if (!sheet.ownColumn.empty())
+      continue;
+    const std::vector<Field> fields = layoutFieldsOf(sheet, layout);
+    for (const std::string& cell : header)
+      if (fieldOfColumn(sheet, fields, cell) != nullptr)
+        return &sheet;
+  }
+  return nullptr;
+}
+
+// The bytes of evolution slot `slot` of a block, or the whole record of the other sheets.
+std::span<std::uint8_t> slotBytes(std::vector<std::uint8_t>& record, const Sheet& sheet, int slot) {
+  std::span<std::uint8_t> bytes(record);
+  return sheet.rows == SheetRows::PerSlot
+             ? bytes.subspan(static_cast<std::size_t>(slot) * evolutionEntrySize,
+                             evolutionEntrySize)
+             : bytes;
+}
+
+// Where a species keeps the sheet's record in the layout; nullptr for the learnsets.
+std::optional<std::vector<std::uint8_t>>* recordOf(LayoutSpecies& species, const Sheet& sheet) {
+  switch (sheet.table->key) {
+  case TableKey::BaseStats:
+    return &species.baseStats;
+  case TableKey::Evolutions:
+    return &species.evolutions;
+  case TableKey::TmHm:
+    return &species.tmHm;
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+bool isOtherLayoutColumn(const Sheet& sheet, std::string_view caption) {
+  switch (sheet.table->key) {
+  case TableKey::BaseStats:
+    return caption == "Hidden ability";
+  case TableKey::Evolutions:
+    return caption == evolutionFields[3].caption;
+  case TableKey::TmHm:
+    return layoutMachineNumber(caption).has_value();
+  default:
+    return false;
+  }
+}
+
+void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& table) {
+  const RomLayout& layout = edits_.layout();
+  const std::string path = file.string();
+  const std::string differs = "the sheet is of the clean layout, and this ROM's layout differs (" +
+                              layoutText(layout) + "); export this ROM for sheets of its layout";
+  if (table.rowCount() == 0) {
+    checks_.addProblem(path + ": is empty, without even a header row");
+    return;
+  }
+  // Spreadsheets may save empty columns after the last one used: they hold nothing.
+  const CsvRow headerRow = table.row(0);
+  std::size_t columns = headerRow.size();
+  while (columns > 0 && withoutFormulaGuard(headerRow[columns - 1]).empty())
+    --columns;
+  // The widest sheet, tmhm.csv of 16-byte rows, has 130 columns; far more is no sheet.
+  constexpr std::size_t mostColumns = 256;
+  if (columns > mostColumns) {
+    checks_.addProblem(path + ": row 1: has " + std::to_string(columns) +
+                       " columns, more than any file of an export");
+    return;
+  }
+  std::vector<std::string> header;
+  for (std::size_t column = 0; column < columns; ++column)
+    header.emplace_back(withoutFormulaGuard(headerRow[column]));
+  const Sheet* const sheet = sheetOf(file, header, layout);
+  if (sheet == nullptr) {
+    checks_.addProblem(path + ": row 1: the header is none of the " + sheetCount() +
+                       " CSV files of an export (" + sheetFileList(", ") + ")");
+    return;
+  }
+  const int kind = sheetIndex(*sheet);
+  const std::vector<Field> fields = layoutFieldsOf(*sheet, layout);
+
+  // What each column holds: one of the sheet's leading columns, or a field.
+  struct Use {
+    ColumnRole column;
+    const Field* field = nullptr;
+    std::size_t entryIndex = 0; // EntryField: 0 the level, 1 the move
+  };
+  std::vector<Use> uses;
+  std::map<std::string, std::size_t> seen;
+  bool headerGood = true;
+  for (std::size_t index = 0; index < header.size(); ++index) {
+    const std::string& cell = header[index];
+    const std::string where = path + ": row 1, column " + inQuotes(cell);
+    std::optional<Use> use;
+    std::size_t entries = 0;
+    for (const SheetColumn& column : sheet->columns) {
+      if (column.caption == cell)
+        use = Use{column.role, nullptr, entries};
+      entries += column.role == ColumnRole::EntryField ? 1 : 0;
+    }
+    if (!use)
+      if (const Field* const field = fieldOfColumn(*sheet, fields, cell))
+        use = Use{ColumnRole::Field, field};
+    if (!use) {
+      const std::optional<int> machine = layoutMachineNumber(cell);
+      if (sheet->table->key == TableKey::TmHm && !layout.tmMoves.empty() && machine)
+        checks_.addProblem(where + ": is past the " + std::to_string(fields.size()) +
+                           " entries of this ROM's TM move list");
+      else if (sheet->fieldOfColumn(cell) != nullptr)
+        checks_.addProblem(where + ": " + differs);
+      else if (isOtherLayoutColumn(*sheet, cell))
+        checks_.addProblem(where +
+                           ": is a column of another layout's sheet, and this ROM's "
+                           "layout differs (" +
+                           layoutText(layout) + "); export this ROM for sheets of its layout");
+      else
+        checks_.addProblem(where + ": is no column of " + file.filename().string());
+      headerGood = false;
+      continue;
+    }
+    const std::string key = use->field != nullptr ? std::string(use->field->key) : cell;
+    if (seen.count(key) != 0) {
+      checks_.addProblem(where + ": the column is there twice");
+      headerGood = false;
+    }
+    seen[key] = index;
+    uses.push_back(*use);
+  }
+  for (const SheetColumn& column : sheet->columns)
+    if ((column.role == ColumnRole::Id || column.role == ColumnRole::Name ||
+         column.role == ColumnRole::Slot || column.role == ColumnRole::Position) &&
+        seen.count(std::string(column.caption)) == 0) {
+      checks_.addProblem(path + ": row 1: the " + inQuotes(column.caption) + " column is missing");
+      headerGood = false;
+    }
+  // The export of every other layout writes each evolution's fourth halfword.
+  if (sheet->table->key == TableKey::Evolutions && headerGood &&
+      seen.count(std::string(evolutionFields[3].key)) == 0) {
+    checks_.addProblem(path + ": row 1: without a " + inQuotes(evolutionFields[3].caption) +
+                       " column " + differs);
+    headerGood = false;
+  }
+  if (!headerGood)
+    return;
+
+  const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
+  std::size_t keyColumn = 0; // the Slot or Position column of a sheet that has one
+  for (const SheetColumn& column : sheet->columns)
+    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
+      keyColumn = seen.at(std::string(column.caption));
+  // The method first: the parameter is read by the method the row gives.
+  std::vector<std::size_t> order(uses.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
+  });
+  const std::uint32_t highestLevel =
+      layout.learnsetFormat == LearnsetFormat::Words2 ? 127 : highestLearnLevel;
+  std::map<int, std::vector<SpeciesEditor::LearnsetRow>> learnsets;
+  std::set<int> badLearnsets; // a value of theirs failed its check: left as they are
+  for (std::size_t r = 1; r < table.rowCount(); ++r) {
+    const CsvRow row = table.row(r);
+    // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
+    std::size_t cells = row.size();
+    while (cells > header.size() && row[cells - 1].empty())
+      --cells;
+    bool blank = true;
+    for (std::size_t cell = 0; cell < row.size() && blank; ++cell)
+      blank = row[cell].empty();
+    if (blank)
+      continue;
+    ++rows_;
+    const Where rowWhere(path, r + 1);
+    if (cells != header.size()) {
+      checks_.addProblem(rowWhere.text() + ": has " + std::to_string(cells) +
+                         " cells, the header " + std::to_string(header.size()));
+      continue;
+    }
+    const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
+    const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
+    const std::optional<int> id = checks_.speciesIdOfRow(cellAt(idColumn), cellAt(nameColumn),
+                                                         where(idColumn), where(nameColumn));
+    if (!id)
+      continue;
+    std::uint32_t keyPart = 0;
+    if (sheet->rows != SheetRows::PerSpecies) {
+      const bool slots = sheet->rows == SheetRows::PerSlot;
+      const std::optional<std::uint32_t> given = checks_.number(
+          cellAt(keyColumn), nullptr, nullptr, 1,
+          slots ? static_cast<std::uint32_t>(layout.evolutionsPerSpecies) : longestLearnset,
+          SpeciesEditor::noValue, slots ? "slot" : "position", where(keyColumn));
+      if (!given)
+        continue;
+      keyPart = *given;
+    }
+    if (!checks_.claim(kind, *id, keyPart, path, r + 1))
+      continue;
+    LayoutEdited& species = edits_.species(*id);
+    const int slot = static_cast<int>(keyPart) - 1;
+    SpeciesEditor::LearnsetRow learnsetRow{
+        keyPart, {std::nullopt, std::nullopt}, &path, r + 1, false};
+    const std::size_t index = keyPart - 1;
+    const bool known = sheet->rows == SheetRows::PerListEntry && species.read.learnsetRead &&
+                       index < species.read.learnset.size();
+    for (const std::size_t column : order) {
+      const Use& use = uses[column];
+      const std::string_view text = cellAt(column);
+      if (text.empty())
+        continue; // an empty cell keeps what the ROM holds
+      switch (use.column) {
+      case ColumnRole::NationalDex: {
+        const auto at = static_cast<std::size_t>(*id);
+        const std::string dex = at < names_.nationalDex.size() && names_.nationalDex[at]
+                                    ? std::to_string(*names_.nationalDex[at])
+                                    : std::string();
+        if (text != dex)
+          checks_.addProblem(where(column).text() +
+                             ": the national dex number comes from the game's own "
+                             "table and is not changed by an import");
+        break;
+      }
+      case ColumnRole::EntryField: {
+        std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
+        if (use.entryIndex == 0)
+          given =
+              checks_.number(text, nullptr, nullptr, 0, highestLevel,
+                             known ? species.read.learnset[index].level : SpeciesEditor::noValue,
+                             "level", where(column));
+        else
+          given = checks_.value(text, layoutMoveField,
+                                known ? species.read.learnset[index].move : SpeciesEditor::noValue,
+                                0, where(column));
+        if (!given)
+          badLearnsets.insert(*id);
+        break;
+      }
+      case ColumnRole::Field: {
+        std::optional<std::vector<std::uint8_t>>* const read = recordOf(species.read, *sheet);
+        std::optional<std::vector<std::uint8_t>>* const edited = recordOf(species.edited, *sheet);
+        if (read == nullptr || !*read || !*edited) {
+          checks_.addProblem(where(column).text() + ": the " + std::string(sheet->recordName) +
+                             " record of species " + std::to_string(*id) +
+                             " cannot be read from the ROM, so it is not changed");
+          break;
+        }
+        const Field& field = *use.field;
+        const std::span<std::uint8_t> now = slotBytes(**edited, *sheet, slot);
+        const std::uint32_t method =
+            sheet->rows == SheetRows::PerSlot ? decodeField(evolutionFields[0], now) : 0;
+        if (const auto given =
+                checks_.value(text, field, decodeField(field, slotBytes(**read, *sheet, slot)),
+                              method, where(column)))
+          encodeField(field, *given, now);
+        break;
+      }
+      default:
+        break;
+      }
+    }
+    if (sheet->rows == SheetRows::PerListEntry)
+      learnsets[*id].push_back(std::move(learnsetRow));
+  }
+  for (auto& [id, rows] : learnsets) {
+    if (badLearnsets.count(id) != 0)
+      continue;
+    const std::string place = path + ": species " + std::to_string(id);
+    const Where where(place);
+    LayoutEdited& species = edits_.species(id);
+    const LayoutSpecies& read = species.read;
+    if (!read.learnsetRead) {
+      checks_.addProblem(place + ": the learnset record of species " + std::to_string(id) +
+                         " cannot be read from the ROM, so it is not changed");
+      continue;
+    }
+    if (!checks_.learnsetRowsInOrder(rows, id, where))
+      continue;
+    std::vector<LearnsetEntry> entries;
+    bool complete = true;
+    for (const SpeciesEditor::LearnsetRow& row : rows) {
+      const std::size_t index = row.position - 1;
+      const bool known = index < read.learnset.size();
+      if (!known && (!row.values[0] || !row.values[1])) {
+        checks_.addProblem(row.text() + ": position " + std::to_string(row.position) +
+                           " is new, so its level and move cannot be left empty");
+        complete = false;
+        break;
+      }
+      LearnsetEntry entry = known ? read.learnset[index] : LearnsetEntry{};
+      if (row.values[0])
+        entry.level = static_cast<std::uint16_t>(*row.values[0]);
+      if (row.values[1])
+        entry.move = static_cast<std::uint16_t>(*row.values[1]);
+      entries.push_back(entry);
+    }
+    if (!complete)
+      continue;
+    species.edited.learnset = std::move(entries);
+    species.learnsetFrom = place;
+  }
+}
+
+} // namespace vendrel::cli
