@@ -7,8 +7,6 @@
 
 namespace vendrel::cli {
 
-using Json = nlohmann::json;
-
 namespace {
 
 std::optional<std::uint32_t> decimal(std::string_view text) {
@@ -107,12 +105,14 @@ std::optional<std::uint16_t> FurtherEditor::move(std::string_view text, const st
   return static_cast<std::uint16_t>(*value);
 }
 
-std::optional<std::uint16_t> FurtherEditor::jsonMove(const Json& value, const std::string& where) {
-  const Json& number = value.is_object() && value.contains("value") ? value["value"] : value;
-  if (number.is_number_unsigned())
-    return move(std::to_string(number.get<std::uint64_t>()), where);
-  if (number.is_string())
-    return move(number.get<std::string>(), where);
+std::optional<std::uint16_t> FurtherEditor::jsonMove(const JsonValue& value,
+                                                     const std::string& where) {
+  const std::optional<JsonValue> coded = value.find("value");
+  const JsonValue number = coded ? *coded : value;
+  if (number.isUnsigned())
+    return move(std::to_string(number.unsignedValue()), where);
+  if (number.isString())
+    return move(number.string(), where);
   problems_.push_back(where + ": is not a move (a number, a name or {\"value\": n})");
   return std::nullopt;
 }
@@ -324,7 +324,7 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
   }
 }
 
-bool FurtherEditor::readJson(std::string_view key, const Json& member, int species,
+bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int species,
                              const std::string& where) {
   if (key == "tutors" || key == "fixedTutors") {
     if (!read_.tutors) {
@@ -339,7 +339,7 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
         edit.tutors.push_back(read_.tutors->teaches(species, tutor));
       edit.fixed = fixedTutorsOf(game_, species);
     }
-    if (!member.is_array()) {
+    if (!member.isArray()) {
       problems_.push_back(where + ": is not a list");
       return true;
     }
@@ -347,7 +347,7 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
       return true;
     if (key == "fixedTutors") {
       edit.fixed.clear();
-      for (const Json& value : member)
+      for (const JsonValue value : member)
         if (const std::optional<std::uint16_t> taught = jsonMove(value, where))
           edit.fixed.push_back(*taught);
       return true;
@@ -359,10 +359,10 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
       return true;
     }
     for (std::size_t tutor = 0; tutor < member.size(); ++tutor) {
-      if (!member[tutor].is_boolean())
+      if (!member[tutor].isBoolean())
         problems_.push_back(where + "/" + std::to_string(tutor) + ": is not true or false");
       else
-        edit.tutors[tutor] = member[tutor].get<bool>();
+        edit.tutors[tutor] = member[tutor].boolean();
     }
     return true;
   }
@@ -371,7 +371,7 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
       problems_.push_back(where + ": the game's tables file gives no egg moves");
       return true;
     }
-    if (!member.is_array()) {
+    if (!member.isArray()) {
       problems_.push_back(where + ": is not a list");
       return true;
     }
@@ -386,45 +386,41 @@ bool FurtherEditor::readJson(std::string_view key, const Json& member, int speci
   }
   if (key != "pokedex")
     return false;
-  PokedexValues* const values = member.is_object() ? pokedexOf(species, where) : nullptr;
-  if (!member.is_object()) {
+  PokedexValues* const values = member.isObject() ? pokedexOf(species, where) : nullptr;
+  if (!member.isObject()) {
     problems_.push_back(where + ": is not an object");
     return true;
   }
   if (values == nullptr || !claim("Pokédex entry values", species, where))
     return true;
   const std::span<const Field> fields = read_.pokedex->fields();
-  for (const auto& item : member.items()) {
-    // A named key, not a binding: a lambda below compares with it, which clang 14 cannot
-    // capture as a binding.
-    const std::string& name = item.key();
-    const Json& value = item.value();
-    const std::string at = where + "/" + name;
+  for (const JsonValue value : member) {
+    const std::string_view name = value.key();
+    const std::string at = where + "/" + std::string(name);
     if (name == "national") {
-      if (value != values->national)
+      if (!value.sameNumber(values->national))
         problems_.push_back(at + ": the number comes from the game's own table and is not "
                                  "changed by an import");
     } else if (name == "category" || name == "description" ||
                (name == "description2" && values->secondPage)) {
-      if (!value.is_string()) {
+      if (!value.isString()) {
         problems_.push_back(at + ": is not a text");
         continue;
       }
       std::string& text = name == "category"      ? values->category
                           : name == "description" ? values->description
                                                   : *values->secondPage;
-      text = value.get<std::string>();
+      text = value.string();
     } else {
       const auto field = std::find_if(fields.begin(), fields.end(),
                                       [&](const Field& known) { return known.key == name; });
       if (field == fields.end())
         problems_.push_back(at + ": is no member of a Pokédex entry");
-      else if (!value.is_number_unsigned())
+      else if (!value.isUnsigned())
         problems_.push_back(at + ": is not a number");
       else
         values->fields[static_cast<std::size_t>(field - fields.begin())] =
-            static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(value.get<std::uint64_t>(), 0xFFFFFFFF));
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(value.unsignedValue(), 0xFFFFFFFF));
     }
   }
   return true;

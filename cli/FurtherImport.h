@@ -4,8 +4,7 @@
 #include "cli/FurtherDiff.h"
 #include "cli/FurtherSheets.h"
 #include "cli/ImportPlan.h"
-
-#include <nlohmann/json.hpp>
+#include "cli/JsonInput.h"
 
 #include <filesystem>
 #include <map>
@@ -29,7 +28,7 @@ public:
   static bool isFurtherFile(std::string_view fileName);
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
   // A member of a species in the JSON document; false when the key is none of these tables'.
-  bool readJson(std::string_view key, const nlohmann::json& member, int species,
+  bool readJson(std::string_view key, const JsonValue& member, int species,
                 const std::string& where);
 
   // The bytes of every change, tables and texts before the pointers naming moved texts
@@ -55,7 +54,7 @@ private:
   std::optional<int> speciesOfRow(std::string_view idText, std::string_view name,
                                   const std::string& where);
   std::optional<std::uint16_t> move(std::string_view text, const std::string& where);
-  std::optional<std::uint16_t> jsonMove(const nlohmann::json& value, const std::string& where);
+  std::optional<std::uint16_t> jsonMove(const JsonValue& value, const std::string& where);
   std::optional<std::vector<std::uint16_t>> fixedMoves(std::string_view text,
                                                        const std::string& where);
   void readTutorsCsv(const std::string& file, const CsvTable& table,

@@ -94,9 +94,11 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor, Furthe
     readGameOfFolder(input, input, editor, folders, err);
     return;
   }
-  const std::string text = readInputFile(input);
+  std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    editor.readJson(input, parseJsonInput(input, text));
+    const JsonTree document = parseJsonTree(input, text);
+    std::string().swap(text); // the tree holds all that is read from here on
+    editor.readJson(input, document.root());
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
     readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
                      err);

@@ -183,8 +183,9 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     if (!claim(kind, species->id, keyPart, path, r + 1))
       continue;
 
-    LearnsetRow learnsetRow{
-        position, std::vector<std::optional<std::uint32_t>>(entryColumns.size()), path, r + 1};
+    LearnsetRow learnsetRow{position,
+                            std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
+                            r + 1, false};
     const std::size_t index = position - 1;
     const bool known = sheet->rows == SheetRows::PerListEntry && index < read.learnset.size();
     for (const std::size_t column : order) {
@@ -228,7 +229,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[species->id].push_back(learnsetRow);
+      learnsets[species->id].push_back(std::move(learnsetRow));
   }
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)

@@ -7,7 +7,7 @@
 #include "gamedata/GameNames.h"
 #include "gamedata/SpeciesRecords.h"
 
-#include <nlohmann/json.hpp>
+#include "cli/JsonInput.h"
 
 #include <filesystem>
 #include <map>
@@ -22,20 +22,33 @@ namespace vendrel::cli {
 
 class FurtherEditor;
 
-// Where a value came from: a file's row and column, or a JSON Pointer; put into words only
-// when a message needs it. Refers to strings that outlive it.
+// Where a value came from: a file's row and column, or a JSON Pointer, given as a member or
+// element below another place; put into words only when a message needs it. Refers to
+// strings and places that outlive it.
 class Where {
 public:
   Where(const std::string& text) : text_(&text) {} // NOLINT: any text names a place
   // A CSV file's row (1 is the header), and its column when column is not null.
   Where(const std::string& file, std::size_t row, const std::string* column = nullptr)
       : text_(&file), row_(row), column_(column) {}
+  // The member `key` of the JSON object at parent.
+  Where(const Where& parent, std::string_view key) : parent_(&parent), key_(key) {}
+  // Element `index` of the JSON array at `array`.
+  static Where element(const Where& array, std::size_t index) {
+    Where where(array, std::string_view());
+    where.row_ = index;
+    where.element_ = true;
+    return where;
+  }
   std::string text() const;
 
 private:
-  const std::string* text_;
+  const std::string* text_ = nullptr;
   std::size_t row_ = 0;
   const std::string* column_ = nullptr;
+  const Where* parent_ = nullptr;
+  std::string_view key_;
+  bool element_ = false;
 };
 
 // The species of a ROM and what the import's files make of them. Every cell is checked, and
@@ -56,7 +69,7 @@ public:
   void setFurther(FurtherEditor* further) { further_ = further; }
 
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
-  void readJson(const std::filesystem::path& file, const nlohmann::json& document);
+  void readJson(const std::filesystem::path& file, const JsonValue& document);
   // game.csv of an export: its game code and version against the ROM's.
   void readGameCsv(const std::filesystem::path& file, const CsvTable& table);
 
@@ -80,8 +93,10 @@ private:
   struct LearnsetRow {
     std::uint32_t position;
     std::vector<std::optional<std::uint32_t>> values;
-    std::string file; // a JSON Pointer's whole text when row is 0
-    std::size_t row;
+    const std::string* place; // the CSV file, or the place of the JSON list of moves
+    std::size_t row;          // the file's row, or with element the move's index in the list
+    bool element;
+    std::string text() const;
   };
 
   const Sheet* csvSheet(const std::filesystem::path& file,
@@ -94,6 +109,10 @@ private:
                                       const NameList* otherList, std::uint32_t lowest,
                                       std::uint32_t highest, std::uint32_t current,
                                       std::string_view what, const Where& where);
+  std::optional<std::uint32_t> jsonValue(const JsonValue& value, const Field& field,
+                                         std::uint32_t current, std::uint32_t method,
+                                         const Where& where, std::string_view valueWord = {});
+  // The same for the document of another layout, read as the library's document.
   std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where, std::string_view valueWord = {});
@@ -118,13 +137,14 @@ private:
   bool nationalDexKept(int id, std::string_view given, const Where& where);
   void applyLearnset(const Sheet& sheet, SpeciesRecord& species, std::vector<LearnsetRow> rows,
                      const Where& where);
-  void readJsonSpecies(const std::string& file, const nlohmann::json& entry,
-                       const std::string& pointer);
+  void readJsonSpecies(const JsonValue& entry, const std::string& at);
   // A species' member of a sheet with a record (fields, or a list of slots).
-  void readJsonRecord(const std::string& file, const Sheet& sheet, SpeciesRecord& species,
-                      const nlohmann::json& member, const std::string& pointer);
-  void readJsonLearnset(const std::string& file, const Sheet& sheet, SpeciesRecord& species,
-                        const nlohmann::json& member, const std::string& pointer);
+  void readJsonRecord(const Sheet& sheet, SpeciesRecord& species, const JsonValue& member,
+                      const Where& here);
+  void readJsonLearnset(const Sheet& sheet, SpeciesRecord& species, const JsonValue& member,
+                        const Where& here);
+  // The fields of a sheet's table in the order of their JSON keys.
+  const std::vector<const Field*>& fieldsByKey(const Sheet& sheet);
   void checkGame(const std::string& place, bool sameGame);
   // The `game` member of a JSON document (at place) against the ROM's game code and version.
   void checkJsonGame(const std::string& place, const nlohmann::json& game);
@@ -132,11 +152,13 @@ private:
                                            const NameList* otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);
   const NameIndex& indexOf(const NameList& list);
-  // Records that a file's row (or, with row 0, a JSON Pointer's text) gives a row key (the
-  // sheet's index, -1 for a JSON species as a whole; species; slot or position); false, with a
-  // problem naming both places, when another place gave it already.
+  // Records that a file's row (or, with row 0, a JSON Pointer's text; with element, the
+  // element `row` of the JSON array at place) gives a row key (the sheet's index, -1 for a JSON
+  // species as a whole; species; slot or position); false, with a problem naming both places,
+  // when another place gave it already.
   static constexpr int wholeSpecies = -1;
-  bool claim(int sheet, int id, std::uint32_t part, const std::string& place, std::size_t row = 0);
+  bool claim(int sheet, int id, std::uint32_t part, const std::string& place, std::size_t row = 0,
+             bool element = false);
 
   const GameNames& names_;
   const GameNames& otherNames_;
@@ -149,7 +171,9 @@ private:
   struct Claim {
     std::size_t place; // in claimPlaces_
     std::size_t row;
+    bool element;
   };
+  std::vector<std::vector<const Field*>> fieldsByKey_; // by sheet index, each by key
   std::unordered_map<std::uint64_t, Claim> claims_;
   std::vector<std::string> claimPlaces_;
   std::vector<SpeciesRecord> original_, edited_;

@@ -1,4 +1,5 @@
-// The export's JSON document read into the editor, every member by its JSON Pointer.
+// The export's JSON document read into the editor, every member by its JSON Pointer, put into
+// words only for a problem.
 
 #include "cli/FurtherImport.h"
 #include "cli/ImportEdits.h"
@@ -8,6 +9,7 @@
 #include "cli/ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vendrel::cli {
 
@@ -65,83 +67,117 @@ std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const Json& json, std::ui
   });
 }
 
+std::optional<std::uint32_t> SpeciesEditor::jsonValue(const JsonValue& json, const Field& field,
+                                                      std::uint32_t current, std::uint32_t method,
+                                                      const Where& where,
+                                                      std::string_view valueWord) {
+  if (json.isNull())
+    return std::nullopt;
+  if (json.isObject()) {
+    for (const JsonValue member : json) {
+      const std::string_view key = member.key();
+      if (key != "value" && key != "name" && key != "kind")
+        addProblem(Where(where, key).text() + ": is no member of a coded value");
+    }
+    const std::optional<JsonValue> value = json.find("value");
+    if (!value) {
+      addProblem(where.text() + ": a coded value needs its \"value\"");
+      return std::nullopt;
+    }
+    return jsonValue(*value, field, current, method, Where(where, "value"), valueWord);
+  }
+  if (json.isBoolean() && field.coding == Coding::Flag)
+    return json.boolean() ? 1 : 0;
+  if (json.isUnsigned()) {
+    // The number's digits, checked as a cell's text is.
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, json.unsignedValue());
+    return value(std::string_view(digits, static_cast<std::size_t>(end - digits)), field, current,
+                 method, where, valueWord);
+  }
+  if (json.isString())
+    return value(json.string(), field, current, method, where, valueWord);
+  addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
+             (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
+  return std::nullopt;
+}
+
 void SpeciesEditor::checkJsonGame(const std::string& place, const Json& game) {
   const RomHeader& header = game_.header;
   checkGame(place, game.is_object() && game.contains("code") && game.contains("version") &&
                        game["code"] == header.gameCode && game["version"] == header.version);
 }
 
-void SpeciesEditor::readJson(const std::filesystem::path& file, const Json& document) {
+void SpeciesEditor::readJson(const std::filesystem::path& file, const JsonValue& document) {
   const std::string path = file.string();
-  if (!document.is_object() || !document.contains("species") || !document["species"].is_array()) {
+  const std::optional<JsonValue> species = document.find("species");
+  if (!species || !species->isArray()) {
     addProblem(path + ": is no document of an export (an object with a \"species\" list)");
     return;
   }
-  for (const auto& [key, member] : document.items()) {
+  for (const JsonValue member : document) {
+    const std::string_view key = member.key();
     if (key == "game") {
-      checkJsonGame(path + ": /game", member);
+      const RomHeader& header = game_.header;
+      const std::optional<JsonValue> code = member.find("code"), version = member.find("version");
+      checkGame(path + ": /game", code && version && code->isString() &&
+                                      code->string() == header.gameCode &&
+                                      version->sameNumber(header.version));
     } else if (key != "species" && key != "names" && key != "machines") {
       addProblem(path + ": " + jsonPointer("", key) + ": is no member of an export's document");
     }
   }
-  const Json& species = document["species"];
-  for (std::size_t i = 0; i < species.size(); ++i) {
+  for (std::size_t i = 0; i < species->size(); ++i) {
     ++rows_;
-    readJsonSpecies(path, species[i], "/species/" + std::to_string(i));
+    readJsonSpecies((*species)[i], path + ": /species/" + std::to_string(i));
   }
 }
 
-void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
-                                    const std::string& pointer) {
-  const std::string at = file + ": " + pointer;
-  if (!entry.is_object() || !entry.contains("id") || !entry.contains("name") ||
-      !entry["name"].is_string()) {
+void SpeciesEditor::readJsonSpecies(const JsonValue& entry, const std::string& at) {
+  const std::optional<JsonValue> id = entry.find("id"), name = entry.find("name");
+  if (!id || !name || !name->isString()) {
     addProblem(at + ": a species needs its \"id\" and \"name\"");
     return;
   }
-  const Json& id = entry["id"];
-  const std::string idText = id.is_number_unsigned()
-                                 ? std::to_string(id.get<std::uint64_t>())
-                                 : id.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const std::string idAt = at + "/id", nameAt = at + "/name";
+  const std::string idText = id->isUnsigned() ? std::to_string(id->unsignedValue()) : id->dump();
+  const Where here(at);
   SpeciesRecord* const species =
-      speciesOfRow(idText, entry["name"].get<std::string>(), idAt, nameAt);
+      speciesOfRow(idText, name->string(), Where(here, "id"), Where(here, "name"));
   if (species == nullptr)
     return;
-  const auto where = [&](const std::string& key) {
-    return file + ": " + jsonPointer(pointer, key);
-  };
   // A species once among the documents; each record it gives once among all the files.
   if (!claim(wholeSpecies, species->id, 0, at))
     return;
 
-  for (const auto& [key, member] : entry.items()) {
+  for (const JsonValue member : entry) {
+    const std::string_view key = member.key();
     if (key == "id" || key == "name" || key == "placeholder" || key == "unreadable" ||
-        member.is_null())
+        member.isNull())
       continue;
+    const Where where(here, key);
     const Sheet* const sheet = sheetOfMember(key);
     if (key == "nationalDex") {
       const std::size_t index = static_cast<std::size_t>(species->id);
       const bool same = index < names_.nationalDex.size() && names_.nationalDex[index] &&
-                        member == *names_.nationalDex[index];
+                        member.sameNumber(*names_.nationalDex[index]);
       if (!same)
-        addProblem(where(key) + ": the national dex number comes from the game's own table "
-                                "and is not changed by an import");
+        addProblem(where.text() + ": the national dex number comes from the game's own table "
+                                  "and is not changed by an import");
     } else if (sheet == nullptr && further_ != nullptr &&
-               further_->readJson(key, member, species->id, where(key))) {
+               further_->readJson(key, member, species->id, where.text())) {
       continue; // a further table's member, read by its own editor
     } else if (sheet == nullptr) {
-      addProblem(where(key) + ": is no member of a species");
-    } else if (sheet->rows == SheetRows::PerListEntry ? member.is_object()
+      addProblem(where.text() + ": is no member of a species");
+    } else if (sheet->rows == SheetRows::PerListEntry ? member.isObject()
                : sheet->rows == SheetRows::PerSlot
-                   ? member.is_array() && member.size() <= static_cast<std::size_t>(sheet->slots())
-                   : member.is_object()) {
+                   ? member.isArray() && member.size() <= static_cast<std::size_t>(sheet->slots())
+                   : member.isObject()) {
       if (sheet->rows == SheetRows::PerListEntry)
-        readJsonLearnset(file, *sheet, *species, member, jsonPointer(pointer, key));
+        readJsonLearnset(*sheet, *species, member, where);
       else
-        readJsonRecord(file, *sheet, *species, member, jsonPointer(pointer, key));
+        readJsonRecord(*sheet, *species, member, where);
     } else {
-      addProblem(where(key) + ": is not what the export writes there (" +
+      addProblem(where.text() + ": is not what the export writes there (" +
                  (sheet->rows == SheetRows::PerSlot
                       ? "a list of at most " + std::to_string(sheet->slots()) + " entries"
                       : std::string("an object")) +
@@ -150,113 +186,119 @@ void SpeciesEditor::readJsonSpecies(const std::string& file, const Json& entry,
   }
 }
 
-void SpeciesEditor::readJsonRecord(const std::string& file, const Sheet& sheet,
-                                   SpeciesRecord& species, const Json& member,
-                                   const std::string& here) {
+void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
+                                   const JsonValue& member, const Where& here) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   const int kind = sheetIndex(sheet);
   const std::string recordName(sheet.recordName);
-  const auto at = [&](const std::string& pointer, const std::string& name) {
-    return file + ": " + jsonPointer(pointer, name);
-  };
   // The fields of one slot (or of the whole record) given by an object.
-  const auto readFields = [&](const Json& object, int slot, const std::string& objectAt) {
-    for (const auto& [name, value] : object.items()) {
-      const Field* const field = sheet.fieldOfKey(name);
+  const std::vector<const Field*>& byKey = fieldsByKey(sheet);
+  const auto readFields = [&](const JsonValue& object, int slot, const Where& objectAt) {
+    // The members come in the order of their keys, as the fields in byKey: one walk finds each.
+    auto next = byKey.begin();
+    for (const JsonValue value : object) {
+      const std::string_view name = value.key();
+      while (next != byKey.end() && (*next)->key < name)
+        ++next;
+      const Field* const field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
       if (field == nullptr) {
         if (!(sheet.rows == SheetRows::PerSlot && name == "slot"))
-          addProblem(at(objectAt, name) + ": is no " + recordName + " field");
+          addProblem(Where(objectAt, name).text() + ": is no " + recordName + " field");
         continue;
       }
       if (sheet.rows == SheetRows::PerSlot)
         continue; // each slot's fields in the table's order, below: the method first
       if (const auto given =
-              jsonValue(value, *field, sheet.value(read, 0, *field), 0, at(objectAt, name)))
+              jsonValue(value, *field, sheet.value(read, 0, *field), 0, Where(objectAt, name)))
         sheet.set(species, slot, *field, *given);
     }
     if (sheet.rows != SheetRows::PerSlot)
       return;
     for (const Field& field : sheet.table->fields) {
-      const std::string fieldKey(field.key);
-      if (!object.contains(fieldKey))
+      const std::optional<JsonValue> value = object.find(field.key);
+      if (!value)
         continue;
       const std::uint32_t method = sheet.value(species, slot, sheet.table->fields[0]);
-      if (const auto given = jsonValue(object[fieldKey], field, sheet.value(read, slot, field),
-                                       method, at(objectAt, fieldKey)))
+      if (const auto given = jsonValue(*value, field, sheet.value(read, slot, field), method,
+                                       Where(objectAt, field.key)))
         sheet.set(species, slot, field, *given);
     }
   };
 
+  const std::string place = here.text();
   if (sheet.rows != SheetRows::PerSlot) {
-    if (!claim(kind, species.id, 0, file + ": " + here) ||
-        !recordRead(read, sheet.record(read).has_value(), sheet.recordName, file + ": " + here))
+    if (!claim(kind, species.id, 0, place) ||
+        !recordRead(read, sheet.record(read).has_value(), sheet.recordName, place))
       return;
     readFields(member, 0, here);
     return;
   }
-  if (!recordRead(read, sheet.record(read).has_value(), sheet.recordName, file + ": " + here))
+  if (!recordRead(read, sheet.record(read).has_value(), sheet.recordName, place))
     return;
   for (std::size_t i = 0; i < member.size(); ++i) {
-    const Json& slotJson = member[i];
-    const std::string slotAt = here + "/" + std::to_string(i);
-    if (!slotJson.is_object()) {
-      addProblem(file + ": " + slotAt + ": is no " + recordName + " entry");
+    const JsonValue slotJson = member[i];
+    const Where slotAt = Where::element(here, i);
+    if (!slotJson.isObject()) {
+      addProblem(slotAt.text() + ": is no " + recordName + " entry");
       continue;
     }
     const int slot = static_cast<int>(i);
-    if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), file + ": " + slotAt))
+    if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), place, i, true))
       continue;
-    if (slotJson.contains("slot") && slotJson["slot"] != slot + 1)
-      addProblem(file + ": " + slotAt + "/slot: entry " + std::to_string(i) +
-                 " of the list is slot " + std::to_string(slot + 1));
+    if (const std::optional<JsonValue> given = slotJson.find("slot");
+        given && !given->sameNumber(slot + 1))
+      addProblem(slotAt.text() + "/slot: entry " + std::to_string(i) + " of the list is slot " +
+                 std::to_string(slot + 1));
     readFields(slotJson, slot, slotAt);
   }
 }
 
-void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet,
-                                     SpeciesRecord& species, const Json& member,
-                                     const std::string& here) {
+void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
+                                     const JsonValue& member, const Where& here) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   const int kind = sheetIndex(sheet);
   const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
-  for (const auto& [name, value] : member.items()) {
-    const std::string memberAt = file + ": " + jsonPointer(here, name);
+  for (const JsonValue value : member) {
+    const std::string_view name = value.key();
+    const Where memberAt(here, name);
     if (name == "pointer") {
-      if (!value.is_null() && !(read.learnsetPointer && value == *read.learnsetPointer))
-        addProblem(memberAt + ": the learnset pointer is set by the import itself "
-                              "(see --repoint), not by the document");
+      if (!value.isNull() && !(read.learnsetPointer && value.sameNumber(*read.learnsetPointer)))
+        addProblem(memberAt.text() + ": the learnset pointer is set by the import itself "
+                                     "(see --repoint), not by the document");
     } else if (name == "moves") {
-      if (value.is_null())
+      if (value.isNull())
         continue;
-      if (!value.is_array()) {
-        addProblem(memberAt + ": is no list of moves");
+      if (!value.isArray()) {
+        addProblem(memberAt.text() + ": is no list of moves");
         continue;
       }
+      const std::string list = memberAt.text();
       std::vector<LearnsetRow> rows;
       bool good = true;
       for (std::size_t i = 0; i < value.size() && good; ++i) {
-        const Json& move = value[i];
-        const std::string moveAt = memberAt + "/" + std::to_string(i);
+        const JsonValue move = value[i];
+        const Where moveAt = Where::element(memberAt, i);
         const bool known = i < read.learnset.size();
         LearnsetRow row{static_cast<std::uint32_t>(i + 1),
-                        std::vector<std::optional<std::uint32_t>>(entryColumns.size()), moveAt, 0};
-        if (!move.is_object()) {
-          addProblem(moveAt + ": is no learnset move (an object with level and move)");
+                        std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &list, i,
+                        true};
+        if (!move.isObject()) {
+          addProblem(moveAt.text() + ": is no learnset move (an object with level and move)");
           good = false;
           break;
         }
-        if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), moveAt)) {
+        if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), list, i, true)) {
           good = false;
           break;
         }
-        for (const auto& [part, partValue] : move.items()) {
-          const std::string partAt = jsonPointer(moveAt, part);
-          const std::string_view key = part;
+        for (const JsonValue partValue : move) {
+          const std::string_view key = partValue.key();
+          const Where partAt(moveAt, key);
           const auto column =
               std::find_if(entryColumns.begin(), entryColumns.end(),
                            [key](const SheetColumn* entry) { return entry->field->key == key; });
           if (column == entryColumns.end()) {
-            addProblem(partAt + ": is no member of a learnset move");
+            addProblem(partAt.text() + ": is no member of a learnset move");
             continue;
           }
           const Field& field = *(*column)->field;
@@ -264,7 +306,7 @@ void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet
               row.values[static_cast<std::size_t>(column - entryColumns.begin())];
           given = jsonValue(partValue, field, known ? entryValue(field, read.learnset[i]) : noValue,
                             0, partAt, (*column)->valueWord);
-          if (!partValue.is_null() && !given)
+          if (!partValue.isNull() && !given)
             good = false;
         }
         rows.push_back(row);
@@ -272,7 +314,7 @@ void SpeciesEditor::readJsonLearnset(const std::string& file, const Sheet& sheet
       if (good)
         applyLearnset(sheet, species, std::move(rows), memberAt);
     } else {
-      addProblem(memberAt + ": is no member of a learnset");
+      addProblem(memberAt.text() + ": is no member of a learnset");
     }
   }
 }

@@ -102,47 +102,83 @@ std::optional<Range> parseFreeSpace(std::string_view text, std::int64_t fileSize
   return Range{*start, *end};
 }
 
+FreeRuns::FreeRuns(RomSource& rom, std::int64_t start, std::int64_t end, std::vector<Range> taken)
+    : rom_(rom), end_(std::min(end, rom.size())), next_(std::max<std::int64_t>(start, 0)) {
+  // Overlapping ranges merged, so that one index walks them as the scan goes on.
+  std::sort(taken.begin(), taken.end());
+  for (const Range& range : taken)
+    if (!taken_.empty() && range.first <= taken_.back().second)
+      taken_.back().second = std::max(taken_.back().second, range.second);
+    else
+      taken_.push_back(range);
+}
+
+bool FreeRuns::isFree(std::int64_t offset) {
+  while (nextTaken_ < taken_.size() && taken_[nextTaken_].second <= offset)
+    ++nextTaken_;
+  if (nextTaken_ < taken_.size() && taken_[nextTaken_].first <= offset)
+    return false;
+  if (offset < blockStart_ || offset >= blockStart_ + static_cast<std::int64_t>(block_.size())) {
+    constexpr std::int64_t blockSize = 1 << 16;
+    blockStart_ = offset;
+    block_.resize(static_cast<std::size_t>(std::min(blockSize, end_ - offset)));
+    rom_.read(offset, block_);
+  }
+  return block_[static_cast<std::size_t>(offset - blockStart_)] == 0xFF;
+}
+
+bool FreeRuns::reaches(std::int64_t end) {
+  if (end <= known_)
+    return true;
+  if (runEnd_ >= 0)
+    return false;
+  for (; known_ < end; ++known_)
+    if (known_ >= end_ || !isFree(known_)) {
+      runEnd_ = known_;
+      return false;
+    }
+  return true;
+}
+
+bool FreeRuns::next() {
+  std::int64_t offset = next_;
+  for (;;) {
+    while (offset < end_ && !isFree(offset))
+      ++offset;
+    if (offset >= end_)
+      return false;
+    known_ = offset;
+    runEnd_ = -1;
+    first_ = alignUp(offset);
+    const bool usable = reaches(first_ + smallestFreeRun);
+    // The next run starts after this one's end, wherever that is found to be.
+    if (usable) {
+      next_ = -1;
+      return true;
+    }
+    offset = runEnd_;
+  }
+}
+
+std::int64_t FreeRuns::end() {
+  reaches(end_ + 1);
+  return runEnd_;
+}
+
+bool FreeRuns::advance() {
+  if (next_ < 0) {
+    reaches(end_ + 1); // the current run's end
+    next_ = runEnd_;
+  }
+  return next();
+}
+
 std::vector<Range> findFreeSpace(RomSource& rom, std::int64_t start, std::int64_t end,
                                  std::vector<Range> taken) {
-  end = std::min(end, rom.size());
-  std::sort(taken.begin(), taken.end());
-  std::vector<Range> runs;
-  const auto keep = [&](std::int64_t first, std::int64_t last) {
-    // Splits the run of 0xFF bytes around the learnsets inside it.
-    for (const Range& range : taken) {
-      if (range.second <= first || range.first >= last)
-        continue;
-      if (range.first > first)
-        runs.emplace_back(first, range.first);
-      first = std::max(first, range.second);
-    }
-    if (first < last)
-      runs.emplace_back(first, last);
-  };
-  constexpr std::int64_t blockSize = 1 << 16;
-  std::vector<std::uint8_t> block(blockSize);
-  std::int64_t runStart = -1;
-  for (std::int64_t offset = std::max<std::int64_t>(start, 0); offset < end; offset += blockSize) {
-    const std::int64_t count = std::min(blockSize, end - offset);
-    rom.read(offset, std::span(block.data(), static_cast<std::size_t>(count)));
-    for (std::int64_t i = 0; i < count; ++i) {
-      const bool free = block[static_cast<std::size_t>(i)] == 0xFF;
-      if (free && runStart < 0)
-        runStart = offset + i;
-      else if (!free && runStart >= 0) {
-        keep(runStart, offset + i);
-        runStart = -1;
-      }
-    }
-  }
-  if (runStart >= 0)
-    keep(runStart, end);
+  FreeRuns runs(rom, start, end, std::move(taken));
   std::vector<Range> usable;
-  for (const Range& run : runs) {
-    const std::int64_t first = alignUp(run.first);
-    if (run.second - first >= smallestFreeRun)
-      usable.emplace_back(first, run.second);
-  }
+  for (bool found = runs.advance(); found; found = runs.advance())
+    usable.emplace_back(runs.first(), runs.end());
   return usable;
 }
 
@@ -155,17 +191,17 @@ placeInFreeSpace(RomSource& rom, const RepointSpace& space, std::vector<Range> t
               std::string("--free-space START-END gives one");
     return std::nullopt;
   }
-  const std::vector<Range> runs =
-      findFreeSpace(rom, space.range->first, space.range->second, std::move(taken));
+  // The runs are read from the range's start only as far as the lists need.
+  FreeRuns runs(rom, space.range->first, space.range->second, std::move(taken));
   std::vector<std::int64_t> places;
-  std::size_t run = 0;
-  std::int64_t cursor = runs.empty() ? 0 : runs.front().first;
+  bool inRun = runs.advance();
+  std::int64_t cursor = inRun ? runs.first() : 0;
   for (std::size_t list = 0; list < lists.size(); ++list) {
     const auto size = static_cast<std::int64_t>(lists[list].size());
-    while (run < runs.size() && alignUp(cursor) + size > runs[run].second)
-      if (++run < runs.size())
-        cursor = runs[run].first;
-    if (run == runs.size()) {
+    while (inRun && !runs.reaches(alignUp(cursor) + size))
+      if ((inRun = runs.advance()))
+        cursor = runs.first();
+    if (!inRun) {
       problem = "no free space is left for the learnset of species " + label(list) + " (" +
                 std::to_string(size) + " bytes): --repoint needs runs of 0xFF bytes of " +
                 std::to_string(smallestFreeRun) + " or more inside " + hexText(space.range->first) +

@@ -30,6 +30,8 @@ struct ImportPlan {
   std::vector<int> furtherSpecies;        // the species whose further tables change
 };
 
+inline constexpr std::int64_t smallestFreeRun = 256;
+
 // Where --repoint may put moved learnsets: the range to search and what lies in it that is no
 // free space whatever its bytes hold.
 struct RepointSpace {
@@ -57,6 +59,37 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
                       std::vector<SpeciesRecord>& edited, bool repoint,
                       const std::vector<std::string>& speciesNames, const RepointSpace& space);
 
+// The runs of free space in [start, end), read only as far as the caller asks: 0xFF bytes,
+// 4-aligned starts, at least 256 bytes long, outside the given ranges.
+class FreeRuns {
+public:
+  FreeRuns(RomSource& rom, std::int64_t start, std::int64_t end,
+           std::vector<std::pair<std::int64_t, std::int64_t>> taken);
+  // Moves to the next run (the first one at the first call); false when none is left.
+  bool advance();
+  // The current run's 4-aligned first byte.
+  std::int64_t first() const { return first_; }
+  // Whether the current run holds every byte before `end`, read as far as that needs.
+  bool reaches(std::int64_t end);
+  // The current run's end, read to it.
+  std::int64_t end();
+
+private:
+  bool next();
+  bool isFree(std::int64_t offset);
+
+  RomSource& rom_;
+  std::int64_t end_;
+  std::int64_t next_; // where the search for the next run starts; -1 inside a run
+  std::int64_t first_ = 0;
+  std::int64_t known_ = 0;   // the run's bytes before this one are free
+  std::int64_t runEnd_ = -1; // the run's end once found
+  std::vector<std::pair<std::int64_t, std::int64_t>> taken_; // merged, in file order
+  std::size_t nextTaken_ = 0;
+  std::vector<std::uint8_t> block_;
+  std::int64_t blockStart_ = 0;
+};
+
 // Places each list's bytes (with its end marker) one after another in the free space of
 // `space` (findFreeSpace over its range, outside `taken`), each 4-aligned; returns their file
 // offsets, or nothing with `problem` naming the list that found no room by label(index).
@@ -82,7 +115,5 @@ void sortPlanBytes(ImportPlan& plan);
 std::vector<std::pair<std::int64_t, std::int64_t>>
 findFreeSpace(RomSource& rom, std::int64_t start, std::int64_t end,
               std::vector<std::pair<std::int64_t, std::int64_t>> taken);
-
-inline constexpr std::int64_t smallestFreeRun = 256;
 
 } // namespace vendrel::cli

@@ -3,6 +3,7 @@
 
 #include "cli/ImportEdits.h"
 
+#include "cli/JsonInput.h"
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
 #include "platform/Windows1252.h"
@@ -48,12 +49,19 @@ const char* codingWhat(Coding coding) {
 } // namespace
 
 std::string Where::text() const {
+  if (parent_ != nullptr)
+    return element_ ? parent_->text() + "/" + std::to_string(row_)
+                    : jsonPointer(parent_->text(), key_);
   std::string text = *text_;
   if (row_ != 0)
     text.append(": row ").append(std::to_string(row_));
   if (column_ != nullptr)
     text.append(", column ").append(inQuotes(*column_));
   return text;
+}
+
+std::string SpeciesEditor::LearnsetRow::text() const {
+  return element ? *place + "/" + std::to_string(row) : Where(*place, row).text();
 }
 
 SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
@@ -78,8 +86,10 @@ std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, c
                                                         const NameList* otherList,
                                                         std::uint32_t current,
                                                         std::string_view what, const Where& where) {
-  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
   // A name of what the ROM holds changes nothing, whatever the other names make of it.
+  if (const std::optional<std::uint32_t> exact = list.valueOf(text); exact && *exact == current)
+    return current;
+  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
   if (given.size() == 1 && given.front() == current)
     return current;
   const std::vector<std::uint32_t> other =
@@ -204,14 +214,19 @@ SpeciesRecord* SpeciesEditor::speciesOfRow(std::string_view idText,
 std::optional<int> SpeciesEditor::speciesIdOfRow(std::string_view idText,
                                                  std::optional<std::string_view> name,
                                                  const Where& idWhere, const Where& where) {
-  if (!isWholeNumber(idText) || idText.size() > 5 ||
-      std::stoul(std::string(idText)) > lastSpeciesId_) {
+  std::uint32_t given = 0;
+  const bool digits = isWholeNumber(idText) && idText.size() <= 5;
+  if (digits)
+    std::from_chars(idText.data(), idText.data() + idText.size(), given);
+  if (!digits || given > lastSpeciesId_) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpeciesId_));
     return std::nullopt;
   }
-  const int id = std::stoi(std::string(idText));
-  const std::string expected = speciesName(names_, id);
+  const int id = static_cast<int>(given);
+  const std::string* const known = names_.species.name(given);
+  const std::string_view expected =
+      known != nullptr ? std::string_view(*known) : std::string_view();
   if (name && *name != expected && looseName(*name) != looseName(expected)) {
     addProblem(where.text() + ": the name " + inQuotes(*name) + " is not that of species " +
                std::to_string(id) + " (" + inQuotes(expected) +
@@ -242,8 +257,8 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
     const bool complete = std::all_of(row.values.begin(), row.values.end(),
                                       [](const auto& value) { return value.has_value(); });
     if (!complete && !known) {
-      addProblem(Where(row.file, row.row).text() + ": position " + std::to_string(row.position) +
-                 " is new, so its " + parts + " cannot be left empty");
+      addProblem(row.text() + ": position " + std::to_string(row.position) + " is new, so its " +
+                 parts + " cannot be left empty");
       return;
     }
     // The ROM's word with each value the row gives.
@@ -264,9 +279,8 @@ bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
   });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].position != i + 1) {
-      addProblem(Where(rows[i].file, rows[i].row).text() + ": positions of species " +
-                 std::to_string(id) + " must run from 1 without a gap or a repeat; position " +
-                 std::to_string(i + 1) +
+      addProblem(rows[i].text() + ": positions of species " + std::to_string(id) +
+                 " must run from 1 without a gap or a repeat; position " + std::to_string(i + 1) +
                  (rows[i].position < i + 1 ? " is repeated" : " is missing"));
       return false;
     }
@@ -280,21 +294,39 @@ bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
 }
 
 bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,
-                          std::size_t row) {
+                          std::size_t row, bool element) {
   const int group = sheet;
   const std::uint64_t key =
       static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
   if (claimPlaces_.empty() || claimPlaces_.back() != place)
     claimPlaces_.push_back(place);
-  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row});
+  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row, element});
   if (added)
     return true;
+  const auto placeText = [](const std::string& text, std::size_t number, bool isElement) {
+    return isElement ? text + "/" + std::to_string(number) : Where(text, number).text();
+  };
   const Claim& first = found->second;
-  addProblem(Where(place, row).text() + ": species " + std::to_string(id) +
+  addProblem(placeText(place, row, element) + ": species " + std::to_string(id) +
              (group < 0 ? std::string()
                         : ", " + sheets()[static_cast<std::size_t>(group)].rowKeyText(part) + ",") +
-             " is given twice: here and at " + Where(claimPlaces_[first.place], first.row).text());
+             " is given twice: here and at " +
+             placeText(claimPlaces_[first.place], first.row, first.element));
   return false;
+}
+
+const std::vector<const Field*>& SpeciesEditor::fieldsByKey(const Sheet& sheet) {
+  const auto index = static_cast<std::size_t>(sheetIndex(sheet));
+  if (fieldsByKey_.size() <= index)
+    fieldsByKey_.resize(index + 1);
+  std::vector<const Field*>& fields = fieldsByKey_[index];
+  if (fields.empty()) {
+    for (const Field& field : sheet.table->fields)
+      fields.push_back(&field);
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const Field* a, const Field* b) { return a->key < b->key; });
+  }
+  return fields;
 }
 
 void SpeciesEditor::checkGame(const std::string& place, bool sameGame) {

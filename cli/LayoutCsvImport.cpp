@@ -263,7 +263,8 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
       continue;
     LayoutEdited& species = edits_.species(*id);
     const int slot = static_cast<int>(keyPart) - 1;
-    SpeciesEditor::LearnsetRow learnsetRow{keyPart, {std::nullopt, std::nullopt}, path, r + 1};
+    SpeciesEditor::LearnsetRow learnsetRow{
+        keyPart, {std::nullopt, std::nullopt}, &path, r + 1, false};
     const std::size_t index = keyPart - 1;
     const bool known = sheet->rows == SheetRows::PerListEntry && species.read.learnsetRead &&
                        index < species.read.learnset.size();
@@ -312,7 +313,7 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[*id].push_back(learnsetRow);
+      learnsets[*id].push_back(std::move(learnsetRow));
   }
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)

@@ -21,8 +21,7 @@ void LayoutChecks::applyLearnset(int id, std::vector<SpeciesEditor::LearnsetRow>
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
     if (!known && (!row.values[0] || !row.values[1])) {
-      checks_.addProblem(Where(row.file, row.row).text() + ": position " +
-                         std::to_string(row.position) +
+      checks_.addProblem(row.text() + ": position " + std::to_string(row.position) +
                          " is new, so its level and move cannot be left empty");
       return;
     }

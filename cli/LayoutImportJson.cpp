@@ -236,8 +236,9 @@ void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& speci
         break;
       }
       const bool known = i < read.learnset.size();
+      // The row names its place as memberAt/i, memberAt outliving the rows.
       SpeciesEditor::LearnsetRow row{
-          static_cast<std::uint32_t>(i + 1), {std::nullopt, std::nullopt}, moveAt, 0};
+          static_cast<std::uint32_t>(i + 1), {std::nullopt, std::nullopt}, &memberAt, i, true};
       for (const auto& [part, partValue] : move.items()) {
         const std::string partAt = jsonPointer(moveAt, part);
         if (part != "level" && part != "move") {

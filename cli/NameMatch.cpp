@@ -1,5 +1,8 @@
 #include "cli/NameMatch.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace vendrel::cli {
 
 std::string looseName(std::string_view name) {
@@ -21,14 +24,29 @@ std::string looseName(std::string_view name) {
 NameIndex::NameIndex(const NameList& list) : list_(list) {
   for (std::uint32_t value = 0; value < list.size(); ++value)
     if (const std::string* const name = list.name(value))
-      loose_[looseName(*name)].push_back(value);
+      loose_.emplace_back(looseName(*name), value);
+  std::stable_sort(loose_.begin(), loose_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 std::vector<std::uint32_t> NameIndex::numbersOf(std::string_view name) const {
   if (const std::optional<std::uint32_t> exact = list_.valueOf(name))
     return {*exact};
-  const auto found = loose_.find(looseName(name));
-  return found != loose_.end() ? found->second : std::vector<std::uint32_t>();
+  const std::string loose = looseName(name);
+  const auto [first, last] =
+      std::equal_range(loose_.begin(), loose_.end(), loose, [](const auto& a, const auto& b) {
+        const auto text = [](const auto& x) -> std::string_view {
+          if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
+            return x;
+          else
+            return x.first;
+        };
+        return text(a) < text(b);
+      });
+  std::vector<std::uint32_t> numbers;
+  for (auto it = first; it != last; ++it)
+    numbers.push_back(it->second);
+  return numbers;
 }
 
 } // namespace vendrel::cli

@@ -3,9 +3,9 @@
 #include "gamedata/NameList.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vendrel::cli {
@@ -24,7 +24,8 @@ public:
 
 private:
   const NameList& list_;
-  std::map<std::string, std::vector<std::uint32_t>, std::less<>> loose_;
+  // Each name's loose form with its number, sorted by the loose form.
+  std::vector<std::pair<std::string, std::uint32_t>> loose_;
 };
 
 } // namespace vendrel::cli

@@ -89,7 +89,7 @@ private:
     cli::SpeciesEditor editor(names_, otherNames_, true, opened_.game, original_);
     try {
       if (looksLikeJson(name, text))
-        editor.readJson(file, cli::parseJsonInput(file, text));
+        editor.readJson(file, cli::parseJsonTree(file, text).root());
       else
         editor.readCsv(file, cli::parseCsv(file, text));
     } catch (const cli::CliError& error) {

@@ -67,4 +67,45 @@ if [ "$status" != 1 ] || [ "$floor_status" != 1 ]; then
 fi
 same diff cli-diff.txt floor-diff.txt
 
+# The imports, as bench/cli_commands runs them: the resulting ROMs byte for byte.
+# import CSV --out of the same 100 species.
+"$bin/cli_import_csv_floor" firered.gba edited "$inis" --out floor-edited.gba >/dev/null
+same "import CSV --out" edited.gba floor-edited.gba
+# import CSV --in-place (--no-backup) into copies of the image.
+cp firered.gba cli-inplace.gba
+cp firered.gba floor-inplace.gba
+"$bin/vendrel-cli" --inis "$inis" import cli-inplace.gba edited --in-place --no-backup >/dev/null
+"$bin/cli_import_csv_floor" floor-inplace.gba edited "$inis" --in-place >/dev/null
+same "import CSV --in-place" cli-inplace.gba floor-inplace.gba
+if [ -e floor-inplace.gba.vendrel-journal ]; then
+  echo "floor_output_test: the in-place floor left its journal" >&2
+  failed=1
+fi
+# import of the JSON document with the first 100 species' HP raised (one "hp" member each).
+"$bin/vendrel-cli" --inis "$inis" export firered.gba --out firered.json >/dev/null
+awk '/"hp": / && edited < 100 { n = $2 + 0; sub(/[0-9]+/, (n + 1) % 256); ++edited } { print }' \
+  firered.json >edited.json
+"$bin/vendrel-cli" --inis "$inis" import firered.gba edited.json --out cli-json.gba >/dev/null
+"$bin/cli_import_json_floor" firered.gba edited.json floor-json.gba >/dev/null
+same "import JSON --out" cli-json.gba floor-json.gba
+cmp -s cli-json.gba edited.gba || {
+  echo "floor_output_test: the JSON edit is not the CSV edit" >&2
+  failed=1
+}
+# --repoint of learnsets.csv with the first 50 species' lists grown by their last move again.
+mkdir grown
+cp csv/game.csv grown/game.csv
+awk -F, -v OFS=, 'BEGIN { RS = ORS = "\r\n" }
+  function grow() { if (last != "" && grown < 50) { split(last, c, ","); c[3] += 1; c[4] = 100
+      print c[1], c[2], c[3], c[4], c[5]; ++grown } }
+  NR > 1 && $1 != id { grow() } { print; id = $1; last = NR > 1 ? $0 : "" } END { grow() }' \
+  csv/learnsets.csv >grown/learnsets.csv
+"$bin/vendrel-cli" --inis "$inis" import firered.gba grown --repoint --out cli-grown.gba \
+  | grep -q "50 species changed" || {
+  echo "floor_output_test: the 50 grown lists did not import" >&2
+  failed=1
+}
+"$bin/cli_import_csv_floor" firered.gba grown "$inis" --repoint floor-grown.gba >/dev/null
+same "import --repoint" cli-grown.gba floor-grown.gba
+
 exit "$failed"
