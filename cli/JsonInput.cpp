@@ -346,9 +346,4 @@ JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& tex
   return std::move(builder.tree);
 }
 
-Json parseJsonInput(const std::filesystem::path& file, const std::string& text,
-                    std::size_t mostValues) {
-  return parseJsonTree(file, text, mostValues).root().toJson();
-}
-
 } // namespace vendrel::cli

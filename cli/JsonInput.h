@@ -58,7 +58,7 @@ public:
 
   // Whether the value is a number equal to `number`, as nlohmann::json compares them.
   bool sameNumber(std::int64_t number) const;
-  // The value as an nlohmann::json, for its text in messages and for callers that walk one.
+  // The value as an nlohmann::json, for its text in messages.
   nlohmann::json toJson() const;
   // Its compact JSON text, as messages show it.
   std::string dump() const;
@@ -141,9 +141,5 @@ inline JsonValue JsonValue::operator[](std::size_t i) const {
 // words only then. Nothing recurses while reading.
 JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& text,
                        std::size_t mostValues = mostJsonValues);
-
-// The same as an nlohmann::json.
-nlohmann::json parseJsonInput(const std::filesystem::path& file, const std::string& text,
-                              std::size_t mostValues = mostJsonValues);
 
 } // namespace vendrel::cli
