@@ -96,8 +96,8 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor, Furthe
   }
   std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    const JsonTree document = parseJsonTree(input, text);
-    std::string().swap(text); // the tree holds all that is read from here on
+    // The text is parsed in place; the tree holds all that is read from here on.
+    const JsonTree document = parseJsonTree(input, std::move(text));
     editor.readJson(input, document.root());
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
     readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
@@ -292,9 +292,9 @@ void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& read
     readGameOfFolder(input, input, checks, folders, err);
     return;
   }
-  const std::string text = readInputFile(input);
+  std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    documents.emplace_back(input, parseJsonTree(input, text, layoutJsonValues(layout)));
+    documents.emplace_back(input, parseJsonTree(input, std::move(text), layoutJsonValues(layout)));
   } else if (isTutorsSheet(input)) {
     tutorSheets.push_back(input);
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {

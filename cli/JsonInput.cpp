@@ -54,7 +54,7 @@ public:
   bool EndArray(rapidjson::SizeType) { return close(); }
   bool Key(const char* text, rapidjson::SizeType size, bool) {
     const std::string_view key(text, size);
-    if (!wellFormed(key) || !count())
+    if (!count())
       return false;
     Level& level = levels_[depth_ - 1];
     ++level.members;
@@ -62,9 +62,11 @@ public:
     // in an export: the key at this position in the last one is tried before the table.
     const std::vector<std::uint32_t>& guess = *level.order;
     const std::size_t position = level.children.size();
-    const std::uint32_t number = position < guess.size() && tree.keys_[guess[position]] == key
-                                     ? guess[position]
-                                     : keyNumber(key);
+    const bool guessed = position < guess.size() && tree.keys_[guess[position]] == key;
+    // A key met before was checked then.
+    if (!guessed && !wellFormed(key))
+      return false;
+    const std::uint32_t number = guessed ? guess[position] : keyNumber(key);
     if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
       problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
                 " is there twice in one object " + "(members " + std::to_string(earlier) + " and " +
@@ -342,15 +344,16 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
   return parent + "/" + shownText(escaped);
 }
 
-JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& text,
+JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues) {
   JsonTreeBuilder builder(mostValues, text.size());
   // A byte order mark may start the text, as UTF-8 editors write one.
   const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  rapidjson::StringStream stream(text.c_str() + start);
+  // The strings are decoded over their own bytes in the text.
+  rapidjson::InsituStringStream stream(text.data() + start);
   // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, strings
   // checked as UTF-8, and no recursion, however deep the text nests.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag |
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
                              rapidjson::kParseValidateEncodingFlag |
                              rapidjson::kParseFullPrecisionFlag;
   rapidjson::Reader reader;
