@@ -96,8 +96,8 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor, Furthe
   }
   std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    const JsonTree document = parseJsonTree(input, text);
-    std::string().swap(text); // the tree holds all that is read from here on
+    // The text is parsed in place; the tree holds all that is read from here on.
+    const JsonTree document = parseJsonTree(input, std::move(text));
     editor.readJson(input, document.root());
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
     readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
@@ -261,7 +261,7 @@ int refuseImport(const ImportOptions& options, const SpeciesEditor& editor, std:
 // the JSON document (kept in documents). The further tables' sheets are the clean layout's.
 void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& reader,
                      SpeciesEditor& checks,
-                     std::vector<std::pair<std::filesystem::path, nlohmann::json>>& documents,
+                     std::vector<std::pair<std::filesystem::path, JsonTree>>& documents,
                      std::vector<std::filesystem::path>& tutorSheets, const RomLayout& layout,
                      std::set<std::filesystem::path>& folders, std::ostream& err) {
   const auto further = [&](const std::filesystem::path& file) {
@@ -292,9 +292,9 @@ void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& read
     readGameOfFolder(input, input, checks, folders, err);
     return;
   }
-  const std::string text = readInputFile(input);
+  std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    documents.emplace_back(input, parseJsonInput(input, text, layoutJsonValues(layout)));
+    documents.emplace_back(input, parseJsonTree(input, std::move(text), layoutJsonValues(layout)));
   } else if (isTutorsSheet(input)) {
     tutorSheets.push_back(input);
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
@@ -339,7 +339,7 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
   if (options.otherGame)
     checks.allowOtherGame();
   LayoutSheetReader reader(edits, checks);
-  std::vector<std::pair<std::filesystem::path, nlohmann::json>> documents;
+  std::vector<std::pair<std::filesystem::path, JsonTree>> documents;
   std::vector<std::filesystem::path> tutorSheets;
   std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& input : options.files)
@@ -353,7 +353,7 @@ int importLayout(const ImportOptions& options, OpenedRom& opened, const FileStat
                       "kind at a time");
   LayoutJsonReader jsonReader(edits, checks);
   for (const auto& [file, document] : documents)
-    jsonReader.read(file, document);
+    jsonReader.read(file, document.root());
   ImportPlan plan;
   if (checks.problemCount() == 0) {
     plan = planLayoutEdits(edits, options.repoint ? &space : nullptr);

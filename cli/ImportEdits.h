@@ -112,12 +112,8 @@ private:
   std::optional<std::uint32_t> jsonValue(const JsonValue& value, const Field& field,
                                          std::uint32_t current, std::uint32_t method,
                                          const Where& where, std::string_view valueWord = {});
-  // The same for the document of another layout, read as the library's document.
-  std::optional<std::uint32_t> jsonValue(const nlohmann::json& value, const Field& field,
-                                         std::uint32_t current, std::uint32_t method,
-                                         const Where& where, std::string_view valueWord = {});
   // A plain number of a JSON value from lowest to highest, checked as number() checks a cell.
-  std::optional<std::uint32_t> jsonNumber(const nlohmann::json& value, std::uint32_t lowest,
+  std::optional<std::uint32_t> jsonNumber(const JsonValue& value, std::uint32_t lowest,
                                           std::uint32_t highest, std::uint32_t current,
                                           std::string_view what, const Where& where);
   SpeciesRecord* speciesOfRow(std::string_view idText, std::optional<std::string_view> name,
@@ -147,7 +143,7 @@ private:
   const std::vector<const Field*>& fieldsByKey(const Sheet& sheet);
   void checkGame(const std::string& place, bool sameGame);
   // The `game` member of a JSON document (at place) against the ROM's game code and version.
-  void checkJsonGame(const std::string& place, const nlohmann::json& game);
+  void checkJsonGame(const std::string& place, const JsonValue& game);
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
                                            const NameList* otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);

@@ -15,41 +15,44 @@ namespace vendrel::cli {
 
 namespace {
 
-using Json = nlohmann::json;
-
 // The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
 // digits, a string, a flag's true or false, or the "value" of a coded value.
 template <class Check>
-std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const Json& json, bool flag,
+std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue& json, bool flag,
                                          const Where& where, const Check& check) {
-  if (json.is_null())
+  if (json.isNull())
     return std::nullopt;
-  if (json.is_object()) {
-    for (const auto& [key, member] : json.items())
+  if (json.isObject()) {
+    for (const JsonValue member : json) {
+      const std::string_view key = member.key();
       if (key != "value" && key != "name" && key != "kind")
-        editor.addProblem(jsonPointer(where.text(), key) + ": is no member of a coded value");
-    if (!json.contains("value")) {
+        editor.addProblem(Where(where, key).text() + ": is no member of a coded value");
+    }
+    const std::optional<JsonValue> value = json.find("value");
+    if (!value) {
       editor.addProblem(where.text() + ": a coded value needs its \"value\"");
       return std::nullopt;
     }
-    const std::string valueAt = jsonPointer(where.text(), "value");
-    return checkedJson(editor, json["value"], flag, valueAt, check);
+    return checkedJson(editor, *value, flag, Where(where, "value"), check);
   }
-  if (json.is_boolean() && flag)
-    return json.get<bool>() ? 1 : 0;
-  if (json.is_number_unsigned())
-    return check(std::to_string(json.get<std::uint64_t>()), where);
-  if (json.is_string())
-    return check(json.get<std::string>(), where);
-  editor.addProblem(
-      where.text() + ": " + shownText(json.dump(-1, ' ', false, Json::error_handler_t::replace)) +
-      " is not " + (json.is_number() ? "a whole number from 0 on" : "a number or a name"));
+  if (json.isBoolean() && flag)
+    return json.boolean() ? 1 : 0;
+  if (json.isUnsigned()) {
+    // The number's digits, checked as a cell's text is.
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, json.unsignedValue());
+    return check(std::string_view(digits, static_cast<std::size_t>(end - digits)), where);
+  }
+  if (json.isString())
+    return check(json.string(), where);
+  editor.addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
+                    (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
   return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Field& field,
+std::optional<std::uint32_t> SpeciesEditor::jsonValue(const JsonValue& json, const Field& field,
                                                       std::uint32_t current, std::uint32_t method,
                                                       const Where& where,
                                                       std::string_view valueWord) {
@@ -59,7 +62,7 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const Json& json, const Fi
                      });
 }
 
-std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const Json& json, std::uint32_t lowest,
+std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const JsonValue& json, std::uint32_t lowest,
                                                        std::uint32_t highest, std::uint32_t current,
                                                        std::string_view what, const Where& where) {
   return checkedJson(*this, json, false, where, [&](std::string_view text, const Where& at) {
@@ -67,45 +70,11 @@ std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const Json& json, std::ui
   });
 }
 
-std::optional<std::uint32_t> SpeciesEditor::jsonValue(const JsonValue& json, const Field& field,
-                                                      std::uint32_t current, std::uint32_t method,
-                                                      const Where& where,
-                                                      std::string_view valueWord) {
-  if (json.isNull())
-    return std::nullopt;
-  if (json.isObject()) {
-    for (const JsonValue member : json) {
-      const std::string_view key = member.key();
-      if (key != "value" && key != "name" && key != "kind")
-        addProblem(Where(where, key).text() + ": is no member of a coded value");
-    }
-    const std::optional<JsonValue> value = json.find("value");
-    if (!value) {
-      addProblem(where.text() + ": a coded value needs its \"value\"");
-      return std::nullopt;
-    }
-    return jsonValue(*value, field, current, method, Where(where, "value"), valueWord);
-  }
-  if (json.isBoolean() && field.coding == Coding::Flag)
-    return json.boolean() ? 1 : 0;
-  if (json.isUnsigned()) {
-    // The number's digits, checked as a cell's text is.
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, json.unsignedValue());
-    return value(std::string_view(digits, static_cast<std::size_t>(end - digits)), field, current,
-                 method, where, valueWord);
-  }
-  if (json.isString())
-    return value(json.string(), field, current, method, where, valueWord);
-  addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
-             (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
-  return std::nullopt;
-}
-
-void SpeciesEditor::checkJsonGame(const std::string& place, const Json& game) {
+void SpeciesEditor::checkJsonGame(const std::string& place, const JsonValue& game) {
   const RomHeader& header = game_.header;
-  checkGame(place, game.is_object() && game.contains("code") && game.contains("version") &&
-                       game["code"] == header.gameCode && game["version"] == header.version);
+  const std::optional<JsonValue> code = game.find("code"), version = game.find("version");
+  checkGame(place, code && version && code->isString() && code->string() == header.gameCode &&
+                       version->sameNumber(header.version));
 }
 
 void SpeciesEditor::readJson(const std::filesystem::path& file, const JsonValue& document) {
@@ -118,11 +87,7 @@ void SpeciesEditor::readJson(const std::filesystem::path& file, const JsonValue&
   for (const JsonValue member : document) {
     const std::string_view key = member.key();
     if (key == "game") {
-      const RomHeader& header = game_.header;
-      const std::optional<JsonValue> code = member.find("code"), version = member.find("version");
-      checkGame(path + ": /game", code && version && code->isString() &&
-                                      code->string() == header.gameCode &&
-                                      version->sameNumber(header.version));
+      checkJsonGame(path + ": /game", member);
     } else if (key != "species" && key != "names" && key != "machines") {
       addProblem(path + ": " + jsonPointer("", key) + ": is no member of an export's document");
     }

@@ -3,6 +3,9 @@
 #include "cli/CliError.h"
 #include "cli/ShownText.h"
 
+#include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -16,7 +19,7 @@ using Kind = JsonValue::Kind;
 
 // Builds the tree from the parser's events, keeping the path to the current value, and stops
 // at the first place that nests too deep, holds too many values or repeats a key.
-class JsonTreeBuilder : public nlohmann::json_sax<Json> {
+class JsonTreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonTreeBuilder> {
 public:
   JsonTreeBuilder(std::size_t mostValues, std::size_t textSize) : mostValues_(mostValues) {
     // About one value in every 24 bytes of an export's text.
@@ -25,31 +28,32 @@ public:
 
   JsonTree tree;
   std::optional<std::string> problem;
-  std::size_t failedAt = 0; // the byte of a syntax error
 
-  bool null() override { return scalar(Kind::Null, 0); }
-  bool boolean(bool value) override { return scalar(Kind::Boolean, value ? 1 : 0); }
-  bool number_integer(number_integer_t value) override {
+  bool Null() { return scalar(Kind::Null, 0); }
+  bool Bool(bool value) { return scalar(Kind::Boolean, value ? 1 : 0); }
+  // The parser gives a number without a minus as unsigned, one with a minus as signed.
+  bool Int(int value) { return Int64(value); }
+  bool Int64(std::int64_t value) {
     return scalar(Kind::Integer, static_cast<std::uint64_t>(value));
   }
-  bool number_unsigned(number_unsigned_t value) override { return scalar(Kind::Unsigned, value); }
-  bool number_float(number_float_t value, const string_t&) override {
-    return scalar(Kind::Float, std::bit_cast<std::uint64_t>(value));
-  }
-  bool string(string_t& value) override {
-    if (!count())
+  bool Uint(unsigned value) { return scalar(Kind::Unsigned, value); }
+  bool Uint64(std::uint64_t value) { return scalar(Kind::Unsigned, value); }
+  bool Double(double value) { return scalar(Kind::Float, std::bit_cast<std::uint64_t>(value)); }
+  bool String(const char* text, rapidjson::SizeType size, bool) {
+    const std::string_view value(text, size);
+    if (!wellFormed(value) || !count())
       return false;
     add(Kind::String).setRange(tree.texts_.size(), value.size());
     tree.texts_.append(value);
     advance();
     return true;
   }
-  bool binary(binary_t&) override { return scalar(Kind::Null, 0); } // JSON text has none
-  bool start_object(std::size_t) override { return open(Kind::Object); }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Kind::Array); }
-  bool end_array() override { return close(); }
-  bool key(string_t& key) override {
+  bool StartObject() { return open(Kind::Object); }
+  bool EndObject(rapidjson::SizeType) { return close(); }
+  bool StartArray() { return open(Kind::Array); }
+  bool EndArray(rapidjson::SizeType) { return close(); }
+  bool Key(const char* text, rapidjson::SizeType size, bool) {
+    const std::string_view key(text, size);
     if (!count())
       return false;
     Level& level = levels_[depth_ - 1];
@@ -58,9 +62,11 @@ public:
     // in an export: the key at this position in the last one is tried before the table.
     const std::vector<std::uint32_t>& guess = *level.order;
     const std::size_t position = level.children.size();
-    const std::uint32_t number = position < guess.size() && tree.keys_[guess[position]] == key
-                                     ? guess[position]
-                                     : keyNumber(key);
+    const bool guessed = position < guess.size() && tree.keys_[guess[position]] == key;
+    // A key met before was checked then.
+    if (!guessed && !wellFormed(key))
+      return false;
+    const std::uint32_t number = guessed ? guess[position] : keyNumber(key);
     if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
       problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
                 " is there twice in one object " + "(members " + std::to_string(earlier) + " and " +
@@ -69,11 +75,6 @@ public:
     }
     level.key = number;
     return true;
-  }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception&) override {
-    failedAt = position;
-    return false;
   }
 
   // Puts each object's members in the order of their keys.
@@ -114,12 +115,21 @@ private:
   };
 
   // The number of a key, the same for every object that has it.
-  std::uint32_t keyNumber(const std::string& key) {
+  std::uint32_t keyNumber(std::string_view key) {
     const auto [found, added] =
-        keyNumbers_.try_emplace(key, static_cast<std::uint32_t>(tree.keys_.size()));
+        keyNumbers_.try_emplace(std::string(key), static_cast<std::uint32_t>(tree.keys_.size()));
     if (added)
-      tree.keys_.push_back(key);
+      tree.keys_.emplace_back(key);
     return found->second;
+  }
+  // The parser checks the bytes of the text as UTF-8 but makes the escape of a lone low
+  // surrogate (DC00 to DFFF) into the three bytes of no character, which are refused here.
+  static bool wellFormed(std::string_view text) {
+    for (std::size_t at = text.find('\xED'); at != std::string_view::npos;
+         at = text.find('\xED', at + 1))
+      if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0)
+        return false;
+    return true;
   }
   std::uint32_t keyOfChild(std::uint32_t child) const { return tree.nodes_[child].key; }
 
@@ -334,21 +344,28 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
   return parent + "/" + shownText(escaped);
 }
 
-JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& text,
+JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues) {
   JsonTreeBuilder builder(mostValues, text.size());
-  if (!Json::sax_parse(text, &builder)) {
-    if (builder.problem)
-      throw CliError(file, *builder.problem);
-    throw CliError(file, "is no JSON document (at byte " + std::to_string(builder.failedAt) + ")");
-  }
+  // A byte order mark may start the text, as UTF-8 editors write one.
+  const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // The strings are decoded over their own bytes in the text.
+  rapidjson::InsituStringStream stream(text.data() + start);
+  // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, strings
+  // checked as UTF-8, and no recursion, however deep the text nests.
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
+                             rapidjson::kParseValidateEncodingFlag |
+                             rapidjson::kParseFullPrecisionFlag;
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+  if (builder.problem)
+    throw CliError(file, *builder.problem);
+  // The parser takes a zero byte for the end of the text; one before the end is no JSON.
+  const std::size_t end = start + (result ? stream.Tell() : result.Offset());
+  if (!result || end != text.size())
+    throw CliError(file, "is no JSON document (at byte " + std::to_string(end + 1) + ")");
   builder.sortMembers();
   return std::move(builder.tree);
-}
-
-Json parseJsonInput(const std::filesystem::path& file, const std::string& text,
-                    std::size_t mostValues) {
-  return parseJsonTree(file, text, mostValues).root().toJson();
 }
 
 } // namespace vendrel::cli

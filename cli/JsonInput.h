@@ -58,7 +58,7 @@ public:
 
   // Whether the value is a number equal to `number`, as nlohmann::json compares them.
   bool sameNumber(std::int64_t number) const;
-  // The value as an nlohmann::json, for its text in messages and for callers that walk one.
+  // The value as an nlohmann::json, for its text in messages.
   nlohmann::json toJson() const;
   // Its compact JSON text, as messages show it.
   std::string dump() const;
@@ -138,12 +138,9 @@ inline JsonValue JsonValue::operator[](std::size_t i) const {
 // Parses the document the user named in one pass. Throws CliError naming the file when the
 // text is no JSON, nests deeper than deepestJsonNesting, holds more than mostValues or gives
 // one key twice in an object, naming the JSON Pointer of the place; the pointer is put into
-// words only then. Nothing recurses while reading.
-JsonTree parseJsonTree(const std::filesystem::path& file, const std::string& text,
+// words only then. Nothing recurses while reading. The strings are decoded within `text`, which
+// is spent.
+JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues = mostJsonValues);
-
-// The same as an nlohmann::json.
-nlohmann::json parseJsonInput(const std::filesystem::path& file, const std::string& text,
-                              std::size_t mostValues = mostJsonValues);
 
 } // namespace vendrel::cli

@@ -15,8 +15,6 @@ namespace vendrel::cli {
 
 namespace {
 
-using Json = nlohmann::json;
-
 // The bytes of evolution slot `slot` of a block.
 std::span<std::uint8_t> slotBytes(std::vector<std::uint8_t>& block, std::size_t slot) {
   return std::span<std::uint8_t>(block).subspan(slot * evolutionEntrySize, evolutionEntrySize);
@@ -29,13 +27,17 @@ std::string recordName(std::string_view member) {
 
 // Whether the document's `game.layout` gives this ROM's shapes; the species count may differ,
 // since each species id is checked against this ROM's own.
-bool sameShapes(const Json& given, const RomLayout& layout) {
-  if (!given.is_object())
+bool sameShapes(const JsonValue& given, const RomLayout& layout) {
+  if (!given.isObject())
     return false;
   const nlohmann::ordered_json own = layoutJson(layout);
-  for (const auto& [key, value] : own.items())
-    if (key != "speciesCount" && (!given.contains(key) || given[key].dump() != value.dump()))
+  for (const auto& [key, value] : own.items()) {
+    if (key == "speciesCount")
+      continue;
+    const std::optional<JsonValue> member = given.find(key);
+    if (!member || member->dump() != value.dump())
       return false;
+  }
   return true;
 }
 
@@ -57,62 +59,62 @@ void LayoutJsonReader::index(Record& record) {
     record.byKey.emplace(field.key, &field);
 }
 
-void LayoutJsonReader::read(const std::filesystem::path& file, const Json& document) {
+void LayoutJsonReader::read(const std::filesystem::path& file, const JsonValue& document) {
   const std::string path = file.string();
-  if (!document.is_object() || !document.contains("species") || !document["species"].is_array()) {
+  const std::optional<JsonValue> species = document.find("species");
+  if (!species || !species->isArray()) {
     checks_.addProblem(path + ": is no document of an export (an object with a \"species\" list)");
     return;
   }
-  for (const auto& [key, member] : document.items()) {
+  for (const JsonValue member : document) {
+    const std::string_view key = member.key();
     if (key == "game")
       readGame(path, member);
     else if (key != "species" && key != "names" && key != "machines")
       checks_.addProblem(path + ": " + jsonPointer("", key) +
                          ": is no member of an export's document");
   }
-  const Json& species = document["species"];
-  for (std::size_t i = 0; i < species.size(); ++i) {
+  for (std::size_t i = 0; i < species->size(); ++i) {
     ++checks_.rows_;
-    readSpecies(path, species[i], "/species/" + std::to_string(i));
+    readSpecies(path, (*species)[i], "/species/" + std::to_string(i));
   }
 }
 
-void LayoutJsonReader::readGame(const std::string& file, const Json& game) {
+void LayoutJsonReader::readGame(const std::string& file, const JsonValue& game) {
   checks_.checkJsonGame(file + ": /game", game);
   const RomLayout& layout = edits_.layout();
   const std::string advice = "; export this ROM for a document of its layout";
-  if (!game.is_object() || !game.contains("layout"))
+  const std::optional<JsonValue> given = game.find("layout");
+  if (!given)
     checks_.addProblem(file + ": /game: without a \"layout\" the document is of the clean " +
                        "layout, and this ROM's layout differs (" + layoutText(layout) + ")" +
                        advice);
-  else if (!sameShapes(game["layout"], layout))
+  else if (!sameShapes(*given, layout))
     checks_.addProblem(file + ": /game/layout: the document is of another layout than this " +
                        "ROM's (" + layoutText(layout) + ")" + advice);
 }
 
-void LayoutJsonReader::readSpecies(const std::string& file, const Json& entry,
+void LayoutJsonReader::readSpecies(const std::string& file, const JsonValue& entry,
                                    const std::string& pointer) {
   const std::string at = file + ": " + pointer;
-  if (!entry.is_object() || !entry.contains("id") || !entry.contains("name") ||
-      !entry["name"].is_string()) {
+  const std::optional<JsonValue> idJson = entry.find("id"), name = entry.find("name");
+  if (!idJson || !name || !name->isString()) {
     checks_.addProblem(at + ": a species needs its \"id\" and \"name\"");
     return;
   }
-  const Json& idJson = entry["id"];
-  const std::string idText = idJson.is_number_unsigned()
-                                 ? std::to_string(idJson.get<std::uint64_t>())
-                                 : idJson.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string idText =
+      idJson->isUnsigned() ? std::to_string(idJson->unsignedValue()) : idJson->dump();
   const std::string idAt = at + "/id", nameAt = at + "/name";
-  const std::optional<int> id =
-      checks_.speciesIdOfRow(idText, entry["name"].get<std::string>(), idAt, nameAt);
+  const std::optional<int> id = checks_.speciesIdOfRow(idText, name->string(), idAt, nameAt);
   // A species once among the documents.
   if (!id || !checks_.claim(SpeciesEditor::wholeSpecies, *id, 0, at))
     return;
   LayoutEdited& species = edits_.species(*id);
   const RomLayout& layout = edits_.layout();
-  for (const auto& [key, member] : entry.items()) {
+  for (const JsonValue member : entry) {
+    const std::string_view key = member.key();
     if (key == "id" || key == "name" || key == "placeholder" || key == "unreadable" ||
-        member.is_null())
+        member.isNull())
       continue;
     const std::string memberPointer = jsonPointer(pointer, key);
     const std::string memberAt = file + ": " + memberPointer;
@@ -120,16 +122,14 @@ void LayoutJsonReader::readSpecies(const std::string& file, const Json& entry,
     const bool record = key == "baseStats" || key == "tmhm" || key == "learnset" ||
                         (key == "tutor" && layout.tutorRowSize > 0);
     if (key == "nationalDex") {
-      checks_.nationalDexKept(*id,
-                              member.is_number_unsigned()
-                                  ? std::to_string(member.get<std::uint64_t>())
-                                  : member.dump(-1, ' ', false, Json::error_handler_t::replace),
-                              memberAt);
+      checks_.nationalDexKept(
+          *id, member.isUnsigned() ? std::to_string(member.unsignedValue()) : member.dump(),
+          memberAt);
     } else if (!list && !record) {
       checks_.addProblem(memberAt + ": is no member of a species");
-    } else if (list ? !member.is_array() ||
+    } else if (list ? !member.isArray() ||
                           member.size() > static_cast<std::size_t>(layout.evolutionsPerSpecies)
-                    : !member.is_object()) {
+                    : !member.isObject()) {
       checks_.addProblem(
           memberAt + ": is not what the export writes there (" +
           (list ? "a list of at most " + std::to_string(layout.evolutionsPerSpecies) + " entries"
@@ -154,10 +154,11 @@ void LayoutJsonReader::readSpecies(const std::string& file, const Json& entry,
 void LayoutJsonReader::readRecord(const std::string& file, const Record& record, int id,
                                   const std::optional<std::vector<std::uint8_t>>& read,
                                   std::optional<std::vector<std::uint8_t>>& edited,
-                                  const Json& member, const std::string& here) {
+                                  const JsonValue& member, const std::string& here) {
   if (!checks_.recordRead(id, read && edited, record.name, file + ": " + here))
     return;
-  for (const auto& [key, value] : member.items()) {
+  for (const JsonValue value : member) {
+    const std::string_view key = value.key();
     const std::string at = file + ": " + jsonPointer(here, key);
     const auto field = record.byKey.find(key);
     if (field == record.byKey.end()) {
@@ -171,46 +172,49 @@ void LayoutJsonReader::readRecord(const std::string& file, const Record& record,
 }
 
 void LayoutJsonReader::readEvolutions(const std::string& file, LayoutEdited& species,
-                                      const Json& member, const std::string& here) {
+                                      const JsonValue& member, const std::string& here) {
   if (!checks_.recordRead(species.read.id, species.read.evolutions && species.edited.evolutions,
                           evolution_.name, file + ": " + here))
     return;
   for (std::size_t slot = 0; slot < member.size(); ++slot) {
-    const Json& entry = member[slot];
+    const JsonValue entry = member[slot];
     const std::string slotAt = file + ": " + here + "/" + std::to_string(slot);
-    if (!entry.is_object()) {
+    if (!entry.isObject()) {
       checks_.addProblem(slotAt + ": is no " + evolution_.name + " entry");
       continue;
     }
-    if (entry.contains("slot") && entry["slot"] != slot + 1)
+    if (const std::optional<JsonValue> given = entry.find("slot");
+        given && !given->sameNumber(static_cast<std::int64_t>(slot + 1)))
       checks_.addProblem(slotAt + "/slot: entry " + std::to_string(slot) + " of the list is slot " +
                          std::to_string(slot + 1));
-    for (const auto& [key, value] : entry.items())
-      if (key != "slot" && evolution_.byKey.count(key) == 0)
-        checks_.addProblem(jsonPointer(slotAt, key) + ": is no " + evolution_.name + " field");
+    for (const JsonValue value : entry)
+      if (value.key() != "slot" && evolution_.byKey.count(value.key()) == 0)
+        checks_.addProblem(jsonPointer(slotAt, value.key()) + ": is no " + evolution_.name +
+                           " field");
     const std::span<std::uint8_t> read = slotBytes(*species.read.evolutions, slot);
     const std::span<std::uint8_t> edited = slotBytes(*species.edited.evolutions, slot);
     // The method first: the parameter is read by the method the entry gives.
     for (const Field& field : evolution_.fields) {
-      const std::string key(field.key);
-      if (!entry.contains(key))
+      const std::optional<JsonValue> value = entry.find(field.key);
+      if (!value)
         continue;
-      const std::string at = jsonPointer(slotAt, key);
+      const std::string at = jsonPointer(slotAt, field.key);
       const std::uint32_t method = decodeField(evolutionFields[0], edited);
       if (const std::optional<std::uint32_t> given =
-              checks_.jsonValue(entry[key], field, decodeField(field, read), method, at))
+              checks_.jsonValue(*value, field, decodeField(field, read), method, at))
         encodeField(field, *given, edited);
     }
   }
 }
 
 void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& species,
-                                    const Json& member, const std::string& here) {
+                                    const JsonValue& member, const std::string& here) {
   const LayoutSpecies& read = species.read;
-  for (const auto& [key, value] : member.items()) {
+  for (const JsonValue value : member) {
+    const std::string_view key = value.key();
     const std::string memberAt = file + ": " + jsonPointer(here, key);
     if (key == "pointer") {
-      if (!value.is_null() && !(read.learnsetPointer && value == *read.learnsetPointer))
+      if (!value.isNull() && !(read.learnsetPointer && value.sameNumber(*read.learnsetPointer)))
         checks_.addProblem(memberAt + ": the learnset pointer is set by the import itself "
                                       "(see --repoint), not by the document");
       continue;
@@ -219,18 +223,18 @@ void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& speci
       checks_.addProblem(memberAt + ": is no member of a learnset");
       continue;
     }
-    if (value.is_null())
+    if (value.isNull())
       continue;
-    if (!value.is_array()) {
+    if (!value.isArray()) {
       checks_.addProblem(memberAt + ": is no list of moves");
       continue;
     }
     std::vector<SpeciesEditor::LearnsetRow> rows;
     bool good = true;
     for (std::size_t i = 0; i < value.size() && good; ++i) {
-      const Json& move = value[i];
+      const JsonValue move = value[i];
       const std::string moveAt = memberAt + "/" + std::to_string(i);
-      if (!move.is_object()) {
+      if (!move.isObject()) {
         checks_.addProblem(moveAt + ": is no learnset move (an object with level and move)");
         good = false;
         break;
@@ -239,7 +243,8 @@ void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& speci
       // The row names its place as memberAt/i, memberAt outliving the rows.
       SpeciesEditor::LearnsetRow row{
           static_cast<std::uint32_t>(i + 1), {std::nullopt, std::nullopt}, &memberAt, i, true};
-      for (const auto& [part, partValue] : move.items()) {
+      for (const JsonValue partValue : move) {
+        const std::string_view part = partValue.key();
         const std::string partAt = jsonPointer(moveAt, part);
         if (part != "level" && part != "move") {
           checks_.addProblem(partAt + ": is no member of a learnset move");
@@ -254,7 +259,7 @@ void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& speci
           given =
               checks_.jsonValue(partValue, layoutMoveField,
                                 known ? read.learnset[i].move : SpeciesEditor::noValue, 0, partAt);
-        if (!partValue.is_null() && !given)
+        if (!partValue.isNull() && !given)
           good = false;
       }
       rows.push_back(std::move(row));

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/ImportEdits.h"
+#include "cli/JsonInput.h"
 #include "cli/LayoutImport.h"
 #include "cli/LayoutImportChecks.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,7 +24,7 @@ public:
   // checks: made with the layout's names and its species count.
   LayoutJsonReader(LayoutEdits& edits, SpeciesEditor& checks);
 
-  void read(const std::filesystem::path& file, const nlohmann::json& document);
+  void read(const std::filesystem::path& file, const JsonValue& document);
 
 private:
   // One record of a species: its fields by JSON key, and how messages name it.
@@ -35,16 +35,15 @@ private:
   };
   static void index(Record& record);
 
-  void readGame(const std::string& file, const nlohmann::json& game);
-  void readSpecies(const std::string& file, const nlohmann::json& entry,
-                   const std::string& pointer);
+  void readGame(const std::string& file, const JsonValue& game);
+  void readSpecies(const std::string& file, const JsonValue& entry, const std::string& pointer);
   void readRecord(const std::string& file, const Record& record, int id,
                   const std::optional<std::vector<std::uint8_t>>& read,
-                  std::optional<std::vector<std::uint8_t>>& edited, const nlohmann::json& member,
+                  std::optional<std::vector<std::uint8_t>>& edited, const JsonValue& member,
                   const std::string& here);
-  void readEvolutions(const std::string& file, LayoutEdited& species, const nlohmann::json& member,
+  void readEvolutions(const std::string& file, LayoutEdited& species, const JsonValue& member,
                       const std::string& here);
-  void readLearnset(const std::string& file, LayoutEdited& species, const nlohmann::json& member,
+  void readLearnset(const std::string& file, LayoutEdited& species, const JsonValue& member,
                     const std::string& here);
 
   LayoutEdits& edits_;
