@@ -45,10 +45,21 @@ DexText readText(RomSource& rom, std::uint32_t pointer) {
     text.problem = "its pointer " + hexText(pointer, 8) + " leads outside the file";
     return text;
   }
-  std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - text.offset())));
-  rom.read(text.offset(), bytes);
-  const auto end = std::find(bytes.begin(), bytes.end(), gameTextEnd);
+  // Read in growing parts up to the longest a text may be: most texts end in the first part.
+  const auto limit =
+      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - text.offset()));
+  constexpr std::size_t firstPart = 256;
+  std::vector<std::uint8_t> bytes;
+  auto end = bytes.end();
+  while (bytes.size() < limit) {
+    const std::size_t done = bytes.size();
+    bytes.resize(std::min(limit, done == 0 ? firstPart : 2 * done));
+    rom.read(text.offset() + static_cast<std::int64_t>(done),
+             std::span(bytes.data() + done, bytes.size() - done));
+    end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), gameTextEnd);
+    if (end != bytes.end())
+      break;
+  }
   if (end == bytes.end()) {
     text.problem = "the text at " + hexText(text.offset()) + " has no end within " +
                    std::to_string(bytes.size()) + " bytes";
@@ -154,6 +165,7 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
   table.twoPages = family.twoDexPages;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape->extent()));
   rom.read(*start, bytes);
+  table.entries.reserve(static_cast<std::size_t>(shape->count));
   for (int national = 0; national < shape->count; ++national) {
     PokedexEntry entry;
     entry.national = national;
