@@ -74,7 +74,7 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const std::vector<SpeciesRecord> speciesB =
       chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
   const FurtherTables furtherA = readFurtherTables(a);
-  const FurtherTables furtherB = readFurtherTables(b);
+  const FurtherTables furtherB = readFurtherTablesBeside(b, a, furtherA);
   warnOfUnreadTables(a, furtherA, err);
   warnOfUnreadTables(b, furtherB, err);
   std::vector<SpeciesChanges> changes;
