@@ -54,9 +54,11 @@ std::vector<std::string> readList(const DataFolders& inisFolder, std::string_vie
   }
 }
 
-NameList fromEntries(const std::vector<std::string>& entries, std::size_t firstValue = 0) {
+NameList fromEntries(std::vector<std::string> entries, std::size_t firstValue = 0) {
   std::vector<std::optional<std::string>> names(firstValue);
-  names.insert(names.end(), entries.begin(), entries.end());
+  names.reserve(firstValue + entries.size());
+  for (std::string& entry : entries)
+    names.emplace_back(std::move(entry));
   return NameList(std::move(names));
 }
 
