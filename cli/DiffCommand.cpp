@@ -61,7 +61,7 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
                                   std::to_string(unsigned{a.game.header.version}) + ")");
   // Values are named as A names them; a species' own name is compared too.
   const GameNames names = namesFor(a, inis, options.names == "rom");
-  const GameNames namesB = namesFor(b, inis, options.names == "rom");
+  const GameNames namesB = namesBeside(b, options.names == "rom", a, names);
   if (!a.layout.isClean() || !b.layout.isClean()) {
     const LayoutChanges changes = diffLayouts(a, b, names, namesB, options.all);
     return writeDiff(options, changes.species, changes.other, true, out);
@@ -74,7 +74,7 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const std::vector<SpeciesRecord> speciesB =
       chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
   const FurtherTables furtherA = readFurtherTables(a);
-  const FurtherTables furtherB = readFurtherTables(b);
+  const FurtherTables furtherB = readFurtherTablesBeside(b, a, furtherA);
   warnOfUnreadTables(a, furtherA, err);
   warnOfUnreadTables(b, furtherB, err);
   std::vector<SpeciesChanges> changes;
@@ -108,9 +108,11 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   if (!chosen) {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges =
         speciesTableRanges(a.game, speciesA, speciesB);
-    for (const FurtherTables* further : {&furtherA, &furtherB})
-      for (const auto& range : furtherRanges(*further))
-        ranges.push_back(range);
+    const auto further = furtherRanges(furtherA);
+    const auto furtherOfB = furtherRanges(furtherB);
+    ranges.insert(ranges.end(), further.begin(), further.end());
+    if (furtherOfB != further) // the same ranges in B add nothing
+      ranges.insert(ranges.end(), furtherOfB.begin(), furtherOfB.end());
     other = diffOtherBytes(readsA, readsB, std::move(ranges));
   }
   return writeDiff(options, changes, other, !chosen, out);

@@ -94,7 +94,11 @@ std::string pokedexCsv(const GameNames& names, const PokedexTable& pokedex,
 
 } // namespace
 
-FurtherTables readFurtherTables(OpenedRom& opened) {
+namespace {
+
+// knownTables: the tables of `known`, read beside; nullptr reads every table alone.
+FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
+                         const FurtherTables* knownTables) {
   FurtherTables tables;
   const auto read = [&](auto& table, std::string_view name, auto reader) {
     try {
@@ -107,8 +111,24 @@ FurtherTables readFurtherTables(OpenedRom& opened) {
     return readTutors(rom, game, &opened.layout);
   });
   read(tables.eggMoves, "egg moves", readEggMoves);
-  read(tables.pokedex, "Pokédex entries", readPokedex);
+  if (known != nullptr && knownTables->pokedex)
+    read(tables.pokedex, "Pokédex entries", [&](RomSource& rom, const Game& game) {
+      return readPokedexBeside(rom, game, *knownTables->pokedex, known->rom->size());
+    });
+  else
+    read(tables.pokedex, "Pokédex entries", readPokedex);
   return tables;
+}
+
+} // namespace
+
+FurtherTables readFurtherTables(OpenedRom& opened) {
+  return readTables(opened, nullptr, nullptr);
+}
+
+FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,
+                                      const FurtherTables& knownTables) {
+  return readTables(opened, &known, &knownTables);
 }
 
 void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err) {

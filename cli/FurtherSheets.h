@@ -30,6 +30,10 @@ struct FurtherTables {
 // A table that cannot be read (one lying past the end of a cut file) is left out and named in
 // unread, so that the species' own tables still export, compare and import.
 FurtherTables readFurtherTables(OpenedRom& opened);
+// The same for a ROM opened beside `known`, whose tables knownTables are: a Pokédex alike byte
+// for byte in both files is compared, not decoded again.
+FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,
+                                      const FurtherTables& knownTables);
 // One warning line on err for each table in unread.
 void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err);
 

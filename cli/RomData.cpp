@@ -145,6 +145,17 @@ GameNames namesFor(OpenedRom& opened, const DataFolders& /*inisFolder*/, bool fr
   }
 }
 
+GameNames namesBeside(OpenedRom& opened, bool fromRom, OpenedRom& known,
+                      const GameNames& knownNames) {
+  NamedRomReads knownReads(known);
+  try {
+    return withRomNamesBeside(*opened.rom, opened.game, opened.listNames, fromRom, knownReads,
+                              known.game, knownNames);
+  } catch (const GameDataError& error) {
+    throw CliError(opened.path, error.what());
+  }
+}
+
 void NamedRomReads::read(std::int64_t offset, std::span<std::uint8_t> out) {
   try {
     opened_.rom->read(offset, out);

@@ -51,6 +51,10 @@ void warnOfFoundTables(const OpenedRom& opened, std::ostream& err);
 
 // The names for a ROM's values, over the list files read at its open.
 GameNames namesFor(OpenedRom& opened, const DataFolders& inisFolder, bool fromRom);
+// The same for a ROM opened beside `known`, whose names knownNames are: a names table alike
+// byte for byte in both files is compared, not read again.
+GameNames namesBeside(OpenedRom& opened, bool fromRom, OpenedRom& known,
+                      const GameNames& knownNames);
 
 // Internal species 1 to 411, or 0 to 411 with `all`.
 std::vector<SpeciesRecord> readAllSpecies(OpenedRom& opened, bool all);

@@ -92,6 +92,9 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
     }
     if (!readA || !readB)
       continue;
+    // Records alike byte for byte hold alike fields: nothing of them is decoded.
+    if (std::ranges::equal(*sheet.record(a), *sheet.record(b)))
+      continue;
     const std::span<const Field> fields = sheet.table->fields;
     for (int slot = 0; slot < sheet.slots(); ++slot) {
       const bool slots = sheet.rows == SheetRows::PerSlot;
@@ -173,12 +176,21 @@ speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
   for (const Sheet& sheet : sheets())
     if (const std::optional<std::int64_t> start = givenStart(*sheet.table, game))
       ranges.emplace_back(*start, *start + sheet.table->extent());
-  for (const auto* list : {&a, &b})
-    for (const SpeciesRecord& record : *list)
-      if (record.learnsetPointer && record.learnsetRead)
-        ranges.emplace_back(record.learnsetOffset(),
-                            record.learnsetOffset() + std::int64_t{learnsetWordSize} *
-                                                          std::int64_t(record.learnset.size() + 1));
+  const auto listRange = [](const SpeciesRecord& record) {
+    return std::pair{record.learnsetOffset(),
+                     record.learnsetOffset() +
+                         std::int64_t{learnsetWordSize} * std::int64_t(record.learnset.size() + 1)};
+  };
+  const auto hasList = [](const SpeciesRecord& record) {
+    return record.learnsetPointer && record.learnsetRead;
+  };
+  for (const SpeciesRecord& record : a)
+    if (hasList(record))
+      ranges.push_back(listRange(record));
+  // A list where A has the same one is in the ranges already.
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (hasList(b[i]) && (i >= a.size() || !hasList(a[i]) || listRange(a[i]) != listRange(b[i])))
+      ranges.push_back(listRange(b[i]));
   return ranges;
 }
 

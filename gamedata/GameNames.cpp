@@ -6,6 +6,7 @@
 #include "gamedata/SpeciesTables.h"
 #include "platform/RoutineFailure.h"
 
+#include <array>
 #include <span>
 
 namespace vendrel {
@@ -53,9 +54,11 @@ std::vector<std::string> readList(const DataFolders& inisFolder, std::string_vie
   }
 }
 
-NameList fromEntries(const std::vector<std::string>& entries, std::size_t firstValue = 0) {
+NameList fromEntries(std::vector<std::string> entries, std::size_t firstValue = 0) {
   std::vector<std::optional<std::string>> names(firstValue);
-  names.insert(names.end(), entries.begin(), entries.end());
+  names.reserve(firstValue + entries.size());
+  for (std::string& entry : entries)
+    names.emplace_back(std::move(entry));
   return NameList(std::move(names));
 }
 
@@ -175,35 +178,85 @@ GameNames loadListNames(const DataFolders& inisFolder) {
   return names;
 }
 
-GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom) {
-  GameNames names = lists;
-  names.origins.clear();
+namespace {
+
+std::array<NamesTable, 4> romNamesTables(const Game& game) {
   const GameTables& tables = game.tables;
-  const NamesTable romTables[] = {
+  return {
       namesTableOf(speciesTable(TableKey::SpeciesNames), tables.speciesNames),
       namesTableOf(speciesTable(TableKey::MoveNames), tables.moveNames),
       namesTableOf(speciesTable(TableKey::AbilityNames), tables.abilityNames),
-      {"item names", tables.items, tables.itemCount.value_or(0), itemRecordSize, itemNameSize, 0,
-       nullptr},
+      NamesTable{"item names", tables.items, tables.itemCount.value_or(0), itemRecordSize,
+                 itemNameSize, 0, nullptr},
   };
+}
+
+std::int64_t namesTableBytes(const NamesTable& table) {
+  return table.count * table.recordSize - (table.recordSize - table.nameSize);
+}
+
+bool sameTable(const NamesTable& a, const NamesTable& b) {
+  return a.start == b.start && a.count == b.count && a.recordSize == b.recordSize &&
+         a.nameSize == b.nameSize && a.firstValue == b.firstValue &&
+         (a.expectFirst == nullptr) == (b.expectFirst == nullptr) &&
+         (a.expectFirst == nullptr || std::string_view(a.expectFirst) == b.expectFirst);
+}
+
+// The table holds in `rom` the very bytes it holds in `knownRom`.
+bool sameBytes(RomSource& rom, RomSource& knownRom, const NamesTable& table) {
+  if (!table.start || table.count <= 0 || !rom.holds(*table.start, namesTableBytes(table)) ||
+      !knownRom.holds(*table.start, namesTableBytes(table)))
+    return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(namesTableBytes(table)));
+  std::vector<std::uint8_t> known(bytes.size());
+  rom.read(*table.start, bytes);
+  knownRom.read(*table.start, known);
+  return bytes == known;
+}
+
+// withRomNames, taking a table's names from `known` (read from knownRom with knownGame) when
+// both games place it alike and its bytes are the same in both files.
+GameNames romNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom,
+                   RomSource* knownRom, const Game* knownGame, const GameNames* known) {
+  GameNames names = lists;
+  names.origins.clear();
+  const std::array<NamesTable, 4> romTables = romNamesTables(game);
   NameList* const targets[] = {&names.species, &names.moves, &names.abilities, &names.items};
-  for (std::size_t i = 0; i < std::size(romTables); ++i) {
+  for (std::size_t i = 0; i < romTables.size(); ++i) {
     NamesOrigin origin;
     std::optional<NameList> read;
-    if (fromRom) {
-      read = readNamesTable(rom, romTables[i], origin);
-    } else {
+    if (!fromRom) {
       origin.kind = romTables[i].kind;
       origin.note = "--names lists";
+    } else if (known != nullptr && known->origins.size() > i && known->origins[i].fromRom &&
+               sameTable(romTables[i], romNamesTables(*knownGame)[i]) &&
+               sameBytes(rom, *knownRom, romTables[i])) {
+      const NameList* const knownTargets[] = {&known->species, &known->moves, &known->abilities,
+                                              &known->items};
+      read = *knownTargets[i];
+      origin = known->origins[i];
+    } else {
+      read = readNamesTable(rom, romTables[i], origin);
     }
     if (read)
       *targets[i] = std::move(*read);
     names.origins.push_back(origin);
   }
   NamesOrigin dexOrigin;
-  names.nationalDex = readNationalDex(rom, tables.nationalDex, dexOrigin);
+  names.nationalDex = readNationalDex(rom, game.tables.nationalDex, dexOrigin);
   names.origins.push_back(dexOrigin);
   return names;
+}
+
+} // namespace
+
+GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom) {
+  return romNames(rom, game, lists, fromRom, nullptr, nullptr, nullptr);
+}
+
+GameNames withRomNamesBeside(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom,
+                             RomSource& knownRom, const Game& knownGame, const GameNames& known) {
+  return romNames(rom, game, lists, fromRom, &knownRom, &knownGame, &known);
 }
 
 GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& inisFolder,

@@ -72,5 +72,10 @@ GameNames loadGameNames(RomSource& rom, const Game& game, const DataFolders& ini
 // (no origins, no national dex), then the ROM's names over them.
 GameNames loadListNames(const DataFolders& inisFolder);
 GameNames withRomNames(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom);
+// withRomNames for a ROM read beside another one whose names `known` withRomNames read from
+// knownRom: a names table both games place alike and whose bytes are the same in both files
+// reads as the same names, so its bytes are compared and its names taken over.
+GameNames withRomNamesBeside(RomSource& rom, const Game& game, const GameNames& lists, bool fromRom,
+                             RomSource& knownRom, const Game& knownGame, const GameNames& known);
 
 } // namespace vendrel

@@ -4,6 +4,7 @@
 #include "platform/RoutineFailure.h"
 #include "platform/Windows1252.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vendrel {
@@ -11,8 +12,12 @@ namespace vendrel {
 std::vector<std::string> readListFile(const std::filesystem::path& path) {
   std::vector<std::string> names;
   try {
-    for (const std::string& field : readAllFields(path))
-      names.push_back(decodeWindows1252(field));
+    for (std::string& field : readAllFields(path)) {
+      // Plain ASCII reads the same in UTF-8: only a field with a higher byte is decoded.
+      const bool ascii = std::all_of(field.begin(), field.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      names.push_back(ascii ? std::move(field) : decodeWindows1252(field));
+    }
   } catch (const std::bad_alloc&) {
     throw RoutineFailure("cannot be read (not enough memory)");
   }

@@ -37,18 +37,33 @@ std::uint32_t pointerAt(std::span<const std::uint8_t> record, int at) {
          std::uint32_t{record[i + 2]} << 16 | std::uint32_t{record[i + 3]} << 24;
 }
 
+bool leadsOutside(const RomSource& rom, std::uint32_t pointer) {
+  return pointer < cartridgeAddress || pointer > lastCartridgeAddress ||
+         !rom.holds(std::int64_t{pointer} - cartridgeAddress, 1);
+}
+
 DexText readText(RomSource& rom, std::uint32_t pointer) {
   DexText text;
   text.pointer = pointer;
-  if (pointer < cartridgeAddress || pointer > lastCartridgeAddress ||
-      !rom.holds(text.offset(), 1)) {
+  if (leadsOutside(rom, pointer)) {
     text.problem = "its pointer " + hexText(pointer, 8) + " leads outside the file";
     return text;
   }
-  std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - text.offset())));
-  rom.read(text.offset(), bytes);
-  const auto end = std::find(bytes.begin(), bytes.end(), gameTextEnd);
+  // Read in growing parts up to the longest a text may be: most texts end in the first part.
+  const auto limit =
+      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - text.offset()));
+  constexpr std::size_t firstPart = 256;
+  std::vector<std::uint8_t> bytes;
+  auto end = bytes.end();
+  while (bytes.size() < limit) {
+    const std::size_t done = bytes.size();
+    bytes.resize(std::min(limit, done == 0 ? firstPart : 2 * done));
+    rom.read(text.offset() + static_cast<std::int64_t>(done),
+             std::span(bytes.data() + done, bytes.size() - done));
+    end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), gameTextEnd);
+    if (end != bytes.end())
+      break;
+  }
   if (end == bytes.end()) {
     text.problem = "the text at " + hexText(text.offset()) + " has no end within " +
                    std::to_string(bytes.size()) + " bytes";
@@ -154,6 +169,7 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
   table.twoPages = family.twoDexPages;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape->extent()));
   rom.read(*start, bytes);
+  table.entries.reserve(static_cast<std::size_t>(shape->count));
   for (int national = 0; national < shape->count; ++national) {
     PokedexEntry entry;
     entry.national = national;
@@ -174,6 +190,45 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
     table.entries.push_back(std::move(entry));
   }
   return table;
+}
+
+namespace {
+
+// The text reads in `rom` as it read in a file of the same size: its bytes are the same, or its
+// pointer leads outside both files alike.
+bool readsAlike(RomSource& rom, const DexText& text) {
+  if (!text.read)
+    return leadsOutside(rom, text.pointer);
+  std::vector<std::uint8_t> bytes(text.bytes.size());
+  rom.read(text.offset(), bytes);
+  return bytes == text.bytes;
+}
+
+} // namespace
+
+std::optional<PokedexTable> readPokedexBeside(RomSource& rom, const Game& game,
+                                              const PokedexTable& known,
+                                              std::int64_t knownFileSize) {
+  const SpeciesTable& registered = speciesTable(TableKey::PokedexEntries);
+  const std::optional<TableShape> shape = tableShape(registered, game);
+  const std::optional<std::int64_t> start = givenStart(registered, game);
+  if (!shape || !start || rom.size() != knownFileSize || *start != known.start ||
+      shape->recordSize != known.entrySize ||
+      static_cast<std::size_t>(shape->count) != known.entries.size() ||
+      familyShape(gameFamily(game.header)).twoDexPages != known.twoPages ||
+      !rom.holds(*start, shape->extent()))
+    return readPokedex(rom, game);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape->extent()));
+  rom.read(*start, bytes);
+  for (const PokedexEntry& entry : known.entries) {
+    const auto first = bytes.begin() + std::int64_t{known.entrySize} * entry.national;
+    if (!std::equal(entry.record.begin(), entry.record.end(), first) ||
+        !readsAlike(rom, entry.description) ||
+        (entry.secondPage && !readsAlike(rom, *entry.secondPage)) ||
+        (entry.unusedText && !readsAlike(rom, *entry.unusedText)))
+      return readPokedex(rom, game);
+  }
+  return known;
 }
 
 std::optional<int> pokedexEntryOf(const std::vector<std::optional<int>>& nationalDex, int species) {

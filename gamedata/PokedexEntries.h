@@ -67,6 +67,13 @@ std::string pokedexProblem(std::span<const std::uint8_t> table);
 // nothing when the game has none or the data folder gives no start. A text that cannot be read
 // is noted in its problem. Throws GameDataError when the table lies outside the file.
 std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game);
+// readPokedex for a file beside another one of knownFileSize bytes, from which readPokedex read
+// `known`: where both games place the table alike and the table and every text it read hold the
+// same bytes in both files, it reads as `known`, so those bytes are compared and `known` is
+// taken over.
+std::optional<PokedexTable> readPokedexBeside(RomSource& rom, const Game& game,
+                                              const PokedexTable& known,
+                                              std::int64_t knownFileSize);
 
 // The entry of an internal species: its national dex number when that is 386 or less.
 std::optional<int> pokedexEntryOf(const std::vector<std::optional<int>>& nationalDex, int species);

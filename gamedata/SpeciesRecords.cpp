@@ -49,6 +49,7 @@ void readLearnset(RomSource& rom, SpeciesRecord& species) {
   // Blocks of words up to the end marker, never past the end of the file.
   constexpr std::int64_t blockWords = 32;
   std::array<std::uint8_t, blockWords * learnsetWordSize> block{};
+  species.learnset.reserve(blockWords); // most lists end inside the first block
   for (std::int64_t offset = start; species.learnset.size() < longestLearnset;) {
     const std::int64_t words =
         std::min<std::int64_t>(blockWords, (rom.size() - offset) / learnsetWordSize);

@@ -5,6 +5,7 @@
 #include "tests/fixture/RowName.h"
 #include "tests/gamedata_extras_game.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vendrel {
@@ -176,6 +177,47 @@ TEST_P(PokedexFamilies, TheBadEditsOfAnImportAreRefused) {
   PokedexValues pages = pikachu;
   pages.secondPage = row.twoPages ? std::nullopt : std::optional<std::string>("Two.");
   EXPECT_EQ(planPokedex(table, {pages}, {}).problems.size(), 1U) << "the game's page count";
+}
+
+// A file read beside another reads as readPokedex reads it: alike, a changed text byte, a
+// changed pointer and a text with no end in a file cut short all come out as they do alone.
+TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
+  const FamilyRow& row = GetParam();
+  ExtrasGame made(row.code);
+  const std::vector<std::uint8_t>& original = made.rom.image.bytes;
+  MemoryRom known(original);
+  const PokedexTable knownTable = *readPokedex(known, made.game);
+  const std::int64_t text = knownTable.entries[25].description.offset();
+  const std::int64_t pointer = made.rom.extras.pokedex + std::int64_t{row.entrySize} * 7 + 0x10;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> change;
+  };
+  const Case cases[] = {
+      {"alike", [](std::vector<std::uint8_t>&) {}},
+      {"a text byte", [&](std::vector<std::uint8_t>& bytes) { ++bytes[std::size_t(text)]; }},
+      {"a pointer",
+       [&](std::vector<std::uint8_t>& bytes) { bytes[std::size_t(pointer) + 3] = 0x09; }},
+      {"cut short with no end byte",
+       [&](std::vector<std::uint8_t>& bytes) {
+         bytes.resize(std::size_t(text) + 4);
+         std::fill(bytes.begin() + text, bytes.end(), 0xBB);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = original;
+    c.change(bytes);
+    MemoryRom alone(bytes), beside(bytes);
+    const std::optional<PokedexTable> read = readPokedex(alone, made.game);
+    const std::optional<PokedexTable> readBeside =
+        readPokedexBeside(beside, made.game, knownTable, known.size());
+    ASSERT_EQ(read.has_value(), readBeside.has_value());
+    EXPECT_EQ(allValues(*read), allValues(*readBeside));
+    for (std::size_t entry = 0; entry < read->entries.size(); ++entry)
+      EXPECT_EQ(read->entries[entry].description.problem,
+                readBeside->entries[entry].description.problem);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PokedexFamilies, ::testing::ValuesIn(familyRows),
