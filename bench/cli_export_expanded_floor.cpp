@@ -5,9 +5,11 @@
 // tables and the data folder's lists; one pass over the whole file gives its CRC-32 and counts
 // the words naming each table's pointed and stale start, which decides where it is read (as the
 // CLI must, for the clean copies stay). Each file goes through a temporary file, fsync and
-// rename. It knows the shapes of that one image: 3-byte learnsets, 16-byte TM/HM and tutor rows.
+// rename, and the folder is synced after the renames, as the export does. It knows the shapes of
+// that one image: 3-byte learnsets, 16-byte TM/HM and tutor rows.
 //
 //   cli_export_expanded_floor IMAGE.gba OUT-FOLDER INIS
+#include "bench/cli_floor_files.h"
 #include "bench/cli_floor_firered.h"
 
 #include <cstdio>
@@ -16,46 +18,8 @@
 namespace {
 
 using namespace floors::firered;
-
-struct Csv {
-  std::string text;
-  bool started = false;
-  void cell(const std::string& value) {
-    if (started)
-      text += ',';
-    started = true;
-    const bool formula = !value.empty() &&
-                         (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
-    const std::string shown = formula ? '\'' + value : value;
-    if (shown.find_first_of(",\"\r\n") == std::string::npos) {
-      text += shown;
-      return;
-    }
-    text += '"';
-    for (const char c : shown)
-      text += c == '"' ? std::string("\"\"") : std::string(1, c);
-    text += '"';
-  }
-  void cell(unsigned value) { cell(std::to_string(value)); }
-  void row() {
-    text += "\r\n";
-    started = false;
-  }
-};
-
-void writeFile(const std::string& folder, const std::string& name, const std::string& text) {
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0 ||
-      ::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-      ::fsync(descriptor) != 0 || ::close(descriptor) != 0 ||
-      ::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0)
-    throw 2;
-}
-
-unsigned word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | unsigned{bytes[at + 1]} << 8;
-}
+using floors::Csv;
+using floors::writeFile;
 
 // A table of the image: the start its word names, and the data folder's (the stale copy).
 struct Placed {
@@ -153,7 +117,7 @@ int main(int argc, char* argv[]) {
       bool all = true;
       for (const unsigned id : {1u, 2u, 4u}) {
         const std::vector<std::uint8_t> entry = readAt(file, evolutionsAt + 8 * stride * id, 8);
-        all = all && word(entry, 0) == 4 && word(entry, 4) == (id == 4 ? 5 : id + 1);
+        all = all && halfword(entry, 0) == 4 && halfword(entry, 4) == (id == 4 ? 5 : id + 1);
       }
       if (all)
         slots = stride;
@@ -171,7 +135,7 @@ int main(int argc, char* argv[]) {
     const std::vector<std::uint8_t> tutorRows = readAt(file, tutorsAt, count * 16);
     std::vector<std::string> machineCaptions;
     for (std::uint32_t machine = 0; machine < 128; ++machine) {
-      const unsigned move = word(readAt(file, tmMovesAt + 2 * machine, 2), 0);
+      const unsigned move = halfword(readAt(file, tmMovesAt + 2 * machine, 2), 0);
       if (move == 0 || move >= moveCount)
         break;
       const std::string number = std::to_string(machine + 1);
@@ -204,7 +168,7 @@ int main(int argc, char* argv[]) {
       const std::string& name = speciesNames.names[id];
       const std::uint8_t* const record = &stats[id * baseStatsSize];
       sheet.cell(id);
-      sheet.cell(id < species ? std::to_string(word(dex, (id - 1) * 2)) : std::string());
+      sheet.cell(id < species ? std::to_string(halfword(dex, (id - 1) * 2)) : std::string());
       sheet.cell(name);
       for (int stat = 0; stat < 6; ++stat)
         sheet.cell(record[stat]);
@@ -237,15 +201,15 @@ int main(int argc, char* argv[]) {
       sheet.row();
       for (unsigned slot = 0; slot < slots; ++slot) {
         const std::size_t at = (id * slots + slot) * 8;
-        const unsigned method = word(evos, at), parameter = word(evos, at + 2);
+        const unsigned method = halfword(evos, at), parameter = halfword(evos, at + 2);
         evolutions.cell(id);
         evolutions.cell(name);
         evolutions.cell(slot + 1);
         evolutions.cell(methods.cell(method));
         evolutions.cell(method == 6 || method == 7 ? itemNames.cell(parameter)
                                                    : std::to_string(parameter));
-        evolutions.cell(speciesNames.cell(word(evos, at + 4)));
-        evolutions.cell(word(evos, at + 6));
+        evolutions.cell(speciesNames.cell(halfword(evos, at + 4)));
+        evolutions.cell(halfword(evos, at + 6));
         evolutions.row();
       }
       // {u16 move, u8 level} up to 00 00 FF.
@@ -298,6 +262,7 @@ int main(int argc, char* argv[]) {
     writeFile(argv[2], "tmhm.csv", machines.text);
     writeFile(argv[2], "tutors.csv", tutors.text);
     writeFile(argv[2], "game.csv", game.text);
+    syncFolder(argv[2]);
   } catch (int) {
     return 2;
   }

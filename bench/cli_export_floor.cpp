@@ -7,56 +7,15 @@
 // it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
 //
 //   cli_export_floor IMAGE.gba OUT-FOLDER INIS
+#include "bench/cli_floor_files.h"
 #include "bench/cli_floor_firered.h"
 
 #include <cstdio>
 #include <string>
 
-namespace {
-
 using namespace floors::firered;
-
-struct Csv {
-  std::string text;
-  bool started = false;
-  void cell(const std::string& value) {
-    if (started)
-      text += ',';
-    started = true;
-    const bool formula = !value.empty() &&
-                         (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@');
-    const std::string shown = formula ? '\'' + value : value;
-    if (shown.find_first_of(",\"\r\n") == std::string::npos) {
-      text += shown;
-      return;
-    }
-    text += '"';
-    for (const char c : shown)
-      text += c == '"' ? std::string("\"\"") : std::string(1, c);
-    text += '"';
-  }
-  void cell(unsigned value) { cell(std::to_string(value)); }
-  void row() {
-    text += "\r\n";
-    started = false;
-  }
-};
-
-void writeFile(const std::string& folder, const std::string& name, const std::string& text) {
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0 ||
-      ::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-      ::fsync(descriptor) != 0 || ::close(descriptor) != 0 ||
-      ::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0)
-    throw 2;
-}
-
-unsigned word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | unsigned{bytes[at + 1]} << 8;
-}
-
-} // namespace
+using floors::Csv;
+using floors::writeFile;
 
 int main(int argc, char* argv[]) {
   if (argc != 4)
@@ -113,7 +72,7 @@ int main(int argc, char* argv[]) {
       const std::string& name = speciesNames.names[id];
       const std::uint8_t* const record = &stats[id * baseStatsSize];
       sheet.cell(id);
-      sheet.cell(word(dex, (id - 1) * 2));
+      sheet.cell(halfword(dex, (id - 1) * 2));
       sheet.cell(name);
       for (int stat = 0; stat < 6; ++stat)
         sheet.cell(record[stat]);
@@ -146,14 +105,14 @@ int main(int argc, char* argv[]) {
       sheet.row();
       for (unsigned slot = 0; slot < 5; ++slot) {
         const std::size_t at = id * evolutionsSize + slot * 8;
-        const unsigned method = word(evos, at), parameter = word(evos, at + 2);
+        const unsigned method = halfword(evos, at), parameter = halfword(evos, at + 2);
         evolutions.cell(id);
         evolutions.cell(name);
         evolutions.cell(slot + 1);
         evolutions.cell(methods.cell(method));
         evolutions.cell(method == 6 || method == 7 ? itemNames.cell(parameter)
                                                    : std::to_string(parameter));
-        evolutions.cell(speciesNames.cell(word(evos, at + 4)));
+        evolutions.cell(speciesNames.cell(halfword(evos, at + 4)));
         evolutions.row();
       }
       const std::int64_t start = std::int64_t{wordAt(pointers, id * 4)} - cartridge;
@@ -192,7 +151,7 @@ int main(int argc, char* argv[]) {
         eggMoves.cell(moves.cell(more.eggMoves[id][position]));
         eggMoves.row();
       }
-      const unsigned national = word(dex, (id - 1) * 2);
+      const unsigned national = halfword(dex, (id - 1) * 2);
       if (national < dexEntryCount) {
         const DexValues values = dexValues(file, more, national);
         pokedex.cell(id);
