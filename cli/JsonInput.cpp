@@ -349,6 +349,10 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
   JsonTreeBuilder builder(mostValues, text.size());
   // A byte order mark may start the text, as UTF-8 editors write one.
   const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // The parser reads up to three bytes past a character cut short by the end of the text (past
+  // the zero byte that ends it there): zero bytes after the end keep those reads inside the text.
+  const std::size_t size = text.size();
+  text.append(3, '\0');
   // The strings are decoded over their own bytes in the text.
   rapidjson::InsituStringStream stream(text.data() + start);
   // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, strings
@@ -362,7 +366,7 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
     throw CliError(file, *builder.problem);
   // The parser takes a zero byte for the end of the text; one before the end is no JSON.
   const std::size_t end = start + (result ? stream.Tell() : result.Offset());
-  if (!result || end != text.size())
+  if (!result || end != size)
     throw CliError(file, "is no JSON document (at byte " + std::to_string(end + 1) + ")");
   builder.sortMembers();
   return std::move(builder.tree);

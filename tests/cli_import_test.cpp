@@ -324,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "d.json: is no JSON document"},
         BadInput{"json_after_a_zero_byte", "d.json", std::string("{\"species\":[]}\0{}", 17),
                  "d.json: is no JSON document (at byte 15)"},
+        // A character cut short by the end of the text: no read past the text's end.
+        BadInput{"json_cut_character_at_end", "d.json", "{\"species\":[\"\xF0",
+                 "d.json: is no JSON document"},
         BadInput{"longer_learnset", "learnsets.csv",
                  "ID,Name,Position,Level,Move\r\n26,'-RAICHU,1,1,1\r\n26,'-RAICHU,2,1,2\r\n"
                  "26,'-RAICHU,3,1,3\r\n",
