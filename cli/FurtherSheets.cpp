@@ -96,9 +96,10 @@ std::string pokedexCsv(const GameNames& names, const PokedexTable& pokedex,
 
 namespace {
 
-// knownTables: the tables of `known`, read beside; nullptr reads every table alone.
+// knownTables: the tables of `known`, read beside; nullptr reads every table alone. Without
+// pokedex, the Pokédex's place is checked alone and the table left out.
 FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
-                         const FurtherTables* knownTables) {
+                         const FurtherTables* knownTables, bool pokedex = true) {
   FurtherTables tables;
   const auto read = [&](auto& table, std::string_view name, auto reader) {
     try {
@@ -111,7 +112,12 @@ FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
     return readTutors(rom, game, &opened.layout);
   });
   read(tables.eggMoves, "egg moves", readEggMoves);
-  if (known != nullptr && knownTables->pokedex)
+  if (!pokedex)
+    read(tables.pokedex, "Pokédex entries", [](RomSource& rom, const Game& game) {
+      checkPokedexPlace(rom, game);
+      return std::optional<PokedexTable>();
+    });
+  else if (known != nullptr && knownTables->pokedex)
     read(tables.pokedex, "Pokédex entries", [&](RomSource& rom, const Game& game) {
       return readPokedexBeside(rom, game, *knownTables->pokedex, known->rom->size());
     });
@@ -124,6 +130,10 @@ FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
 
 FurtherTables readFurtherTables(OpenedRom& opened) {
   return readTables(opened, nullptr, nullptr);
+}
+
+FurtherTables readFurtherTablesButPokedex(OpenedRom& opened) {
+  return readTables(opened, nullptr, nullptr, false);
 }
 
 FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,

@@ -30,6 +30,9 @@ struct FurtherTables {
 // A table that cannot be read (one lying past the end of a cut file) is left out and named in
 // unread, so that the species' own tables still export, compare and import.
 FurtherTables readFurtherTables(OpenedRom& opened);
+// The same without the Pokédex, for an import whose files hold no Pokédex entries: only the
+// table's place is checked, so that unread names the same tables.
+FurtherTables readFurtherTablesButPokedex(OpenedRom& opened);
 // The same for a ROM opened beside `known`, whose tables knownTables are: a Pokédex alike byte
 // for byte in both files is compared, not decoded again.
 FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,

@@ -114,6 +114,17 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor, Furthe
   }
 }
 
+// Whether an input may hold Pokédex entries: a folder with pokedex.csv, or any file (a JSON
+// document, a sheet named by the user); folders of other sheets do not, and so the Pokédex's
+// texts need not be read for them.
+bool mayHoldPokedex(const std::vector<std::filesystem::path>& inputs) {
+  return std::any_of(inputs.begin(), inputs.end(), [](const std::filesystem::path& input) {
+    std::error_code error;
+    return !std::filesystem::is_directory(input, error) ||
+           std::filesystem::exists(std::filesystem::symlink_status(input / pokedexFile, error));
+  });
+}
+
 // The files the import reads, which --out must not name: the ROM, every FILE and the CSV
 // files of a folder, its game.csv too.
 std::vector<CommandInput> importInputs(const ImportOptions& options) {
@@ -446,7 +457,8 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
   if (options.otherGame)
     editor.allowOtherGame();
-  FurtherTables furtherRead = readFurtherTables(opened);
+  FurtherTables furtherRead = mayHoldPokedex(options.files) ? readFurtherTables(opened)
+                                                            : readFurtherTablesButPokedex(opened);
   warnOfUnreadTables(opened, furtherRead, err);
   FurtherEditor further(opened.game, names, otherNames, std::move(furtherRead));
   editor.setFurther(&further);

@@ -39,8 +39,11 @@ void compareRecords(const Game& game, const SpeciesRecord& before, const Species
                     std::vector<GuardedByte>& bytes) {
   for (const SpeciesTable& table : speciesTables()) {
     const auto from = recordBytes(before, table.key), to = recordBytes(after, table.key);
+    // The table's start is looked up only for a record that changed.
+    if (!from || !to || std::equal(from->begin(), from->end(), to->begin(), to->end()))
+      continue;
     const std::optional<std::int64_t> start = givenStart(table, game);
-    if (!from || !to || !start)
+    if (!start)
       continue;
     const std::int64_t offset = *start + std::int64_t{table.recordSize} * before.id;
     for (std::size_t i = 0; i < from->size(); ++i)

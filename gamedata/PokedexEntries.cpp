@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace vendrel {
 
@@ -154,7 +155,11 @@ std::string pokedexProblem(std::span<const std::uint8_t> table) {
   return "entry 0 has height " + std::to_string(h) + " and weight " + std::to_string(w) + ", not 0";
 }
 
-std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
+namespace {
+
+// Where the table lies and how large it is; nothing when the game has none or the data folder
+// gives no start. Throws GameDataError when the table lies outside the file.
+std::optional<std::pair<std::int64_t, TableShape>> pokedexPlace(RomSource& rom, const Game& game) {
   const SpeciesTable& registered = speciesTable(TableKey::PokedexEntries);
   const std::optional<TableShape> shape = tableShape(registered, game);
   const std::optional<std::int64_t> start = givenStart(registered, game);
@@ -162,15 +167,29 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
     return std::nullopt;
   if (!rom.holds(*start, shape->extent()))
     throw GameDataError("the Pokédex table at " + hexText(*start) + " lies outside the file");
+  return std::pair(*start, *shape);
+}
+
+} // namespace
+
+void checkPokedexPlace(RomSource& rom, const Game& game) {
+  pokedexPlace(rom, game);
+}
+
+std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
+  const auto place = pokedexPlace(rom, game);
+  if (!place)
+    return std::nullopt;
+  const auto& [start, shape] = *place;
   const FamilyShape family = familyShape(gameFamily(game.header));
   PokedexTable table;
-  table.start = *start;
-  table.entrySize = shape->recordSize;
+  table.start = start;
+  table.entrySize = shape.recordSize;
   table.twoPages = family.twoDexPages;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape->extent()));
-  rom.read(*start, bytes);
-  table.entries.reserve(static_cast<std::size_t>(shape->count));
-  for (int national = 0; national < shape->count; ++national) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape.extent()));
+  rom.read(start, bytes);
+  table.entries.reserve(static_cast<std::size_t>(shape.count));
+  for (int national = 0; national < shape.count; ++national) {
     PokedexEntry entry;
     entry.national = national;
     const auto first = bytes.begin() + std::int64_t{table.entrySize} * national;

@@ -67,6 +67,9 @@ std::string pokedexProblem(std::span<const std::uint8_t> table);
 // nothing when the game has none or the data folder gives no start. A text that cannot be read
 // is noted in its problem. Throws GameDataError when the table lies outside the file.
 std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game);
+// What readPokedex checks of the table's place alone, without reading it: throws the same
+// GameDataError when the table lies outside the file.
+void checkPokedexPlace(RomSource& rom, const Game& game);
 // readPokedex for a file beside another one of knownFileSize bytes, from which readPokedex read
 // `known`: where both games place the table alike and the table and every text it read hold the
 // same bytes in both files, it reads as `known`, so those bytes are compared and `known` is

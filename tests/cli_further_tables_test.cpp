@@ -363,6 +363,13 @@ TEST(FurtherTablesCli, ATableOutsideTheFileIsLeftOut) {
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(out / "pokedex.csv"));
   EXPECT_TRUE(std::filesystem::exists(out / "eggmoves.csv"));
+  // An import of sheets without pokedex.csv reads no Pokédex entries, and warns all the same.
+  const CliRun imported =
+      game.run({"import", game.romPath.string(), out.string(), "--in-place", "--dry-run"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("warning: " + game.romPath.string() + ": Pokédex entries: "),
+            std::string::npos)
+      << imported.err;
 }
 
 // The game's code searches the egg-move table for a length of its own: a table found away from
