@@ -195,17 +195,8 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
     return;
 
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
-  std::size_t keyColumn = 0; // the Slot or Position column of a sheet that has one
-  for (const SheetColumn& column : sheet->columns)
-    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
-      keyColumn = seen.at(std::string(column.caption));
-  // The method first: the parameter is read by the method the row gives.
-  std::vector<std::size_t> order(uses.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
-  });
+  const std::size_t keyColumn = keyColumnOf(*sheet, seen);
+  const std::vector<std::size_t> order = methodFirstOrder(uses);
   LayoutChecks layoutChecks(edits_, checks_);
   const std::uint32_t highestLevel = layoutChecks.highestLevel();
   std::map<int, std::vector<SpeciesEditor::LearnsetRow>> learnsets;

@@ -27,4 +27,12 @@ std::optional<std::vector<std::string>> sheetHeader(const CsvTable& table, const
   return header;
 }
 
+std::size_t keyColumnOf(const Sheet& sheet, const std::map<std::string, std::size_t>& seen) {
+  std::size_t keyColumn = 0;
+  for (const SheetColumn& column : sheet.columns)
+    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
+      keyColumn = seen.at(std::string(column.caption));
+  return keyColumn;
+}
+
 } // namespace vendrel::cli

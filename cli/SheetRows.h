@@ -6,6 +6,8 @@
 #include "cli/CsvReader.h"
 #include "cli/ImportEdits.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,21 @@ namespace vendrel::cli {
 // more columns than any sheet has.
 std::optional<std::vector<std::string>> sheetHeader(const CsvTable& table, const std::string& path,
                                                     SpeciesEditor& checks);
+
+// The Slot or Position column of a sheet that has one, by the header's columns (seen), else 0.
+std::size_t keyColumnOf(const Sheet& sheet, const std::map<std::string, std::size_t>& seen);
+
+// The order in which a row's columns are read, each Use with the field it holds (or nullptr):
+// the method first, as the parameter is read by the method the row gives.
+template <class Use> std::vector<std::size_t> methodFirstOrder(const std::vector<Use>& uses) {
+  std::vector<std::size_t> order(uses.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
+  });
+  return order;
+}
 
 // Calls read(r, row) for every row after the header that has as many cells as the header (empty
 // cells past it left out); a row of empty cells is passed over, one of another count told to
