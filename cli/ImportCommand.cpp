@@ -68,9 +68,20 @@ void readGameOfFolder(const std::filesystem::path& folder, const std::filesystem
       << ": no game.csv beside it says which game the sheet is of; read as this ROM's\n";
 }
 
-// Reads one FILE argument into the editor: a folder's CSV files, a CSV file or the document.
+// What the walk over one FILE argument does with each file it finds: editor checks game.csv.
+struct InputReaders {
+  SpeciesEditor& editor;
+  std::function<void(const std::filesystem::path&, const CsvTable&)> sheet;
+  std::function<void(const std::filesystem::path&, std::string)> document;
+  // A further table's sheet found in a folder, and one given alone with its text.
+  std::function<void(const std::filesystem::path&)> folderFurther;
+  std::function<void(const std::filesystem::path&, std::string_view)> loneFurther;
+  bool furtherFillsFolder; // whether a folder holding only further tables' sheets is read
+};
+
+// Reads one FILE argument: a folder's CSV files, a CSV file or the document.
 // folders: those whose game.csv was read already.
-void readInput(const std::filesystem::path& input, SpeciesEditor& editor, FurtherEditor& further,
+void walkInput(const std::filesystem::path& input, const InputReaders& readers,
                std::set<std::filesystem::path>& folders, std::ostream& err) {
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
@@ -80,37 +91,33 @@ void readInput(const std::filesystem::path& input, SpeciesEditor& editor, Furthe
       if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
         continue;
       any = true;
-      editor.readCsv(file, readCsvFile(file));
+      readers.sheet(file, readCsvFile(file));
     }
     for (const std::string_view name : {tutorsFile, eggMovesFile, pokedexFile}) {
       const std::filesystem::path file = input / name;
       if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
         continue;
-      any = true;
-      further.readCsv(file, readCsvFile(file));
+      any = any || readers.furtherFillsFolder;
+      readers.folderFurther(file);
     }
     if (!any)
       throw CliError(input, "is a folder without " + sheetFileList(" or "));
-    readGameOfFolder(input, input, editor, folders, err);
+    readGameOfFolder(input, input, readers.editor, folders, err);
     return;
   }
   std::string text = readInputFile(input);
   if (looksLikeJson(input, text)) {
-    // The text is parsed in place; the tree holds all that is read from here on.
-    const JsonTree document = parseJsonTree(input, std::move(text));
-    editor.readJson(input, document.root());
+    readers.document(input, std::move(text));
   } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
-    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
-                     err);
-    further.readCsv(input, parseCsv(input, text));
+    readers.loneFurther(input, text);
   } else if (input.filename() == "game.csv") {
-    editor.readGameCsv(input, parseCsv(input, text));
+    readers.editor.readGameCsv(input, parseCsv(input, text));
     folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
   } else {
     const CsvTable table = parseCsv(input, text);
-    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, editor, folders,
-                     err);
-    editor.readCsv(input, table);
+    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, readers.editor,
+                     folders, err);
+    readers.sheet(input, table);
   }
 }
 
@@ -123,6 +130,31 @@ bool mayHoldPokedex(const std::vector<std::filesystem::path>& inputs) {
     return !std::filesystem::is_directory(input, error) ||
            std::filesystem::exists(std::filesystem::symlink_status(input / pokedexFile, error));
   });
+}
+
+// Reads one FILE argument into the editor: a folder's CSV files, a CSV file or the document.
+// folders: those whose game.csv was read already.
+void readInput(const std::filesystem::path& input, SpeciesEditor& editor, FurtherEditor& further,
+               std::set<std::filesystem::path>& folders, std::ostream& err) {
+  const InputReaders readers{
+      editor,
+      [&](const std::filesystem::path& file, const CsvTable& table) {
+        editor.readCsv(file, table);
+      },
+      [&](const std::filesystem::path& file, std::string text) {
+        // The text is parsed in place; the tree holds all that is read from here on.
+        const JsonTree document = parseJsonTree(file, std::move(text));
+        editor.readJson(file, document.root());
+      },
+      [&](const std::filesystem::path& file) { further.readCsv(file, readCsvFile(file)); },
+      [&](const std::filesystem::path& file, std::string_view text) {
+        std::error_code error;
+        readGameOfFolder(std::filesystem::absolute(file, error).parent_path(), file, editor,
+                         folders, err);
+        further.readCsv(file, parseCsv(file, text));
+      },
+      true};
+  walkInput(input, readers, folders, err);
 }
 
 // The files the import reads, which --out must not name: the ROM, every FILE and the CSV
@@ -275,50 +307,29 @@ void readLayoutInput(const std::filesystem::path& input, LayoutSheetReader& read
                      std::vector<std::pair<std::filesystem::path, JsonTree>>& documents,
                      std::vector<std::filesystem::path>& tutorSheets, const RomLayout& layout,
                      std::set<std::filesystem::path>& folders, std::ostream& err) {
-  const auto further = [&](const std::filesystem::path& file) {
-    checks.addProblem(file.string() +
-                      ": holds a further table of the clean layout; this ROM's "
-                      "layout (" +
-                      layoutText(layout) +
-                      ") takes tutors.csv, but its egg moves and Pokédex entries are not "
-                      "imported");
+  // tutors.csv is read in the layout's rows; the further tables' other sheets are refused.
+  const auto takeFurther = [&](const std::filesystem::path& file) {
+    if (file.filename() == tutorsFile)
+      tutorSheets.push_back(file);
+    else
+      checks.addProblem(file.string() +
+                        ": holds a further table of the clean layout; this ROM's "
+                        "layout (" +
+                        layoutText(layout) +
+                        ") takes tutors.csv, but its egg moves and Pokédex entries are not "
+                        "imported");
   };
-  std::error_code error;
-  if (std::filesystem::is_directory(input, error)) {
-    bool any = false;
-    for (const Sheet& sheet : sheets()) {
-      const std::filesystem::path file = input / sheet.file();
-      if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-        continue;
-      any = true;
-      reader.read(file, readCsvFile(file));
-    }
-    if (std::filesystem::exists(std::filesystem::symlink_status(input / tutorsFile, error)))
-      tutorSheets.push_back(input / tutorsFile);
-    for (const std::string_view name : {eggMovesFile, pokedexFile})
-      if (std::filesystem::exists(std::filesystem::symlink_status(input / name, error)))
-        further(input / name);
-    if (!any)
-      throw CliError(input, "is a folder without " + sheetFileList(" or "));
-    readGameOfFolder(input, input, checks, folders, err);
-    return;
-  }
-  std::string text = readInputFile(input);
-  if (looksLikeJson(input, text)) {
-    documents.emplace_back(input, parseJsonTree(input, std::move(text), layoutJsonValues(layout)));
-  } else if (isTutorsSheet(input)) {
-    tutorSheets.push_back(input);
-  } else if (FurtherEditor::isFurtherFile(input.filename().string())) {
-    further(input);
-  } else if (input.filename() == "game.csv") {
-    checks.readGameCsv(input, parseCsv(input, text));
-    folders.insert(folderKey(std::filesystem::absolute(input, error).parent_path()));
-  } else {
-    const CsvTable table = parseCsv(input, text);
-    readGameOfFolder(std::filesystem::absolute(input, error).parent_path(), input, checks, folders,
-                     err);
-    reader.read(input, table);
-  }
+  const InputReaders readers{
+      checks,
+      [&](const std::filesystem::path& file, const CsvTable& table) { reader.read(file, table); },
+      [&](const std::filesystem::path& file, std::string text) {
+        documents.emplace_back(file,
+                               parseJsonTree(file, std::move(text), layoutJsonValues(layout)));
+      },
+      takeFurther,
+      [&](const std::filesystem::path& file, std::string_view) { takeFurther(file); },
+      false};
+  walkInput(input, readers, folders, err);
 }
 
 // The import into a ROM of another layout than the clean one: its JSON documents or CSV

@@ -4,6 +4,7 @@
 #include "cli/ImportEdits.h"
 
 #include "cli/LayoutCsvImport.h"
+#include "cli/SheetRows.h"
 #include "cli/SheetSchema.h"
 #include "cli/ShownText.h"
 #include "cli/ValueText.h"
@@ -38,25 +39,10 @@ const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
 
 void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& table) {
   const std::string path = file.string();
-  if (table.rowCount() == 0) {
-    addProblem(path + ": is empty, without even a header row");
+  const std::optional<std::vector<std::string>> headerCells = sheetHeader(table, path, *this);
+  if (!headerCells)
     return;
-  }
-  // Spreadsheets may save empty columns after the last one used: they hold nothing.
-  const CsvRow headerRow = table.row(0);
-  std::size_t columns = headerRow.size();
-  while (columns > 0 && withoutFormulaGuard(headerRow[columns - 1]).empty())
-    --columns;
-  // An export's widest file, tmhm.csv, has 60 columns; far more is no sheet of one.
-  constexpr std::size_t mostColumns = 256;
-  if (columns > mostColumns) {
-    addProblem(path + ": row 1: has " + std::to_string(columns) +
-               " columns, more than any file of an export");
-    return;
-  }
-  std::vector<std::string> header;
-  for (std::size_t column = 0; column < columns; ++column)
-    header.emplace_back(withoutFormulaGuard(headerRow[column]));
+  const std::vector<std::string>& header = *headerCells;
   const Sheet* const sheet = csvSheet(file, header);
   if (sheet == nullptr) {
     addProblem(path + ": row 1: the header is none of the " + sheetCount() +
@@ -120,43 +106,17 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     return;
 
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
-  std::size_t keyColumn = 0; // the Slot or Position column of a sheet that has one
-  for (const SheetColumn& column : sheet->columns)
-    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
-      keyColumn = seen.at(std::string(column.caption));
-  // The method first: the parameter is read by the method the row gives.
-  std::vector<std::size_t> order(uses.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
-  });
+  const std::size_t keyColumn = keyColumnOf(*sheet, seen);
+  const std::vector<std::size_t> order = methodFirstOrder(uses);
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
-  for (std::size_t r = 1; r < table.rowCount(); ++r) {
-    const CsvRow row = table.row(r);
-    // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
-    std::size_t cells = row.size();
-    while (cells > header.size() && row[cells - 1].empty())
-      --cells;
-    bool blank = true;
-    for (std::size_t cell = 0; cell < row.size() && blank; ++cell)
-      blank = row[cell].empty();
-    if (blank)
-      continue;
-    ++rows_;
-    const Where rowWhere(path, r + 1);
-    if (cells != header.size()) {
-      addProblem(rowWhere.text() + ": has " + std::to_string(cells) + " cells, the header " +
-                 std::to_string(header.size()));
-      continue;
-    }
+  forEachSheetRow(table, header.size(), path, *this, rows_, [&](std::size_t r, const CsvRow& row) {
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
     const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
     SpeciesRecord* const species =
         speciesOfRow(cellAt(idColumn), cellAt(nameColumn), where(idColumn), where(nameColumn));
     if (species == nullptr)
-      continue;
+      return;
     const SpeciesRecord& read = original_[static_cast<std::size_t>(species->id)];
 
     std::uint32_t keyPart = 0;
@@ -167,7 +127,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
           number(cellAt(keyColumn), nullptr, nullptr, 1, static_cast<std::uint32_t>(sheet->slots()),
                  noValue, "slot", where(keyColumn));
       if (!given)
-        continue;
+        return;
       slot = static_cast<int>(*given) - 1;
       keyPart = *given;
     }
@@ -176,12 +136,12 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
           number(cellAt(keyColumn), nullptr, nullptr, 1, longestLearnset, noValue, "position",
                  where(keyColumn));
       if (!given)
-        continue;
+        return;
       position = *given;
       keyPart = position;
     }
     if (!claim(kind, species->id, keyPart, path, r + 1))
-      continue;
+      return;
 
     LearnsetRow learnsetRow{position,
                             std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
@@ -230,7 +190,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     }
     if (sheet->rows == SheetRows::PerListEntry)
       learnsets[species->id].push_back(std::move(learnsetRow));
-  }
+  });
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)
       applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),

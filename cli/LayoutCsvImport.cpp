@@ -5,6 +5,7 @@
 
 #include "cli/LayoutExport.h"
 #include "cli/LayoutImportChecks.h"
+#include "cli/SheetRows.h"
 #include "cli/ShownText.h"
 #include "gamedata/RomLayout.h"
 
@@ -116,25 +117,10 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
   const std::string path = file.string();
   const std::string differs = "the sheet is of the clean layout, and this ROM's layout differs (" +
                               layoutText(layout) + "); export this ROM for sheets of its layout";
-  if (table.rowCount() == 0) {
-    checks_.addProblem(path + ": is empty, without even a header row");
+  const std::optional<std::vector<std::string>> headerCells = sheetHeader(table, path, checks_);
+  if (!headerCells)
     return;
-  }
-  // Spreadsheets may save empty columns after the last one used: they hold nothing.
-  const CsvRow headerRow = table.row(0);
-  std::size_t columns = headerRow.size();
-  while (columns > 0 && withoutFormulaGuard(headerRow[columns - 1]).empty())
-    --columns;
-  // The widest sheet, tmhm.csv of 16-byte rows, has 130 columns; far more is no sheet.
-  constexpr std::size_t mostColumns = 256;
-  if (columns > mostColumns) {
-    checks_.addProblem(path + ": row 1: has " + std::to_string(columns) +
-                       " columns, more than any file of an export");
-    return;
-  }
-  std::vector<std::string> header;
-  for (std::size_t column = 0; column < columns; ++column)
-    header.emplace_back(withoutFormulaGuard(headerRow[column]));
+  const std::vector<std::string>& header = *headerCells;
   const Sheet* const sheet = sheetOf(file, header, layout);
   if (sheet == nullptr) {
     checks_.addProblem(path + ": row 1: the header is none of the " + sheetCount() +
@@ -209,112 +195,89 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
     return;
 
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
-  std::size_t keyColumn = 0; // the Slot or Position column of a sheet that has one
-  for (const SheetColumn& column : sheet->columns)
-    if (column.role == ColumnRole::Slot || column.role == ColumnRole::Position)
-      keyColumn = seen.at(std::string(column.caption));
-  // The method first: the parameter is read by the method the row gives.
-  std::vector<std::size_t> order(uses.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-    return uses[i].field != nullptr && uses[i].field->coding == Coding::EvolutionMethod;
-  });
+  const std::size_t keyColumn = keyColumnOf(*sheet, seen);
+  const std::vector<std::size_t> order = methodFirstOrder(uses);
   LayoutChecks layoutChecks(edits_, checks_);
   const std::uint32_t highestLevel = layoutChecks.highestLevel();
   std::map<int, std::vector<SpeciesEditor::LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a value of theirs failed its check: left as they are
-  for (std::size_t r = 1; r < table.rowCount(); ++r) {
-    const CsvRow row = table.row(r);
-    // A row of empty cells, as spreadsheets save after the last row used, gives nothing.
-    std::size_t cells = row.size();
-    while (cells > header.size() && row[cells - 1].empty())
-      --cells;
-    bool blank = true;
-    for (std::size_t cell = 0; cell < row.size() && blank; ++cell)
-      blank = row[cell].empty();
-    if (blank)
-      continue;
-    ++rows_;
-    const Where rowWhere(path, r + 1);
-    if (cells != header.size()) {
-      checks_.addProblem(rowWhere.text() + ": has " + std::to_string(cells) +
-                         " cells, the header " + std::to_string(header.size()));
-      continue;
-    }
-    const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
-    const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
-    const std::optional<int> id = checks_.speciesIdOfRow(cellAt(idColumn), cellAt(nameColumn),
-                                                         where(idColumn), where(nameColumn));
-    if (!id)
-      continue;
-    std::uint32_t keyPart = 0;
-    if (sheet->rows != SheetRows::PerSpecies) {
-      const bool slots = sheet->rows == SheetRows::PerSlot;
-      const std::optional<std::uint32_t> given = checks_.number(
-          cellAt(keyColumn), nullptr, nullptr, 1,
-          slots ? static_cast<std::uint32_t>(layout.evolutionsPerSpecies) : longestLearnset,
-          SpeciesEditor::noValue, slots ? "slot" : "position", where(keyColumn));
-      if (!given)
-        continue;
-      keyPart = *given;
-    }
-    if (!checks_.claim(kind, *id, keyPart, path, r + 1))
-      continue;
-    LayoutEdited& species = edits_.species(*id);
-    const int slot = static_cast<int>(keyPart) - 1;
-    SpeciesEditor::LearnsetRow learnsetRow{
-        keyPart, {std::nullopt, std::nullopt}, &path, r + 1, false};
-    const std::size_t index = keyPart - 1;
-    const bool known = sheet->rows == SheetRows::PerListEntry && species.read.learnsetRead &&
-                       index < species.read.learnset.size();
-    for (const std::size_t column : order) {
-      const Use& use = uses[column];
-      const std::string_view text = cellAt(column);
-      if (text.empty())
-        continue; // an empty cell keeps what the ROM holds
-      switch (use.column) {
-      case ColumnRole::NationalDex:
-        checks_.nationalDexKept(*id, text, where(column));
-        break;
-      case ColumnRole::EntryField: {
-        std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
-        if (use.entryIndex == 0)
-          given =
-              checks_.number(text, nullptr, nullptr, 0, highestLevel,
-                             known ? species.read.learnset[index].level : SpeciesEditor::noValue,
-                             "level", where(column));
-        else
-          given = checks_.value(text, layoutMoveField,
+  forEachSheetRow(
+      table, header.size(), path, checks_, rows_, [&](std::size_t r, const CsvRow& row) {
+        const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
+        const auto where = [&](std::size_t index) { return Where(path, r + 1, &header[index]); };
+        const std::optional<int> id = checks_.speciesIdOfRow(cellAt(idColumn), cellAt(nameColumn),
+                                                             where(idColumn), where(nameColumn));
+        if (!id)
+          return;
+        std::uint32_t keyPart = 0;
+        if (sheet->rows != SheetRows::PerSpecies) {
+          const bool slots = sheet->rows == SheetRows::PerSlot;
+          const std::optional<std::uint32_t> given = checks_.number(
+              cellAt(keyColumn), nullptr, nullptr, 1,
+              slots ? static_cast<std::uint32_t>(layout.evolutionsPerSpecies) : longestLearnset,
+              SpeciesEditor::noValue, slots ? "slot" : "position", where(keyColumn));
+          if (!given)
+            return;
+          keyPart = *given;
+        }
+        if (!checks_.claim(kind, *id, keyPart, path, r + 1))
+          return;
+        LayoutEdited& species = edits_.species(*id);
+        const int slot = static_cast<int>(keyPart) - 1;
+        SpeciesEditor::LearnsetRow learnsetRow{
+            keyPart, {std::nullopt, std::nullopt}, &path, r + 1, false};
+        const std::size_t index = keyPart - 1;
+        const bool known = sheet->rows == SheetRows::PerListEntry && species.read.learnsetRead &&
+                           index < species.read.learnset.size();
+        for (const std::size_t column : order) {
+          const Use& use = uses[column];
+          const std::string_view text = cellAt(column);
+          if (text.empty())
+            continue; // an empty cell keeps what the ROM holds
+          switch (use.column) {
+          case ColumnRole::NationalDex:
+            checks_.nationalDexKept(*id, text, where(column));
+            break;
+          case ColumnRole::EntryField: {
+            std::optional<std::uint32_t>& given = learnsetRow.values[use.entryIndex];
+            if (use.entryIndex == 0)
+              given = checks_.number(text, nullptr, nullptr, 0, highestLevel,
+                                     known ? species.read.learnset[index].level
+                                           : SpeciesEditor::noValue,
+                                     "level", where(column));
+            else
+              given =
+                  checks_.value(text, layoutMoveField,
                                 known ? species.read.learnset[index].move : SpeciesEditor::noValue,
                                 0, where(column));
-        if (!given)
-          badLearnsets.insert(*id);
-        break;
-      }
-      case ColumnRole::Field: {
-        std::optional<std::vector<std::uint8_t>>* const read = recordOf(species.read, *sheet);
-        std::optional<std::vector<std::uint8_t>>* const edited = recordOf(species.edited, *sheet);
-        if (!checks_.recordRead(*id, read != nullptr && *read && *edited, sheet->recordName,
-                                where(column)))
-          break;
-        const Field& field = *use.field;
-        const std::span<std::uint8_t> now = slotBytes(**edited, *sheet, slot);
-        const std::uint32_t method =
-            sheet->rows == SheetRows::PerSlot ? decodeField(evolutionFields[0], now) : 0;
-        if (const auto given =
-                checks_.value(text, field, decodeField(field, slotBytes(**read, *sheet, slot)),
-                              method, where(column)))
-          encodeField(field, *given, now);
-        break;
-      }
-      default:
-        break;
-      }
-    }
-    if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[*id].push_back(std::move(learnsetRow));
-  }
+            if (!given)
+              badLearnsets.insert(*id);
+            break;
+          }
+          case ColumnRole::Field: {
+            std::optional<std::vector<std::uint8_t>>* const read = recordOf(species.read, *sheet);
+            std::optional<std::vector<std::uint8_t>>* const edited =
+                recordOf(species.edited, *sheet);
+            if (!checks_.recordRead(*id, read != nullptr && *read && *edited, sheet->recordName,
+                                    where(column)))
+              break;
+            const Field& field = *use.field;
+            const std::span<std::uint8_t> now = slotBytes(**edited, *sheet, slot);
+            const std::uint32_t method =
+                sheet->rows == SheetRows::PerSlot ? decodeField(evolutionFields[0], now) : 0;
+            if (const auto given =
+                    checks_.value(text, field, decodeField(field, slotBytes(**read, *sheet, slot)),
+                                  method, where(column)))
+              encodeField(field, *given, now);
+            break;
+          }
+          default:
+            break;
+          }
+        }
+        if (sheet->rows == SheetRows::PerListEntry)
+          learnsets[*id].push_back(std::move(learnsetRow));
+      });
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)
       layoutChecks.applyLearnset(id, std::move(rows), path + ": species " + std::to_string(id));

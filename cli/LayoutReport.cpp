@@ -79,29 +79,17 @@ layoutReportSpecies(const LayoutReportFields& fields, const GameNames& names,
                     const LayoutSpecies& record, const GameNames* cleanNames,
                     const LayoutSpecies* clean, const TutorTables* tutors,
                     const TutorTables* cleanTutors) {
-  ReportSpecies shown;
-  shown.id = record.id;
-  const auto index = static_cast<std::size_t>(record.id);
-  if (index < names.nationalDex.size())
-    shown.nationalDex = names.nationalDex[index];
-  shown.name = speciesName(names, record.id);
+  ReportSpecies shown = reportSpeciesHead(names, record.id);
   if (!record.baseStats || (clean && !clean->baseStats))
     return clean ? std::nullopt : std::optional<ReportSpecies>(shown);
   const RecordBytes stats(*record.baseStats);
   const std::optional<RecordBytes> cleanStats =
       clean ? std::optional<RecordBytes>(*clean->baseStats) : std::nullopt;
-  shown.typesText = reportTypesText(names, stats);
-  if (clean && cleanNames) {
-    const std::string cleanName = speciesName(*cleanNames, record.id);
-    if (cleanName != shown.name)
-      shown.rows.push_back({"name", "Name", cleanName, shown.name});
-  }
-  addReportStats(shown, stats, cleanStats);
   const Field* hidden = nullptr;
   for (const Field& field : fields.baseStats)
     if (field.key == "ability3")
       hidden = &field;
-  addReportRows(shown, names, fields.baseStats, stats, cleanStats, hidden);
+  addReportBaseStats(shown, names, cleanNames, stats, cleanStats, fields.baseStats, hidden);
   if (record.evolutions && (!clean || clean->evolutions))
     addReportEvolutions(shown, names, *record.evolutions, fields.layout.evolutionsPerSpecies,
                         clean ? std::optional<RecordBytes>(*clean->evolutions) : std::nullopt);

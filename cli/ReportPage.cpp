@@ -87,25 +87,13 @@ std::optional<ReportSpecies> reportSpecies(const GameNames& names, const Species
                                            const GameNames* cleanNames, const SpeciesRecord* clean,
                                            const FurtherTables* further,
                                            const FurtherTables* cleanFurther) {
-  ReportSpecies shown;
-  shown.id = record.id;
-  const auto index = static_cast<std::size_t>(record.id);
-  if (index < names.nationalDex.size())
-    shown.nationalDex = names.nationalDex[index];
-  shown.name = speciesName(names, record.id);
+  ReportSpecies shown = reportSpeciesHead(names, record.id);
   if (!record.baseStats || (clean && !clean->baseStats))
     return clean ? std::nullopt : std::optional<ReportSpecies>(shown);
   const RecordBytes stats(*record.baseStats);
   const std::optional<RecordBytes> cleanStats =
       clean ? std::optional<RecordBytes>(*clean->baseStats) : std::nullopt;
-  shown.typesText = reportTypesText(names, stats);
-  if (clean && cleanNames) {
-    const std::string cleanName = speciesName(*cleanNames, record.id);
-    if (cleanName != shown.name)
-      shown.rows.push_back({"name", "Name", cleanName, shown.name});
-  }
-  addReportStats(shown, stats, cleanStats);
-  addReportRows(shown, names, baseStatsFields, stats, cleanStats);
+  addReportBaseStats(shown, names, cleanNames, stats, cleanStats, baseStatsFields);
   if (record.evolutions && (!clean || clean->evolutions))
     addReportEvolutions(shown, names, *record.evolutions, evolutionSlots,
                         clean ? std::optional<RecordBytes>(*clean->evolutions) : std::nullopt);

@@ -92,6 +92,29 @@ bool evolutionDiffers(RecordBytes a, RecordBytes b) {
 
 } // namespace
 
+ReportSpecies reportSpeciesHead(const GameNames& names, int id) {
+  ReportSpecies shown;
+  shown.id = id;
+  const auto index = static_cast<std::size_t>(id);
+  if (index < names.nationalDex.size())
+    shown.nationalDex = names.nationalDex[index];
+  shown.name = speciesName(names, id);
+  return shown;
+}
+
+void addReportBaseStats(ReportSpecies& shown, const GameNames& names, const GameNames* cleanNames,
+                        RecordBytes stats, std::optional<RecordBytes> was,
+                        std::span<const Field> fields, const Field* alwaysShown) {
+  shown.typesText = reportTypesText(names, stats);
+  if (was && cleanNames) {
+    const std::string cleanName = speciesName(*cleanNames, shown.id);
+    if (cleanName != shown.name)
+      shown.rows.push_back({"name", "Name", cleanName, shown.name});
+  }
+  addReportStats(shown, stats, was);
+  addReportRows(shown, names, fields, stats, was, alwaysShown);
+}
+
 std::string reportTypesText(const GameNames& names, RecordBytes stats) {
   return pairedText(names, pairedRows[0], stats);
 }

@@ -17,6 +17,15 @@ namespace vendrel::cli {
 // only what differs is added.
 using RecordBytes = std::span<const std::uint8_t>;
 
+// A card's start: the species' number, national dex number and name.
+ReportSpecies reportSpeciesHead(const GameNames& names, int id);
+
+// What the base stats show: the types, the name where the clean image's differs (cleanNames,
+// when comparing), the six stats and the rows of `fields` as addReportRows adds them.
+void addReportBaseStats(ReportSpecies& shown, const GameNames& names, const GameNames* cleanNames,
+                        RecordBytes stats, std::optional<RecordBytes> was,
+                        std::span<const Field> fields, const Field* alwaysShown = nullptr);
+
 // The types as one text ("GRASS / POISON"), as the filter matches them.
 std::string reportTypesText(const GameNames& names, RecordBytes stats);
 
