@@ -9,8 +9,7 @@
 // that one image: 3-byte learnsets, 16-byte TM/HM and tutor rows.
 //
 //   cli_export_expanded_floor IMAGE.gba OUT-FOLDER INIS
-#include "bench/cli_floor_files.h"
-#include "bench/cli_floor_firered.h"
+#include "bench/cli_floor_export.h"
 
 #include <cstdio>
 #include <string>
@@ -143,6 +142,7 @@ int main(int argc, char* argv[]) {
                                 moves.cell(move));
     }
 
+    const floors::RecordNames recordNames{types, itemNames, growth, eggGroups, abilities, colours};
     Csv sheet, evolutions, learnsets, machines, tutors, game;
     sheet.text = "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,Type 1,"
                  "Type 2,Catch rate,Base experience,EV HP,EV Attack,EV Defense,EV Speed,"
@@ -170,34 +170,7 @@ int main(int argc, char* argv[]) {
       sheet.cell(id);
       sheet.cell(id < species ? std::to_string(halfword(dex, (id - 1) * 2)) : std::string());
       sheet.cell(name);
-      for (int stat = 0; stat < 6; ++stat)
-        sheet.cell(record[stat]);
-      sheet.cell(types.cell(record[6]));
-      sheet.cell(types.cell(record[7]));
-      sheet.cell(record[8]);
-      sheet.cell(record[9]);
-      const unsigned yields = record[10] | unsigned{record[11]} << 8;
-      for (int stat = 0; stat < 6; ++stat)
-        sheet.cell(yields >> (2 * stat) & 3);
-      sheet.cell(yields >> 12);
-      sheet.cell(itemNames.cell(record[12] | unsigned{record[13]} << 8));
-      sheet.cell(itemNames.cell(record[14] | unsigned{record[15]} << 8));
-      sheet.cell(record[16] == 0     ? std::string("Male only")
-                 : record[16] == 254 ? std::string("Female only")
-                 : record[16] == 255 ? std::string("Genderless")
-                                     : std::to_string(record[16]));
-      sheet.cell(record[17]);
-      sheet.cell(record[18]);
-      sheet.cell(growth.cell(record[19]));
-      sheet.cell(eggGroups.cell(record[20]));
-      sheet.cell(eggGroups.cell(record[21]));
-      sheet.cell(abilities.cell(record[22]));
-      sheet.cell(abilities.cell(record[23]));
-      sheet.cell(record[24]);
-      sheet.cell(colours.cell(record[25] & 0x7F));
-      sheet.cell(record[25] >> 7);
-      sheet.cell(abilities.cell(record[26]));
-      sheet.cell(record[27]);
+      floors::recordCells(sheet, record, recordNames, true);
       sheet.row();
       for (unsigned slot = 0; slot < slots; ++slot) {
         const std::size_t at = (id * slots + slot) * 8;
@@ -246,14 +219,7 @@ int main(int argc, char* argv[]) {
       tutors.cell(std::string());
       tutors.row();
     }
-    game.text = "Code,Version,Title,CRC-32\r\n";
-    std::string title(header.begin(), header.begin() + 12);
-    title = title.substr(0, title.find('\0'));
-    game.cell(std::string(header.begin() + 12, header.begin() + 16));
-    game.cell(header[0x1C]);
-    game.cell(title);
-    game.cell(hex(crc, 8));
-    game.row();
+    game.text = floors::gameSheet(header, crc);
     ::close(file);
     ::mkdir(argv[2], 0777);
     writeFile(argv[2], "species.csv", sheet.text);

@@ -7,8 +7,7 @@
 // it knows only FireRed 1.0's tables (bench/cli_floor_firered.h).
 //
 //   cli_export_floor IMAGE.gba OUT-FOLDER INIS
-#include "bench/cli_floor_files.h"
-#include "bench/cli_floor_firered.h"
+#include "bench/cli_floor_export.h"
 
 #include <cstdio>
 #include <string>
@@ -24,22 +23,14 @@ int main(int argc, char* argv[]) {
   if (file < 0)
     return 2;
   try {
-    const std::string inis = argv[3];
-    const Names types = listFile(inis + "/types.ini"), growth = listFile(inis + "/growth.ini"),
-                eggGroups = listFile(inis + "/egggroups.ini"),
-                colours = listFile(inis + "/colours.ini"), methods = listFile(inis + "/evos.ini"),
-                machineNames = listFile(inis + "/tms.ini");
-    const Names speciesNames = romNames(file, tables[4].start, species, 11, 11);
-    const Names moves = romNames(file, tables[5].start, 355, 13, 13);
-    const Names abilities = romNames(file, tables[6].start, 78, 13, 13);
-    const Names itemNames = romNames(file, items, itemCount, itemSize, 14);
-    const std::vector<std::uint8_t> header = readAt(file, 0xA0, 0x20);
-    const std::vector<std::uint8_t> dex = readAt(file, tables[7].start, (species - 1) * 2);
-    const std::vector<std::uint8_t> stats = readAt(file, tables[0].start, species * baseStatsSize);
-    const std::vector<std::uint8_t> evos = readAt(file, tables[1].start, species * evolutionsSize);
-    const std::vector<std::uint8_t> pointers = readAt(file, tables[2].start, species * 4);
-    const std::vector<std::uint8_t> flags = readAt(file, tables[3].start, species * 8);
-    const Further more = further(file);
+    const floors::CleanTables read = floors::readCleanTables(file, argv[3]);
+    const Names &machineNames = read.machineNames, &speciesNames = read.speciesNames,
+                &moves = read.moves, &itemNames = read.itemNames, &methods = read.methods;
+    const std::vector<std::uint8_t>&header = read.header, &dex = read.dex, &stats = read.stats,
+          &evos = read.evos, &pointers = read.pointers, &flags = read.flags;
+    const Further& more = read.more;
+    const floors::RecordNames recordNames{read.types,     itemNames,      read.growth,
+                                          read.eggGroups, read.abilities, read.colours};
 
     Csv sheet, evolutions, learnsets, machines, game, tutors, eggMoves, pokedex;
     sheet.text = "ID,National dex,Name,HP,Attack,Defense,Speed,Sp. Attack,Sp. Defense,Type 1,"
@@ -74,34 +65,7 @@ int main(int argc, char* argv[]) {
       sheet.cell(id);
       sheet.cell(halfword(dex, (id - 1) * 2));
       sheet.cell(name);
-      for (int stat = 0; stat < 6; ++stat)
-        sheet.cell(record[stat]);
-      sheet.cell(types.cell(record[6]));
-      sheet.cell(types.cell(record[7]));
-      sheet.cell(record[8]);
-      sheet.cell(record[9]);
-      const unsigned yields = record[10] | unsigned{record[11]} << 8;
-      for (int stat = 0; stat < 6; ++stat)
-        sheet.cell(yields >> (2 * stat) & 3);
-      sheet.cell(yields >> 12);
-      sheet.cell(itemNames.cell(record[12] | unsigned{record[13]} << 8));
-      sheet.cell(itemNames.cell(record[14] | unsigned{record[15]} << 8));
-      sheet.cell(record[16] == 0     ? std::string("Male only")
-                 : record[16] == 254 ? std::string("Female only")
-                 : record[16] == 255 ? std::string("Genderless")
-                                     : std::to_string(record[16]));
-      sheet.cell(record[17]);
-      sheet.cell(record[18]);
-      sheet.cell(growth.cell(record[19]));
-      sheet.cell(eggGroups.cell(record[20]));
-      sheet.cell(eggGroups.cell(record[21]));
-      sheet.cell(abilities.cell(record[22]));
-      sheet.cell(abilities.cell(record[23]));
-      sheet.cell(record[24]);
-      sheet.cell(colours.cell(record[25] & 0x7F));
-      sheet.cell(record[25] >> 7);
-      sheet.cell(record[26]);
-      sheet.cell(record[27]);
+      floors::recordCells(sheet, record, recordNames, false);
       sheet.row();
       for (unsigned slot = 0; slot < 5; ++slot) {
         const std::size_t at = id * evolutionsSize + slot * 8;
@@ -167,14 +131,7 @@ int main(int argc, char* argv[]) {
       }
     }
     const Pass pass = wholeFile(file, false);
-    game.text = "Code,Version,Title,CRC-32\r\n";
-    std::string title(header.begin(), header.begin() + 12);
-    title = title.substr(0, title.find('\0'));
-    game.cell(std::string(header.begin() + 12, header.begin() + 16));
-    game.cell(header[0x1C]);
-    game.cell(title);
-    game.cell(hex(pass.crc, 8));
-    game.row();
+    game.text = floors::gameSheet(header, pass.crc);
     ::close(file);
     ::mkdir(argv[2], 0777);
     writeFile(argv[2], "species.csv", sheet.text);

@@ -7,7 +7,7 @@
 // (bench/cli_floor_firered.h).
 //
 //   cli_export_json_floor IMAGE.gba OUT.json INIS
-#include "bench/cli_floor_firered.h"
+#include "bench/cli_floor_export.h"
 
 #include <charconv>
 #include <cstdio>
@@ -141,22 +141,14 @@ int main(int argc, char* argv[]) {
   if (file < 0)
     return 2;
   try {
-    const std::string inis = argv[3];
-    const Names types = listFile(inis + "/types.ini"), growth = listFile(inis + "/growth.ini"),
-                eggGroups = listFile(inis + "/egggroups.ini"),
-                colours = listFile(inis + "/colours.ini"), methods = listFile(inis + "/evos.ini"),
-                machineNames = listFile(inis + "/tms.ini");
-    const Names speciesNames = romNames(file, tables[4].start, species, 11, 11);
-    const Names moves = romNames(file, tables[5].start, 355, 13, 13);
-    const Names abilities = romNames(file, tables[6].start, 78, 13, 13);
-    const Names itemNames = romNames(file, items, itemCount, itemSize, 14);
-    const std::vector<std::uint8_t> header = readAt(file, 0xA0, 0x20);
-    const std::vector<std::uint8_t> dex = readAt(file, tables[7].start, (species - 1) * 2);
-    const std::vector<std::uint8_t> stats = readAt(file, tables[0].start, species * baseStatsSize);
-    const std::vector<std::uint8_t> evos = readAt(file, tables[1].start, species * evolutionsSize);
-    const std::vector<std::uint8_t> pointers = readAt(file, tables[2].start, species * 4);
-    const std::vector<std::uint8_t> flags = readAt(file, tables[3].start, species * 8);
-    const Further more = further(file);
+    const floors::CleanTables read = floors::readCleanTables(file, argv[3]);
+    const Names &types = read.types, &growth = read.growth, &eggGroups = read.eggGroups,
+                &colours = read.colours, &methods = read.methods, &machineNames = read.machineNames,
+                &speciesNames = read.speciesNames, &moves = read.moves, &abilities = read.abilities,
+                &itemNames = read.itemNames;
+    const std::vector<std::uint8_t>&header = read.header, &dex = read.dex, &stats = read.stats,
+          &evos = read.evos, &pointers = read.pointers, &flags = read.flags;
+    const Further& more = read.more;
     const Pass pass = wholeFile(file, false);
 
     Json json;
