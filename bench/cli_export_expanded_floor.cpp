@@ -18,7 +18,6 @@ namespace {
 
 using namespace floors::firered;
 using floors::Csv;
-using floors::writeFile;
 
 // A table of the image: the start its word names, and the data folder's (the stale copy).
 struct Placed {
@@ -221,14 +220,12 @@ int main(int argc, char* argv[]) {
     }
     game.text = floors::gameSheet(header, crc);
     ::close(file);
-    ::mkdir(argv[2], 0777);
-    writeFile(argv[2], "species.csv", sheet.text);
-    writeFile(argv[2], "evolutions.csv", evolutions.text);
-    writeFile(argv[2], "learnsets.csv", learnsets.text);
-    writeFile(argv[2], "tmhm.csv", machines.text);
-    writeFile(argv[2], "tutors.csv", tutors.text);
-    writeFile(argv[2], "game.csv", game.text);
-    syncFolder(argv[2]);
+    floors::writeFolder(argv[2], {{"species.csv", &sheet.text},
+                                  {"evolutions.csv", &evolutions.text},
+                                  {"learnsets.csv", &learnsets.text},
+                                  {"tmhm.csv", &machines.text},
+                                  {"tutors.csv", &tutors.text},
+                                  {"game.csv", &game.text}});
   } catch (int) {
     return 2;
   }

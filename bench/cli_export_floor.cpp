@@ -14,7 +14,6 @@
 
 using namespace floors::firered;
 using floors::Csv;
-using floors::writeFile;
 
 int main(int argc, char* argv[]) {
   if (argc != 4)
@@ -133,16 +132,14 @@ int main(int argc, char* argv[]) {
     const Pass pass = wholeFile(file, false);
     game.text = floors::gameSheet(header, pass.crc);
     ::close(file);
-    ::mkdir(argv[2], 0777);
-    writeFile(argv[2], "species.csv", sheet.text);
-    writeFile(argv[2], "evolutions.csv", evolutions.text);
-    writeFile(argv[2], "learnsets.csv", learnsets.text);
-    writeFile(argv[2], "tmhm.csv", machines.text);
-    writeFile(argv[2], "tutors.csv", tutors.text);
-    writeFile(argv[2], "eggmoves.csv", eggMoves.text);
-    writeFile(argv[2], "pokedex.csv", pokedex.text);
-    writeFile(argv[2], "game.csv", game.text);
-    syncFolder(argv[2]);
+    floors::writeFolder(argv[2], {{"species.csv", &sheet.text},
+                                  {"evolutions.csv", &evolutions.text},
+                                  {"learnsets.csv", &learnsets.text},
+                                  {"tmhm.csv", &machines.text},
+                                  {"tutors.csv", &tutors.text},
+                                  {"eggmoves.csv", &eggMoves.text},
+                                  {"pokedex.csv", &pokedex.text},
+                                  {"game.csv", &game.text}});
   } catch (int) {
     return 2;
   }

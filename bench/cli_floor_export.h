@@ -5,7 +5,10 @@
 #include "bench/cli_floor_files.h"
 #include "bench/cli_floor_firered.h"
 
+#include <initializer_list>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 
 namespace floors {
 
@@ -93,6 +96,16 @@ inline std::string gameSheet(const std::vector<std::uint8_t>& header, std::uint3
   game.cell(firered::hex(crc, 8));
   game.row();
   return game.text;
+}
+
+// The export's folder: made if missing, each file written through a temporary file, the folder
+// synced after the renames.
+inline void writeFolder(const std::string& folder,
+                        std::initializer_list<std::pair<const char*, const std::string*>> files) {
+  ::mkdir(folder.c_str(), 0777);
+  for (const auto& [name, text] : files)
+    writeFile(folder, name, *text);
+  firered::syncFolder(folder);
 }
 
 } // namespace floors
