@@ -21,17 +21,6 @@ namespace {
 
 using namespace vendrel::testing;
 
-ExpandedShape fourByteShape() {
-  ExpandedShape shape;
-  shape.fileSize = sixteenMiB;
-  shape.newTables = 0xC00000;
-  shape.species = 1200;
-  shape.moves = 400;
-  shape.evolutions = 8;
-  shape.learnsetBytes = 4;
-  return shape;
-}
-
 // A fixture image written with its data folder, and its CSV export.
 struct Exported {
   TempFolder folder;
@@ -141,7 +130,7 @@ struct LayoutRow {
 const LayoutRow layoutRows[] = {
     {"expanded 32 MiB", [] { return expandedFireRed().rom; }},
     {"eight evolutions in 16 MiB", eightEvolutionsFireRed},
-    {"four-byte learnsets", [] { return expandedFireRed(fourByteShape()).rom; }},
+    {"four-byte learnsets", [] { return expandedFireRed(fourByteShape(1200)).rom; }},
 };
 
 void PrintTo(const LayoutRow& row, std::ostream* out) {
@@ -177,7 +166,7 @@ TEST_P(LayoutSheets, AnUnchangedExportImportsToTheSameBytes) {
 // the hidden ability, a TM/HM column past the clean 58, a learnset entry's level and a move past
 // 255 in its 3- or 4-byte format.
 TEST(LayoutSheetEdits, EachNewFieldLandsWhereTheGameReadsIt) {
-  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape()}) {
+  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape(1200)}) {
     SCOPED_TRACE(shape.learnsetBytes);
     const ExpandedRom made = expandedFireRed(shape);
     const Exported exported(made.rom);
@@ -414,7 +403,7 @@ struct ExportedJson {
 // document's checks take, is refused with the JSON Pointer of the value and nothing written.
 TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
   const ExportedJson expanded(expandedFireRed().rom);
-  const ExportedJson fourBytes(expandedFireRed(fourByteShape()).rom);
+  const ExportedJson fourBytes(expandedFireRed(fourByteShape(1200)).rom);
   const ExportedJson eight(eightEvolutionsFireRed());
   const std::vector<const ExportedJson*> roms = {&expanded, &fourBytes, &eight};
   std::vector<std::vector<std::uint8_t>> bytes;
@@ -543,7 +532,7 @@ TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
 // of level 100 with the last move, a move by name and a level of 0, the last TM/HM and tutor
 // flags.
 TEST(LayoutJsonEdits, TheHighestValueOfEachRangeIsWrittenWhereTheGameReadsIt) {
-  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape()}) {
+  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape(1200)}) {
     SCOPED_TRACE(shape.learnsetBytes);
     const ExpandedRom made = expandedFireRed(shape);
     const ExportedJson exported(made.rom);
@@ -601,7 +590,7 @@ TEST(LayoutJsonEdits, TheHighestValueOfEachRangeIsWrittenWhereTheGameReadsIt) {
 // list's bytes stay as they were, the export reads the grown list back, and a dry run first
 // writes nothing and says what diff then finds.
 TEST(LayoutRepoint, AGrownListMovesIntoTheFreeSpaceInItsFormat) {
-  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape()}) {
+  for (const ExpandedShape& shape : {ExpandedShape{}, fourByteShape(1200)}) {
     SCOPED_TRACE(shape.learnsetBytes);
     const ExpandedRom made = expandedFireRed(shape);
     const Exported exported(made.rom);

@@ -20,15 +20,14 @@ namespace {
 
 using namespace vendrel::testing;
 
-ExpandedShape fourByteShape() {
+// The two expansions the export, diff and import tests run over.
+struct ShapeRow {
+  const char* what;
   ExpandedShape shape;
-  shape.fileSize = sixteenMiB;
-  shape.newTables = 0xC00000;
-  shape.species = 500;
-  shape.moves = 400;
-  shape.evolutions = 8;
-  shape.learnsetBytes = 4;
-  return shape;
+};
+
+std::vector<ShapeRow> shapeRows() {
+  return {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
 }
 
 struct LayoutRow {
@@ -209,11 +208,7 @@ TEST_P(Layouts, CsvSheetsHoldEveryFieldOfTheLayout) {
 // as the image holds it: each base-stats field (the hidden ability), each evolution slot's four
 // halfwords, the learnset's entries in their own format, and every TM/HM and tutor flag.
 TEST(ExpandedExport, EveryFieldOfEverySpeciesAsTheImageHoldsIt) {
-  const struct {
-    const char* what;
-    ExpandedShape shape;
-  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
-  for (const auto& row : rows) {
+  for (const ShapeRow& row : shapeRows()) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
     const ExpandedRom made = expandedFireRed(row.shape);
@@ -312,11 +307,7 @@ std::vector<NewFieldEdit> editNewFields(ExpandedRom& made) {
 // against a copy with each new field changed it names each field, the learnset change, and no
 // other byte.
 TEST(ExpandedDiff, EveryNewFieldChangedIsNamed) {
-  const struct {
-    const char* what;
-    ExpandedShape shape;
-  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
-  for (const auto& row : rows) {
+  for (const ShapeRow& row : shapeRows()) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
     ExpandedRom made = expandedFireRed(row.shape);
@@ -354,11 +345,7 @@ TEST(ExpandedDiff, EveryNewFieldChangedIsNamed) {
 // original, gives the copy's bytes: each field written where the game reads it, the 3- and
 // 4-byte lists in their own format.
 TEST(ExpandedImport, JsonWritesEachFieldWhereTheGameReadsIt) {
-  const struct {
-    const char* what;
-    ExpandedShape shape;
-  } rows[] = {{"expanded 32 MiB", ExpandedShape{}}, {"four-byte learnsets", fourByteShape()}};
-  for (const auto& row : rows) {
+  for (const ShapeRow& row : shapeRows()) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
     ExpandedRom made = expandedFireRed(row.shape);

@@ -397,14 +397,7 @@ TEST(ExpandedReport, AgainstACopyEachChangedSpeciesWithExactlyItsChangedFields) 
 // one move moved to another level, an eighth slot's target the one evolution changed.
 TEST(ExpandedReport, FourByteLearnsetsAndEightSlotsCompareInTheirFormat) {
   TempFolder folder;
-  ExpandedShape shape;
-  shape.fileSize = sixteenMiB;
-  shape.newTables = 0xC00000;
-  shape.species = 500;
-  shape.moves = 400;
-  shape.evolutions = 8;
-  shape.learnsetBytes = 4;
-  ExpandedRom made = expandedFireRed(shape);
+  ExpandedRom made = expandedFireRed(fourByteShape());
   const std::filesystem::path inis = folder / "inis";
   writeCliInis(inis, made.rom.tables, &made.rom.names, "BPRE");
   const std::filesystem::path clean = made.rom.image.writeTo(folder / "clean.gba");

@@ -387,17 +387,6 @@ TEST_P(LayoutLoads, RefuseALayoutOfOtherShapesNamingIt) {
     EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
 }
 
-ExpandedShape fourByteShape() {
-  ExpandedShape shape;
-  shape.fileSize = sixteenMiB;
-  shape.newTables = 0xC00000;
-  shape.species = 500;
-  shape.moves = 400;
-  shape.evolutions = 8;
-  shape.learnsetBytes = 4;
-  return shape;
-}
-
 const LayoutLoad layoutLoads[] = {
     {"expanded 32 MiB", [] { return expandedFireRed().rom; },
      "expanded (the file is larger than 16 MiB and the expansion marker at 0x51A): 1268 species, "
