@@ -80,6 +80,14 @@ ExpandedShape markedShape(int learnsetBytes = 3) {
   return shape;
 }
 
+// Larger than 16 MiB by four bytes, without the marker.
+ExpandedShape unmarkedShape() {
+  ExpandedShape shape = markedShape();
+  shape.fileSize = sixteenMiB + 4;
+  shape.marker = false;
+  return shape;
+}
+
 struct DetectionRow {
   const char* what;
   std::function<const SpeciesRom&()> image;
@@ -131,29 +139,11 @@ const std::vector<DetectionRow>& detectionRows() {
        []() -> const SpeciesRom& { return expanded("four", [] { return markedShape(4); }).rom; },
        "BPGE", false, "", 412, 5, F::Words2, 8, 2, 58, ""},
       {"LargerThan16MiBWithoutMarker",
-       []() -> const SpeciesRom& {
-         return expanded("unmarked",
-                         [] {
-                           ExpandedShape shape = markedShape();
-                           shape.fileSize = sixteenMiB + 4;
-                           shape.marker = false;
-                           return shape;
-                         })
-             .rom;
-       },
-       "BPRE", true, "the file is larger than 16 MiB", 500, 8, F::Entries3, 16, 16, 120, ""},
+       []() -> const SpeciesRom& { return expanded("unmarked", unmarkedShape).rom; }, "BPRE", true,
+       "the file is larger than 16 MiB", 500, 8, F::Entries3, 16, 16, 120, ""},
       {"LargerThan16MiBOfAnotherGameIsNoExpansion",
-       []() -> const SpeciesRom& {
-         return expanded("unmarked",
-                         [] {
-                           ExpandedShape shape = markedShape();
-                           shape.fileSize = sixteenMiB + 4;
-                           shape.marker = false;
-                           return shape;
-                         })
-             .rom;
-       },
-       "BPGE", false, "", 412, 5, F::Words2, 8, 2, 58, ""},
+       []() -> const SpeciesRom& { return expanded("unmarked", unmarkedShape).rom; }, "BPGE", false,
+       "", 412, 5, F::Words2, 8, 2, 58, ""},
       {"AmbiguousLearnsets",
        []() -> const SpeciesRom& {
          return expanded("ambiguous",
