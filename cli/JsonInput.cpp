@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -18,12 +19,16 @@ using Json = nlohmann::json;
 using Kind = JsonValue::Kind;
 
 // Builds the tree from the parser's events, keeping the path to the current value, and stops
-// at the first place that nests too deep, holds too many values or repeats a key.
+// at the first place that nests too deep, holds too many values or repeats a key. With
+// checkText, every string and key is checked as UTF-8 here (the parser then only copies them);
+// a refused one stops the parse with no problem, for the parser's own check to place it.
 class JsonTreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonTreeBuilder> {
 public:
-  JsonTreeBuilder(std::size_t mostValues, std::size_t textSize) : mostValues_(mostValues) {
+  JsonTreeBuilder(std::size_t mostValues, std::size_t textSize, bool checkText)
+      : mostValues_(mostValues), checkText_(checkText) {
     // About one value in every 24 bytes of an export's text.
     tree.nodes_.reserve(textSize / 24);
+    tree.children_.reserve(textSize / 24);
   }
 
   JsonTree tree;
@@ -54,46 +59,35 @@ public:
   bool EndArray(rapidjson::SizeType) { return close(); }
   bool Key(const char* text, rapidjson::SizeType size, bool) {
     const std::string_view key(text, size);
-    if (!count())
-      return false;
     Level& level = levels_[depth_ - 1];
-    ++level.members;
     // Objects in the same place (each species, each slot) give their keys in the same order
     // in an export: the key at this position in the last one is tried before the table.
-    const std::vector<std::uint32_t>& guess = *level.order;
+    const std::vector<std::uint32_t>& guess = level.order->keys;
     const std::size_t position = level.children.size();
-    const bool guessed = position < guess.size() && tree.keys_[guess[position]] == key;
-    // A key met before was checked then.
-    if (!guessed && !wellFormed(key))
+    const bool guessed = position < guess.size() && sameText(tree.keys_[guess[position]], key);
+    // A key met before was checked then. The parser's own check of the bytes comes before the
+    // count, the builder's of the surrogates after it.
+    if (checkText_ && !guessed && !validUtf8(key))
+      return false;
+    if (!count())
+      return false;
+    ++level.members;
+    if (!checkText_ && !guessed && !noLoneLowSurrogate(key))
       return false;
     const std::uint32_t number = guessed ? guess[position] : keyNumber(key);
-    if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
-      problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
-                " is there twice in one object " + "(members " + std::to_string(earlier) + " and " +
-                std::to_string(level.members) + ")";
-      return false;
+    // The last object's keys are all different: while every key is the one at its position
+    // there, none repeats an earlier one.
+    level.allGuessed = level.allGuessed && guessed;
+    if (!level.allGuessed) {
+      if (const std::size_t earlier = memberOfKey(level, number); earlier != 0) {
+        problem = pointer(depth_ - 1) + ": the key " + inQuotes(key) +
+                  " is there twice in one object " + "(members " + std::to_string(earlier) +
+                  " and " + std::to_string(level.members) + ")";
+        return false;
+      }
     }
     level.key = number;
     return true;
-  }
-
-  // Puts each object's members in the order of their keys.
-  void sortMembers() {
-    std::vector<std::uint32_t> order(tree.keys_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return tree.keys_[a] < tree.keys_[b]; });
-    std::vector<std::uint32_t> rank(order.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-      rank[order[i]] = i;
-    for (const JsonTree::Node& node : tree.nodes_)
-      if (node.kind == Kind::Object) {
-        const auto first = tree.children_.begin() + node.first();
-        std::sort(first, first + node.count(), [&](std::uint32_t a, std::uint32_t b) {
-          return rank[tree.nodes_[a].key] < rank[tree.nodes_[b].key];
-        });
-      }
   }
 
 private:
@@ -101,9 +95,17 @@ private:
   // until then they are compared one by one.
   static constexpr std::size_t fewMembers = 32;
 
+  // The keys of the last object read in one place, and its members' positions in the order
+  // of their keys.
+  struct PlaceOrder {
+    std::vector<std::uint32_t> keys;
+    std::vector<std::uint32_t> sorted;
+  };
+
   struct Level {
     std::uint32_t node = 0;
     bool array = false;
+    bool allGuessed = true;              // every key so far the one at its position in order
     std::size_t index = 0;               // the next element of an array
     std::size_t members = 0;             // the members of an object so far
     std::uint32_t key = 0;               // the current member's key
@@ -111,9 +113,13 @@ private:
     std::vector<std::uint32_t> table;    // member numbers by key number, 0 empty
     std::uint32_t place = 0;             // the key (+1) of the member that holds it, or holds
                                          // the array that holds it; 0 for none
-    std::vector<std::uint32_t>* order = nullptr; // the keys of the last object in its place
+    PlaceOrder* order = nullptr;         // of the last object in its place
   };
 
+  static bool sameText(const std::string& known, std::string_view key) {
+    return known.size() == key.size() &&
+           std::equal(key.begin(), key.end(), known.begin()); // short keys: no call
+  }
   // The number of a key, the same for every object that has it.
   std::uint32_t keyNumber(std::string_view key) {
     const auto [found, added] =
@@ -122,13 +128,58 @@ private:
       tree.keys_.emplace_back(key);
     return found->second;
   }
+  bool wellFormed(std::string_view text) const {
+    return checkText_ ? validUtf8(text) : noLoneLowSurrogate(text);
+  }
   // The parser checks the bytes of the text as UTF-8 but makes the escape of a lone low
   // surrogate (DC00 to DFFF) into the three bytes of no character, which are refused here.
-  static bool wellFormed(std::string_view text) {
+  static bool noLoneLowSurrogate(std::string_view text) {
     for (std::size_t at = text.find('\xED'); at != std::string_view::npos;
          at = text.find('\xED', at + 1))
       if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0)
         return false;
+    return true;
+  }
+  // Whether the bytes are UTF-8 as the parser's check takes it: no overlong forms, no
+  // surrogates, nothing past U+10FFFF.
+  static bool validUtf8(std::string_view text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    while (at != end) {
+      // Eight plain characters at a time.
+      if (end - at >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if ((word & 0x8080808080808080) == 0) {
+          at += 8;
+          continue;
+        }
+      }
+      const unsigned lead = *at++;
+      if (lead < 0x80)
+        continue;
+      // The range the second byte must be in, and the continuation bytes after it.
+      unsigned low = 0x80, high = 0xBF;
+      int more = 0;
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 0;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 1;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 2;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+      } else {
+        return false;
+      }
+      if (at == end || *at < low || *at > high)
+        return false;
+      for (++at; more > 0; --more, ++at)
+        if (at == end || (*at & 0xC0) != 0x80)
+          return false;
+    }
     return true;
   }
   std::uint32_t keyOfChild(std::uint32_t child) const { return tree.nodes_[child].key; }
@@ -145,8 +196,8 @@ private:
         return;
       }
   }
-  // The number (from 1) of the earlier member with this key, else 0. Called with the members
-  // before this key all read.
+  // The number (from 1) of the earlier member with this key, else 0. Called for every key of
+  // the object from the first that was not guessed on, with the members before it all read.
   std::size_t memberOfKey(Level& level, std::uint32_t key) {
     const std::size_t earlier = level.children.size();
     if (earlier <= fewMembers) {
@@ -228,6 +279,7 @@ private:
     Level& level = levels_[depth_++];
     level.node = node;
     level.array = kind == Kind::Array;
+    level.allGuessed = true;
     level.index = level.members = 0;
     level.key = 0;
     level.children.clear();
@@ -241,27 +293,43 @@ private:
     level.order = &orders_[static_cast<std::uint64_t>(depth_) << 32 | level.place];
     return true;
   }
+  // An object's members go into the tree in the order of their keys, an array's elements as
+  // they came.
   bool close() {
     Level& level = levels_[--depth_];
-    if (!level.array) {
-      level.order->clear();
-      for (const std::uint32_t child : level.children)
-        level.order->push_back(keyOfChild(child));
-    }
     JsonTree::Node& node = tree.nodes_[level.node];
     node.setRange(tree.children_.size(), level.children.size());
-    tree.children_.insert(tree.children_.end(), level.children.begin(), level.children.end());
+    if (level.array) {
+      tree.children_.insert(tree.children_.end(), level.children.begin(), level.children.end());
+    } else {
+      PlaceOrder& order = *level.order;
+      // The same keys as the last object in this place: the same order of them.
+      if (!level.allGuessed || order.keys.size() != level.children.size()) {
+        order.keys.clear();
+        for (const std::uint32_t child : level.children)
+          order.keys.push_back(keyOfChild(child));
+        order.sorted.resize(order.keys.size());
+        for (std::uint32_t i = 0; i < order.sorted.size(); ++i)
+          order.sorted[i] = i;
+        std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return tree.keys_[order.keys[a]] < tree.keys_[order.keys[b]];
+        });
+      }
+      for (const std::uint32_t i : order.sorted)
+        tree.children_.push_back(level.children[i]);
+    }
     advance();
     return true;
   }
 
   std::unordered_map<std::string, std::uint32_t> keyNumbers_;
   // The keys of the last object read in each place, by depth and place.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> orders_;
+  std::unordered_map<std::uint64_t, PlaceOrder> orders_;
   std::vector<Level> levels_;
   std::size_t depth_ = 0;
   std::size_t values_ = 0;
   std::size_t mostValues_;
+  bool checkText_;
 };
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
@@ -346,29 +414,44 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
 
 JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues) {
-  JsonTreeBuilder builder(mostValues, text.size());
   // A byte order mark may start the text, as UTF-8 editors write one.
   const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  // The parser reads up to three bytes past a character cut short by the end of the text (past
-  // the zero byte that ends it there): zero bytes after the end keep those reads inside the text.
   const std::size_t size = text.size();
+  // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, and no
+  // recursion, however deep the text nests.
+  constexpr unsigned strict = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+  // The parser takes a zero byte for the end of the text; one before the end is no JSON.
+  {
+    // First the builder checks the strings as UTF-8 and the parser copies them, leaving the
+    // text as it is; it reads nothing past the zero byte after the text.
+    JsonTreeBuilder builder(mostValues, size, true);
+    rapidjson::StringStream stream(text.data() + start);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<strict>(stream, builder);
+    if (builder.problem)
+      throw CliError(file, *builder.problem);
+    if (result && start + stream.Tell() == size) {
+      std::string().swap(text); // freed before the tree is walked
+      return std::move(builder.tree);
+    }
+  }
+  // No JSON, or a string the builder refused: read again with the parser's own check of the
+  // strings, which tells where the text stops being JSON. That check reads up to three bytes
+  // past a character cut short by the end of the text (past the zero byte that ends it there):
+  // zero bytes after the end keep those reads inside the text. The strings are decoded over
+  // their own bytes in the text.
   text.append(3, '\0');
-  // The strings are decoded over their own bytes in the text.
+  JsonTreeBuilder builder(mostValues, size, false);
   rapidjson::InsituStringStream stream(text.data() + start);
-  // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, strings
-  // checked as UTF-8, and no recursion, however deep the text nests.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
-                             rapidjson::kParseValidateEncodingFlag |
-                             rapidjson::kParseFullPrecisionFlag;
   rapidjson::Reader reader;
-  const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+  const rapidjson::ParseResult result =
+      reader.Parse<strict | rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag>(
+          stream, builder);
   if (builder.problem)
     throw CliError(file, *builder.problem);
-  // The parser takes a zero byte for the end of the text; one before the end is no JSON.
   const std::size_t end = start + (result ? stream.Tell() : result.Offset());
   if (!result || end != size)
     throw CliError(file, "is no JSON document (at byte " + std::to_string(end + 1) + ")");
-  builder.sortMembers();
   return std::move(builder.tree);
 }
 
