@@ -64,7 +64,7 @@ public:
     // in an export: the key at this position in the last one is tried before the table.
     const std::vector<std::uint32_t>& guess = level.order->keys;
     const std::size_t position = level.children.size();
-    const bool guessed = position < guess.size() && sameText(tree.keys_[guess[position]], key);
+    const bool guessed = position < guess.size() && tree.keys_[guess[position]] == key;
     // A key met before was checked then. The parser's own check of the bytes comes before the
     // count, the builder's of the surrogates after it.
     if (checkText_ && !guessed && !validUtf8(key))
@@ -116,10 +116,6 @@ private:
     PlaceOrder* order = nullptr;         // of the last object in its place
   };
 
-  static bool sameText(const std::string& known, std::string_view key) {
-    return known.size() == key.size() &&
-           std::equal(key.begin(), key.end(), known.begin()); // short keys: no call
-  }
   // The number of a key, the same for every object that has it.
   std::uint32_t keyNumber(std::string_view key) {
     const auto [found, added] =
@@ -417,17 +413,17 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
   // A byte order mark may start the text, as UTF-8 editors write one.
   const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t size = text.size();
-  // Strict JSON (no comments, trailing commas, NaN), numbers read to the last digit, and no
-  // recursion, however deep the text nests.
-  constexpr unsigned strict = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+  // Strict JSON (no comments, trailing commas, NaN) and numbers read to the last digit.
   // The parser takes a zero byte for the end of the text; one before the end is no JSON.
   {
     // First the builder checks the strings as UTF-8 and the parser copies them, leaving the
-    // text as it is; it reads nothing past the zero byte after the text.
+    // text as it is; it reads nothing past the zero byte after the text. This parser recurses
+    // for each object and array, as deep as the builder lets the text nest (a few KiB of stack).
     JsonTreeBuilder builder(mostValues, size, true);
     rapidjson::StringStream stream(text.data() + start);
     rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<strict>(stream, builder);
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, builder);
     if (builder.problem)
       throw CliError(file, *builder.problem);
     if (result && start + stream.Tell() == size) {
@@ -436,7 +432,8 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
     }
   }
   // No JSON, or a string the builder refused: read again with the parser's own check of the
-  // strings, which tells where the text stops being JSON. That check reads up to three bytes
+  // strings, which tells where the text stops being JSON, and with no recursion, however deep
+  // the text nests before it stops. That check reads up to three bytes
   // past a character cut short by the end of the text (past the zero byte that ends it there):
   // zero bytes after the end keep those reads inside the text. The strings are decoded over
   // their own bytes in the text.
@@ -445,8 +442,9 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
   rapidjson::InsituStringStream stream(text.data() + start);
   rapidjson::Reader reader;
   const rapidjson::ParseResult result =
-      reader.Parse<strict | rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag>(
-          stream, builder);
+      reader.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag |
+                   rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag>(stream,
+                                                                                        builder);
   if (builder.problem)
     throw CliError(file, *builder.problem);
   const std::size_t end = start + (result ? stream.Tell() : result.Offset());

@@ -135,11 +135,11 @@ inline JsonValue JsonValue::operator[](std::size_t i) const {
   return {*tree_, tree_->children_[tree_->nodes_[node_].first() + i]};
 }
 
-// Parses the document the user named in one pass. Throws CliError naming the file when the
-// text is no JSON, nests deeper than deepestJsonNesting, holds more than mostValues or gives
-// one key twice in an object, naming the JSON Pointer of the place; the pointer is put into
-// words only then. Nothing recurses while reading. The strings are decoded within `text`, which
-// is spent.
+// Parses the document the user named, in one pass when it is JSON. Throws CliError naming the
+// file when the text is no JSON, nests deeper than deepestJsonNesting, holds more than
+// mostValues or gives one key twice in an object, naming the JSON Pointer of the place; the
+// pointer is put into words only then. Reading recurses no deeper than deepestJsonNesting.
+// `text` is spent, and freed before the tree is returned.
 JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues = mostJsonValues);
 
