@@ -28,7 +28,6 @@ public:
       : mostValues_(mostValues), checkText_(checkText) {
     // About one value in every 24 bytes of an export's text.
     tree.nodes_.reserve(textSize / 24);
-    tree.children_.reserve(textSize / 24);
   }
 
   JsonTree tree;
@@ -48,7 +47,9 @@ public:
     const std::string_view value(text, size);
     if (!wellFormed(value) || !count())
       return false;
-    add(Kind::String).setRange(tree.texts_.size(), value.size());
+    JsonTree::Node node;
+    node.setRange(tree.texts_.size(), value.size());
+    add(Kind::String, node);
     tree.texts_.append(value);
     advance();
     return true;
@@ -103,17 +104,16 @@ private:
   };
 
   struct Level {
-    std::uint32_t node = 0;
     bool array = false;
-    bool allGuessed = true;              // every key so far the one at its position in order
-    std::size_t index = 0;               // the next element of an array
-    std::size_t members = 0;             // the members of an object so far
-    std::uint32_t key = 0;               // the current member's key
-    std::vector<std::uint32_t> children; // the nodes of the members or elements
-    std::vector<std::uint32_t> table;    // member numbers by key number, 0 empty
-    std::uint32_t place = 0;             // the key (+1) of the member that holds it, or holds
-                                         // the array that holds it; 0 for none
-    PlaceOrder* order = nullptr;         // of the last object in its place
+    bool allGuessed = true;               // every key so far the one at its position in order
+    std::size_t index = 0;                // the next element of an array
+    std::size_t members = 0;              // the members of an object so far
+    std::uint32_t key = 0;                // the current member's key
+    std::vector<JsonTree::Node> children; // the members or elements so far, in their order
+    std::vector<std::uint32_t> table;     // member numbers by key number, 0 empty
+    std::uint32_t place = 0;              // the key (+1) of the member that holds it, or holds
+                                          // the array that holds it; 0 for none
+    PlaceOrder* order = nullptr;          // of the last object in its place
   };
 
   // The number of a key, the same for every object that has it.
@@ -178,7 +178,6 @@ private:
     }
     return true;
   }
-  std::uint32_t keyOfChild(std::uint32_t child) const { return tree.nodes_[child].key; }
 
   // Where a key's search starts in a table of `size` slots, a power of two.
   static std::size_t firstSlot(std::uint32_t key, std::size_t size) {
@@ -198,21 +197,21 @@ private:
     const std::size_t earlier = level.children.size();
     if (earlier <= fewMembers) {
       for (std::size_t i = 0; i < earlier; ++i)
-        if (keyOfChild(level.children[i]) == key)
+        if (level.children[i].key() == key)
           return i + 1;
       return 0;
     }
     if (level.table.size() < 2 * earlier) {
       level.table.assign(std::max<std::size_t>(128, std::bit_ceil(4 * earlier)), 0);
       for (std::size_t i = 0; i < earlier; ++i)
-        insertKey(level, keyOfChild(level.children[i]), static_cast<std::uint32_t>(i + 1));
+        insertKey(level, level.children[i].key(), static_cast<std::uint32_t>(i + 1));
     } else {
-      insertKey(level, keyOfChild(level.children.back()), static_cast<std::uint32_t>(earlier));
+      insertKey(level, level.children.back().key(), static_cast<std::uint32_t>(earlier));
     }
     const std::size_t mask = level.table.size() - 1;
     for (std::size_t slot = firstSlot(key, level.table.size()); level.table[slot] != 0;
          slot = (slot + 1) & mask)
-      if (keyOfChild(level.children[level.table[slot] - 1]) == key)
+      if (level.children[level.table[slot] - 1].key() == key)
         return level.table[slot];
     return 0;
   }
@@ -235,17 +234,16 @@ private:
               " values and keys, far more than an export of every species";
     return false;
   }
-  JsonTree::Node& add(Kind kind) {
-    const auto index = static_cast<std::uint32_t>(tree.nodes_.size());
-    JsonTree::Node& node = tree.nodes_.emplace_back();
-    node.kind = kind;
-    if (depth_ > 0) {
-      Level& parent = levels_[depth_ - 1];
-      if (!parent.array)
-        node.key = parent.key;
-      parent.children.push_back(index);
+  // A value read whole: a child of the object or array open, or the root.
+  void add(Kind kind, JsonTree::Node node) {
+    if (depth_ == 0) {
+      node.set(kind, 0);
+      tree.nodes_.push_back(node);
+      return;
     }
-    return node;
+    Level& parent = levels_[depth_ - 1];
+    node.set(kind, parent.array ? 0 : parent.key);
+    parent.children.push_back(node);
   }
   // After a value: the next element of the array holding it.
   void advance() {
@@ -255,7 +253,9 @@ private:
   bool scalar(Kind kind, std::uint64_t bits) {
     if (!count())
       return false;
-    add(kind).bits = bits;
+    JsonTree::Node node;
+    node.setBits(bits);
+    add(kind, node);
     advance();
     return true;
   }
@@ -267,13 +267,10 @@ private:
                 " objects and arrays";
       return false;
     }
-    const auto node = static_cast<std::uint32_t>(tree.nodes_.size());
-    add(kind);
     // The levels are kept for the next container this deep, with their vectors' room.
     if (depth_ == levels_.size())
       levels_.emplace_back();
     Level& level = levels_[depth_++];
-    level.node = node;
     level.array = kind == Kind::Array;
     level.allGuessed = true;
     level.index = level.members = 0;
@@ -289,21 +286,21 @@ private:
     level.order = &orders_[static_cast<std::uint64_t>(depth_) << 32 | level.place];
     return true;
   }
-  // An object's members go into the tree in the order of their keys, an array's elements as
-  // they came.
+  // An object's or array's children go into the tree side by side, an object's members in the
+  // order of their keys, an array's elements as they came; then it is a child of its parent.
   bool close() {
     Level& level = levels_[--depth_];
-    JsonTree::Node& node = tree.nodes_[level.node];
-    node.setRange(tree.children_.size(), level.children.size());
+    JsonTree::Node node;
+    node.setRange(tree.nodes_.size(), level.children.size());
     if (level.array) {
-      tree.children_.insert(tree.children_.end(), level.children.begin(), level.children.end());
+      tree.nodes_.insert(tree.nodes_.end(), level.children.begin(), level.children.end());
     } else {
       PlaceOrder& order = *level.order;
       // The same keys as the last object in this place: the same order of them.
       if (!level.allGuessed || order.keys.size() != level.children.size()) {
         order.keys.clear();
-        for (const std::uint32_t child : level.children)
-          order.keys.push_back(keyOfChild(child));
+        for (const JsonTree::Node& child : level.children)
+          order.keys.push_back(child.key());
         order.sorted.resize(order.keys.size());
         for (std::uint32_t i = 0; i < order.sorted.size(); ++i)
           order.sorted[i] = i;
@@ -312,8 +309,9 @@ private:
         });
       }
       for (const std::uint32_t i : order.sorted)
-        tree.children_.push_back(level.children[i]);
+        tree.nodes_.push_back(level.children[i]);
     }
+    add(level.array ? Kind::Array : Kind::Object, node);
     advance();
     return true;
   }
@@ -332,19 +330,22 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const {
   if (!isObject())
     return std::nullopt;
   const JsonTree::Node& node = tree_->nodes_[node_];
-  const auto first = tree_->children_.begin() + node.first();
-  const auto end = first + node.count();
-  const auto found =
-      std::lower_bound(first, end, key, [&](std::uint32_t child, std::string_view k) {
-        return JsonValue(*tree_, child).key() < k;
-      });
-  if (found == end || JsonValue(*tree_, *found).key() != key)
+  // The members are in the order of their keys.
+  std::uint32_t low = node.first(), high = node.first() + node.count();
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (JsonValue(*tree_, middle).key() < key)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low == node.first() + node.count() || JsonValue(*tree_, low).key() != key)
     return std::nullopt;
-  return JsonValue(*tree_, *found);
+  return JsonValue(*tree_, low);
 }
 
 bool JsonValue::sameNumber(std::int64_t number) const {
-  const std::uint64_t bits = tree_->nodes_[node_].bits;
+  const std::uint64_t bits = tree_->nodes_[node_].bits();
   switch (kind()) {
   case Kind::Unsigned:
   case Kind::Integer:
@@ -357,7 +358,7 @@ bool JsonValue::sameNumber(std::int64_t number) const {
 }
 
 Json JsonValue::toJson() const {
-  const std::uint64_t bits = tree_->nodes_[node_].bits;
+  const std::uint64_t bits = tree_->nodes_[node_].bits();
   switch (kind()) {
   case Kind::Null:
     return nullptr;
@@ -410,6 +411,8 @@ std::string jsonPointer(const std::string& parent, std::string_view key) {
 
 JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues) {
+  if (text.size() > largestJsonText)
+    throw CliError(file, "is larger than 512 MiB; nothing is read from it");
   // A byte order mark may start the text, as UTF-8 editors write one.
   const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t size = text.size();
