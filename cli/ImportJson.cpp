@@ -168,18 +168,28 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
   const std::span<const Field> fields = sheet.table->fields;
   // A slot's members by the position of their field in the table.
   std::vector<std::optional<JsonValue>> slotValues;
+  // The bytes of one slot (or of the whole record), as Sheet::value and Sheet::set take them.
+  const auto slotBytes = [&](auto bytes, int slot) {
+    return sheet.slotSize == 0 ? bytes
+                               : bytes.subspan(static_cast<std::size_t>(slot) * sheet.slotSize,
+                                               static_cast<std::size_t>(sheet.slotSize));
+  };
   const auto readFields = [&](const JsonValue& object, int slot, const Where& objectAt) {
     if (sheet.rows == SheetRows::PerSlot)
       slotValues.assign(fields.size(), std::nullopt);
+    const std::span<const std::uint8_t> readBytes = slotBytes(*sheet.record(read), slot);
+    const std::span<std::uint8_t> editedBytes = slotBytes(sheet.record(species), slot);
     // The members come in the order of their keys, as the fields in byKey: one walk finds each,
     // most often the next one.
     auto next = byKey.begin();
     for (const JsonValue value : object) {
       const std::string_view name = value.key();
-      if (next == byKey.end() || (*next)->key != name)
+      const Field* field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+      if (field == nullptr) {
         while (next != byKey.end() && (*next)->key < name)
           ++next;
-      const Field* const field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+        field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+      }
       if (field == nullptr) {
         if (!(sheet.rows == SheetRows::PerSlot && name == "slot"))
           addProblem(Where(objectAt, name).text() + ": is no " + recordName + " field");
@@ -192,8 +202,8 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
         continue;
       }
       if (const auto given =
-              jsonValue(value, *field, sheet.value(read, 0, *field), 0, Where(objectAt, name)))
-        sheet.set(species, slot, *field, *given);
+              jsonValue(value, *field, decodeField(*field, readBytes), 0, Where(objectAt, name)))
+        encodeField(*field, *given, editedBytes);
     }
     if (sheet.rows != SheetRows::PerSlot)
       return;
@@ -201,10 +211,10 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
       if (!slotValues[i])
         continue;
       const Field& field = fields[i];
-      const std::uint32_t method = sheet.value(species, slot, fields[0]);
-      if (const auto given = jsonValue(*slotValues[i], field, sheet.value(read, slot, field),
-                                       method, Where(objectAt, field.key)))
-        sheet.set(species, slot, field, *given);
+      const std::uint32_t method = decodeField(fields[0], editedBytes);
+      if (const auto given = jsonValue(*slotValues[i], field, decodeField(field, readBytes), method,
+                                       Where(objectAt, field.key)))
+        encodeField(field, *given, editedBytes);
     }
   };
 
@@ -257,6 +267,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
       }
       const std::string list = memberAt.text();
       std::vector<LearnsetRow> rows;
+      rows.reserve(value.size());
       bool good = true;
       for (std::size_t i = 0; i < value.size() && good; ++i) {
         const JsonValue move = value[i];
