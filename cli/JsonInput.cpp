@@ -114,6 +114,7 @@ private:
     std::uint32_t place = 0;              // the key (+1) of the member that holds it, or holds
                                           // the array that holds it; 0 for none
     PlaceOrder* order = nullptr;          // of the last object in its place
+    std::uint64_t orderKey = 0;           // its depth and place
   };
 
   // The number of a key, the same for every object that has it.
@@ -228,11 +229,14 @@ private:
     return text;
   }
   bool count() {
-    if (++values_ <= mostValues_)
+    if (++values_ <= mostValues_) [[likely]]
       return true;
+    tooMany();
+    return false;
+  }
+  [[gnu::noinline]] void tooMany() {
     problem = pointer() + ": the document holds more than " + std::to_string(mostValues_) +
               " values and keys, far more than an export of every species";
-    return false;
   }
   // A value read whole: a child of the object or array open, or the root.
   void add(Kind kind, JsonTree::Node node) {
@@ -283,7 +287,12 @@ private:
       const Level& parent = levels_[depth_ - 2];
       level.place = parent.array ? parent.place : parent.key + 1;
     }
-    level.order = &orders_[static_cast<std::uint64_t>(depth_) << 32 | level.place];
+    // Objects this deep often come in the same place one after the other (a list's entries).
+    const std::uint64_t orderKey = static_cast<std::uint64_t>(depth_) << 32 | level.place;
+    if (level.order == nullptr || level.orderKey != orderKey) {
+      level.order = &orders_[orderKey];
+      level.orderKey = orderKey;
+    }
     return true;
   }
   // An object's or array's children go into the tree side by side, an object's members in the
