@@ -14,6 +14,59 @@
 #include <unordered_map>
 
 namespace vendrel::cli {
+namespace {
+
+// The text as the parser reads it in its first pass, which knows where the text ends.
+struct JsonText {
+  using Ch = char;
+  JsonText(const char* text, const char* end) : src_(text), head_(text), end_(end) {}
+  Ch Peek() const { return *src_; }
+  Ch Take() { return *src_++; }
+  std::size_t Tell() const { return static_cast<std::size_t>(src_ - head_); }
+  // Never called: the strings are copied out, not decoded in the text.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+  const Ch* src_;
+  const Ch* head_;
+  const Ch* end_; // the zero byte after the text
+};
+
+} // namespace
+} // namespace vendrel::cli
+
+namespace rapidjson {
+
+template <> struct StreamTraits<vendrel::cli::JsonText> {
+  enum { copyOptimization = 1 };
+};
+
+// White space as the parser's own loop takes it, but the spaces that indent a line 8 at a time:
+// half of an export's text.
+template <> inline void SkipWhitespace(vendrel::cli::JsonText& is) {
+  constexpr std::uint64_t eightSpaces = 0x2020202020202020;
+  const char* at = is.src_;
+  for (;;) {
+    const char c = *at;
+    if (c == ' ') {
+      ++at;
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      ++at;
+      std::uint64_t word = 0;
+      while (is.end_ - at >= 8 && (std::memcpy(&word, at, 8), word == eightSpaces))
+        at += 8;
+    } else {
+      break;
+    }
+  }
+  is.src_ = at;
+}
+
+} // namespace rapidjson
+
+namespace vendrel::cli {
 
 using Json = nlohmann::json;
 using Kind = JsonValue::Kind;
@@ -432,7 +485,7 @@ JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
     // text as it is; it reads nothing past the zero byte after the text. This parser recurses
     // for each object and array, as deep as the builder lets the text nest (a few KiB of stack).
     JsonTreeBuilder builder(mostValues, size, true);
-    rapidjson::StringStream stream(text.data() + start);
+    JsonText stream(text.data() + start, text.data() + size);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result =
         reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, builder);
