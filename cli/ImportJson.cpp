@@ -303,7 +303,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
           if (!partValue.isNull() && !given)
             good = false;
         }
-        rows.push_back(row);
+        rows.push_back(std::move(row));
       }
       if (good)
         applyLearnset(sheet, species, std::move(rows), memberAt);
