@@ -15,15 +15,17 @@ namespace vendrel::cli {
 
 namespace {
 
-// The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
-// digits, a string, a flag's true or false, or the "value" of a coded value. current: what the
-// ROM holds, if `known`; a number equal to it passes every check, so it is taken as it is.
 template <class Check>
 std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue& json, bool flag,
                                          std::uint32_t current, bool known, const Where& where,
-                                         const Check& check) {
-  if (json.isNull())
-    return std::nullopt;
+                                         const Check& check);
+
+// What checkedJson takes besides a plain value: the "value" of a coded value, its other members
+// checked; any other value is refused. Out of the way of the plain values, which most are.
+template <class Check>
+[[gnu::noinline]] std::optional<std::uint32_t>
+checkedOtherJson(SpeciesEditor& editor, const JsonValue& json, bool flag, std::uint32_t current,
+                 bool known, const Where& where, const Check& check) {
   if (json.isObject()) {
     std::optional<JsonValue> value;
     for (const JsonValue member : json) {
@@ -39,6 +41,20 @@ std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue&
     }
     return checkedJson(editor, *value, flag, current, known, Where(where, "value"), check);
   }
+  editor.addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
+                    (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
+  return std::nullopt;
+}
+
+// The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
+// digits, a string, a flag's true or false, or the "value" of a coded value. current: what the
+// ROM holds, if `known`; a number equal to it passes every check, so it is taken as it is.
+template <class Check>
+std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue& json, bool flag,
+                                         std::uint32_t current, bool known, const Where& where,
+                                         const Check& check) {
+  if (json.isNull())
+    return std::nullopt;
   if (json.isBoolean() && flag)
     return json.boolean() ? 1 : 0;
   if (json.isUnsigned()) {
@@ -51,9 +67,7 @@ std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue&
   }
   if (json.isString())
     return check(json.string(), where);
-  editor.addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
-                    (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
-  return std::nullopt;
+  return checkedOtherJson(editor, json, flag, current, known, where, check);
 }
 
 } // namespace
