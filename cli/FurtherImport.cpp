@@ -396,15 +396,16 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
   const std::span<const Field> fields = read_.pokedex->fields();
   for (const JsonValue value : member) {
     const std::string_view name = value.key();
-    const std::string at = where + "/" + std::string(name);
+    // The member's place, put into words only for a problem.
+    const auto at = [&] { return where + "/" + std::string(name); };
     if (name == "national") {
       if (!value.sameNumber(values->national))
-        problems_.push_back(at + ": the number comes from the game's own table and is not "
-                                 "changed by an import");
+        problems_.push_back(at() + ": the number comes from the game's own table and is not "
+                                   "changed by an import");
     } else if (name == "category" || name == "description" ||
                (name == "description2" && values->secondPage)) {
       if (!value.isString()) {
-        problems_.push_back(at + ": is not a text");
+        problems_.push_back(at() + ": is not a text");
         continue;
       }
       std::string& text = name == "category"      ? values->category
@@ -415,9 +416,9 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
       const auto field = std::find_if(fields.begin(), fields.end(),
                                       [&](const Field& known) { return known.key == name; });
       if (field == fields.end())
-        problems_.push_back(at + ": is no member of a Pokédex entry");
+        problems_.push_back(at() + ": is no member of a Pokédex entry");
       else if (!value.isUnsigned())
-        problems_.push_back(at + ": is not a number");
+        problems_.push_back(at() + ": is not a number");
       else
         values->fields[static_cast<std::size_t>(field - fields.begin())] =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(value.unsignedValue(), 0xFFFFFFFF));

@@ -15,29 +15,51 @@ namespace vendrel::cli {
 
 namespace {
 
-// The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
-// digits, a string, a flag's true or false, or the "value" of a coded value.
 template <class Check>
 std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue& json, bool flag,
-                                         const Where& where, const Check& check) {
-  if (json.isNull())
-    return std::nullopt;
+                                         std::uint32_t current, bool known, const Where& where,
+                                         const Check& check);
+
+// What checkedJson takes besides a plain value: the "value" of a coded value, its other members
+// checked; any other value is refused. Out of the way of the plain values, which most are.
+template <class Check>
+[[gnu::noinline]] std::optional<std::uint32_t>
+checkedOtherJson(SpeciesEditor& editor, const JsonValue& json, bool flag, std::uint32_t current,
+                 bool known, const Where& where, const Check& check) {
   if (json.isObject()) {
+    std::optional<JsonValue> value;
     for (const JsonValue member : json) {
       const std::string_view key = member.key();
-      if (key != "value" && key != "name" && key != "kind")
+      if (key == "value")
+        value = member;
+      else if (key != "name" && key != "kind")
         editor.addProblem(Where(where, key).text() + ": is no member of a coded value");
     }
-    const std::optional<JsonValue> value = json.find("value");
     if (!value) {
       editor.addProblem(where.text() + ": a coded value needs its \"value\"");
       return std::nullopt;
     }
-    return checkedJson(editor, *value, flag, Where(where, "value"), check);
+    return checkedJson(editor, *value, flag, current, known, Where(where, "value"), check);
   }
+  editor.addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
+                    (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
+  return std::nullopt;
+}
+
+// The number or name a JSON value gives, checked by `check` as a cell's text is: a number's
+// digits, a string, a flag's true or false, or the "value" of a coded value. current: what the
+// ROM holds, if `known`; a number equal to it passes every check, so it is taken as it is.
+template <class Check>
+std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue& json, bool flag,
+                                         std::uint32_t current, bool known, const Where& where,
+                                         const Check& check) {
+  if (json.isNull())
+    return std::nullopt;
   if (json.isBoolean() && flag)
     return json.boolean() ? 1 : 0;
   if (json.isUnsigned()) {
+    if (known && json.unsignedValue() == current)
+      return current;
     // The number's digits, checked as a cell's text is.
     char digits[24];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, json.unsignedValue());
@@ -45,9 +67,7 @@ std::optional<std::uint32_t> checkedJson(SpeciesEditor& editor, const JsonValue&
   }
   if (json.isString())
     return check(json.string(), where);
-  editor.addProblem(where.text() + ": " + shownText(json.dump()) + " is not " +
-                    (json.isNumber() ? "a whole number from 0 on" : "a number or a name"));
-  return std::nullopt;
+  return checkedOtherJson(editor, json, flag, current, known, where, check);
 }
 
 } // namespace
@@ -56,7 +76,7 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const JsonValue& json, con
                                                       std::uint32_t current, std::uint32_t method,
                                                       const Where& where,
                                                       std::string_view valueWord) {
-  return checkedJson(*this, json, field.coding == Coding::Flag, where,
+  return checkedJson(*this, json, field.coding == Coding::Flag, current, current != noValue, where,
                      [&](std::string_view text, const Where& at) {
                        return value(text, field, current, method, at, valueWord);
                      });
@@ -65,9 +85,10 @@ std::optional<std::uint32_t> SpeciesEditor::jsonValue(const JsonValue& json, con
 std::optional<std::uint32_t> SpeciesEditor::jsonNumber(const JsonValue& json, std::uint32_t lowest,
                                                        std::uint32_t highest, std::uint32_t current,
                                                        std::string_view what, const Where& where) {
-  return checkedJson(*this, json, false, where, [&](std::string_view text, const Where& at) {
-    return number(text, nullptr, nullptr, lowest, highest, current, what, at);
-  });
+  return checkedJson(*this, json, false, current, current != noValue, where,
+                     [&](std::string_view text, const Where& at) {
+                       return number(text, nullptr, nullptr, lowest, highest, current, what, at);
+                     });
 }
 
 void SpeciesEditor::checkJsonGame(const std::string& place, const JsonValue& game) {
@@ -158,35 +179,56 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
   const std::string recordName(sheet.recordName);
   // The fields of one slot (or of the whole record) given by an object.
   const std::vector<const Field*>& byKey = fieldsByKey(sheet);
+  const std::span<const Field> fields = sheet.table->fields;
+  // A slot's members by the position of their field in the table.
+  std::vector<std::optional<JsonValue>> slotValues;
+  // The bytes of one slot (or of the whole record), as Sheet::value and Sheet::set take them.
+  const auto slotBytes = [&](auto bytes, int slot) {
+    return sheet.slotSize == 0 ? bytes
+                               : bytes.subspan(static_cast<std::size_t>(slot) * sheet.slotSize,
+                                               static_cast<std::size_t>(sheet.slotSize));
+  };
   const auto readFields = [&](const JsonValue& object, int slot, const Where& objectAt) {
-    // The members come in the order of their keys, as the fields in byKey: one walk finds each.
+    if (sheet.rows == SheetRows::PerSlot)
+      slotValues.assign(fields.size(), std::nullopt);
+    const std::span<const std::uint8_t> readBytes = slotBytes(*sheet.record(read), slot);
+    const std::span<std::uint8_t> editedBytes = slotBytes(sheet.record(species), slot);
+    // The members come in the order of their keys, as the fields in byKey: one walk finds each,
+    // most often the next one.
     auto next = byKey.begin();
     for (const JsonValue value : object) {
       const std::string_view name = value.key();
-      while (next != byKey.end() && (*next)->key < name)
-        ++next;
-      const Field* const field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+      const Field* field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+      if (field == nullptr) {
+        while (next != byKey.end() && (*next)->key < name)
+          ++next;
+        field = next != byKey.end() && (*next)->key == name ? *next : nullptr;
+      }
       if (field == nullptr) {
         if (!(sheet.rows == SheetRows::PerSlot && name == "slot"))
           addProblem(Where(objectAt, name).text() + ": is no " + recordName + " field");
         continue;
       }
-      if (sheet.rows == SheetRows::PerSlot)
-        continue; // each slot's fields in the table's order, below: the method first
+      ++next; // the keys of one object differ
+      if (sheet.rows == SheetRows::PerSlot) {
+        // each slot's fields in the table's order, below: the method first
+        slotValues[static_cast<std::size_t>(field - fields.data())] = value;
+        continue;
+      }
       if (const auto given =
-              jsonValue(value, *field, sheet.value(read, 0, *field), 0, Where(objectAt, name)))
-        sheet.set(species, slot, *field, *given);
+              jsonValue(value, *field, decodeField(*field, readBytes), 0, Where(objectAt, name)))
+        encodeField(*field, *given, editedBytes);
     }
     if (sheet.rows != SheetRows::PerSlot)
       return;
-    for (const Field& field : sheet.table->fields) {
-      const std::optional<JsonValue> value = object.find(field.key);
-      if (!value)
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!slotValues[i])
         continue;
-      const std::uint32_t method = sheet.value(species, slot, sheet.table->fields[0]);
-      if (const auto given = jsonValue(*value, field, sheet.value(read, slot, field), method,
+      const Field& field = fields[i];
+      const std::uint32_t method = decodeField(fields[0], editedBytes);
+      if (const auto given = jsonValue(*slotValues[i], field, decodeField(field, readBytes), method,
                                        Where(objectAt, field.key)))
-        sheet.set(species, slot, field, *given);
+        encodeField(field, *given, editedBytes);
     }
   };
 
@@ -239,6 +281,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
       }
       const std::string list = memberAt.text();
       std::vector<LearnsetRow> rows;
+      rows.reserve(value.size());
       bool good = true;
       for (std::size_t i = 0; i < value.size() && good; ++i) {
         const JsonValue move = value[i];
@@ -274,7 +317,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
           if (!partValue.isNull() && !given)
             good = false;
         }
-        rows.push_back(row);
+        rows.push_back(std::move(row));
       }
       if (good)
         applyLearnset(sheet, species, std::move(rows), memberAt);

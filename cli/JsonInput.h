@@ -85,61 +85,77 @@ private:
   std::uint32_t node_;
 };
 
-// A JSON document read once into flat arrays: nodes, their children and their texts, with each
-// distinct key kept once, so that reading it costs a few allocations, not one or more per value.
+// A JSON document read once into flat arrays: nodes and their texts, the children of each
+// object or array side by side, with each distinct key kept once, so that reading it costs a
+// few allocations, not one or more per value.
 class JsonTree {
 public:
-  JsonValue root() const { return {*this, 0}; }
+  // The root comes last, after the children of every object and array.
+  JsonValue root() const { return {*this, static_cast<std::uint32_t>(nodes_.size() - 1)}; }
 
 private:
   friend class JsonValue;
   friend class JsonTreeBuilder;
+  // 12 bytes: the node's value or range, its key's number and its kind in one word. A text of
+  // at most largestJsonText bytes has fewer than 2^29 keys.
   struct Node {
     // Boolean, Unsigned, Integer, Float: the value (a Float's bits); String: its bytes in
-    // texts_, Object and Array: its children in children_, as the first and the count.
-    std::uint64_t bits = 0;
-    std::uint32_t key = 0; // in keys_, for an object's member
-    JsonValue::Kind kind = JsonValue::Kind::Null;
-    std::uint32_t first() const { return static_cast<std::uint32_t>(bits); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(bits >> 32); }
+    // texts_, Object and Array: its children in nodes_, as the first and the count.
+    std::uint32_t low = 0, high = 0;
+    std::uint32_t keyAndKind = 0; // the key in keys_ (an object's member's), then 3 bits of kind
+    JsonValue::Kind kind() const { return static_cast<JsonValue::Kind>(keyAndKind & 7); }
+    std::uint32_t key() const { return keyAndKind >> 3; }
+    void set(JsonValue::Kind kind, std::uint32_t key) {
+      keyAndKind = key << 3 | static_cast<std::uint32_t>(kind);
+    }
+    std::uint64_t bits() const { return static_cast<std::uint64_t>(high) << 32 | low; }
+    void setBits(std::uint64_t bits) {
+      low = static_cast<std::uint32_t>(bits);
+      high = static_cast<std::uint32_t>(bits >> 32);
+    }
+    std::uint32_t first() const { return low; }
+    std::uint32_t count() const { return high; }
     void setRange(std::size_t start, std::size_t size) {
-      bits = static_cast<std::uint64_t>(size) << 32 | static_cast<std::uint32_t>(start);
+      low = static_cast<std::uint32_t>(start);
+      high = static_cast<std::uint32_t>(size);
     }
   };
   std::vector<Node> nodes_;
-  std::vector<std::uint32_t> children_; // each container's children end to end
-  std::string texts_;                   // the strings end to end
-  std::vector<std::string> keys_;       // every distinct key, by its number
+  std::string texts_;             // the strings end to end
+  std::vector<std::string> keys_; // every distinct key, by its number
 };
 
 inline JsonValue::Kind JsonValue::kind() const {
-  return tree_->nodes_[node_].kind;
+  return tree_->nodes_[node_].kind();
 }
 inline bool JsonValue::boolean() const {
-  return tree_->nodes_[node_].bits != 0;
+  return tree_->nodes_[node_].bits() != 0;
 }
 inline std::uint64_t JsonValue::unsignedValue() const {
-  return tree_->nodes_[node_].bits;
+  return tree_->nodes_[node_].bits();
 }
 inline std::string_view JsonValue::string() const {
   const JsonTree::Node& node = tree_->nodes_[node_];
   return std::string_view(tree_->texts_).substr(node.first(), node.count());
 }
 inline std::string_view JsonValue::key() const {
-  return tree_->keys_[tree_->nodes_[node_].key];
+  return tree_->keys_[tree_->nodes_[node_].key()];
 }
 inline std::size_t JsonValue::size() const {
   return isObject() || isArray() ? tree_->nodes_[node_].count() : 0;
 }
 inline JsonValue JsonValue::operator[](std::size_t i) const {
-  return {*tree_, tree_->children_[tree_->nodes_[node_].first() + i]};
+  return {*tree_, static_cast<std::uint32_t>(tree_->nodes_[node_].first() + i)};
 }
 
-// Parses the document the user named in one pass. Throws CliError naming the file when the
-// text is no JSON, nests deeper than deepestJsonNesting, holds more than mostValues or gives
-// one key twice in an object, naming the JSON Pointer of the place; the pointer is put into
-// words only then. Nothing recurses while reading. The strings are decoded within `text`, which
-// is spent.
+// The longest text parseJsonTree reads, 512 MiB: far past the largest input file.
+inline constexpr std::size_t largestJsonText = std::size_t{1} << 29;
+
+// Parses the document the user named, in one pass when it is JSON. Throws CliError naming the
+// file when the text is no JSON, nests deeper than deepestJsonNesting, holds more than
+// mostValues or gives one key twice in an object, naming the JSON Pointer of the place; the
+// pointer is put into words only then. Reading recurses no deeper than deepestJsonNesting.
+// `text` is spent, and freed before the tree is returned.
 JsonTree parseJsonTree(const std::filesystem::path& file, std::string text,
                        std::size_t mostValues = mostJsonValues);
 

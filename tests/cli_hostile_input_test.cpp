@@ -124,6 +124,15 @@ const std::string learnsets = "ID,Name,Position,Level,Move\r\n";
 const std::string game = "Code,Version,Title,CRC-32\r\n";
 const std::string json25 = R"({"species":[{"id":25,"name":"SPECIES25",)";
 
+// The members "TM01": false to "TMnn": false of a tmhm object.
+std::string machines(int count) {
+  std::string members;
+  for (int i = 1; i <= count; ++i)
+    members += std::string(i > 1 ? "," : "") + "\"TM" + (i < 10 ? "0" : "") + std::to_string(i) +
+               "\":false";
+  return members;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HostileInputs,
     ::testing::Values(
@@ -153,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"d.json"},
                 "d.json: /species/0/baseStats: the key \"hp\" is there twice in one object "
                 "(members 1 and 3)"},
+        // The second object's keys match the first one's, in the same place, up to the repeat.
+        Hostile{"json_key_twice_after_the_keys_of_the_last_object",
+                {{"d.json", R"({"species":[{"id":25,"name":"SPECIES25","tmhm":{)" + machines(40) +
+                                R"(}},{"id":26,"name":"SPECIES26","tmhm":{)" + machines(40) +
+                                R"(,"TM05":true}}]})"}},
+                {"d.json"},
+                "d.json: /species/1/tmhm: the key \"TM05\" is there twice in one object "
+                "(members 5 and 41)"},
         Hostile{"json_species_twice",
                 {{"d.json", R"({"species":[{"id":25,"name":"SPECIES25"},)"
                             R"({"id":25,"name":"SPECIES25"}]})"}},
