@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,13 +14,13 @@ namespace vendrel {
 
 // Names of a coded value by its number. A number may have no name; several numbers may share
 // one (the games' unused items, the placeholder species), and such a name does not stand for
-// one number.
+// one number. A list never changes once made, so copies share its names.
 class NameList {
 public:
   NameList() = default;
   explicit NameList(std::vector<std::optional<std::string>> names);
 
-  std::size_t size() const { return names_.size(); }
+  std::size_t size() const { return names_ ? names_->names.size() : 0; }
   // The name of the number, or nullptr.
   const std::string* name(std::uint32_t value) const;
   // True when exactly one number has this name.
@@ -28,15 +31,23 @@ public:
   std::string cell(std::uint32_t value) const;
 
 private:
-  // The numbers that have a name, sorted by name: a name's numbers are one run of it. One
-  // vector in place of a map of lists keeps a list of 400 names to one allocation.
-  std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
-  numbersNamed(std::string_view name) const;
+  struct Names {
+    std::vector<std::optional<std::string>> names;
+    // The lookups by name, built at the first one: a command that only shows names sorts none.
+    std::once_flag indexed;
+    // The numbers that have a name, sorted by name: a name's numbers are one run of it. One
+    // vector in place of a map of lists keeps a list of 400 names to one allocation.
+    std::vector<std::uint32_t> byName;
+    // By number: its name is no other number's, found once so that a cell costs no search.
+    std::vector<bool> unique;
+  };
 
-  std::vector<std::optional<std::string>> names_;
-  std::vector<std::uint32_t> byName_;
-  // By number: its name is no other number's, found once so that a cell costs no search.
-  std::vector<bool> unique_;
+  // The names with their lookups by name built; nullptr for an empty list.
+  const Names* indexed() const;
+  // The numbers with this name, in their order.
+  std::span<const std::uint32_t> numbersNamed(std::string_view name) const;
+
+  std::shared_ptr<Names> names_;
 };
 
 } // namespace vendrel
