@@ -73,10 +73,10 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
       chosen ? readChosenSpecies(a, ids) : readAllSpecies(a, options.all);
   const std::vector<SpeciesRecord> speciesB =
       chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
-  const FurtherTables furtherA = readFurtherTables(a);
-  const FurtherTables furtherB = readFurtherTablesBeside(b, a, furtherA);
-  warnOfUnreadTables(a, furtherA, err);
-  warnOfUnreadTables(b, furtherB, err);
+  const DiffTables furtherA = readDiffTables(a);
+  const DiffTables furtherB = readDiffTablesBeside(b, a, furtherA);
+  warnOfUnreadTables(a, furtherA.tables, err);
+  warnOfUnreadTables(b, furtherB.tables, err);
   std::vector<SpeciesChanges> changes;
   NamedRomReads readsA(a), readsB(b);
   for (std::size_t i = 0; i < speciesA.size(); ++i) {
@@ -85,8 +85,8 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
     std::vector<FieldChange> further =
         furtherAlike(a.game, b.game, names, furtherA, furtherB, id)
             ? std::vector<FieldChange>()
-            : furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
-                             furtherValuesOf(b.game, names, furtherB, id));
+            : furtherChanges(names, furtherValuesOf(a, names, furtherA, id),
+                             furtherValuesOf(b, names, furtherB, id));
     // Records alike in every byte change nothing: only the name and the further tables are
     // left to compare.
     if (further.empty() && speciesA[i] == speciesB[i] &&
