@@ -11,12 +11,18 @@ namespace vendrel::cli {
 
 namespace {
 
-template <typename Value>
-void compareFields(std::span<const Field> fields, const std::string& record, Value value,
+// The fields of two records' slots that differ; a field whose bytes are alike in both holds
+// the same value and is not decoded.
+void compareFields(std::span<const Field> fields, const std::string& record,
+                   std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                    const GameNames& names, std::uint32_t methodA, std::uint32_t methodB,
                    std::vector<FieldChange>& changes) {
   for (const Field& field : fields) {
-    const auto [before, after] = value(field);
+    const auto first = static_cast<std::size_t>(field.offset);
+    const auto size = static_cast<std::size_t>(field.size);
+    if (std::ranges::equal(a.subspan(first, size), b.subspan(first, size)))
+      continue;
+    const std::uint32_t before = decodeField(field, a), after = decodeField(field, b);
     if (before != after)
       changes.push_back({record, std::string(field.key), std::string(field.caption),
                          valueCell(names, field, before, methodA),
@@ -98,15 +104,12 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
     const std::span<const Field> fields = sheet.table->fields;
     for (int slot = 0; slot < sheet.slots(); ++slot) {
       const bool slots = sheet.rows == SheetRows::PerSlot;
-      compareFields(
-          fields,
-          slots ? std::string(sheet.diffRecord) + " " + std::to_string(slot + 1)
-                : std::string(sheet.diffRecord),
-          [&](const Field& field) {
-            return std::pair{sheet.value(a, slot, field), sheet.value(b, slot, field)};
-          },
-          names, slots ? sheet.value(a, slot, fields[0]) : 0,
-          slots ? sheet.value(b, slot, fields[0]) : 0, changes.fields);
+      compareFields(fields,
+                    slots ? std::string(sheet.diffRecord) + " " + std::to_string(slot + 1)
+                          : std::string(sheet.diffRecord),
+                    sheet.slotBytes(a, slot), sheet.slotBytes(b, slot), names,
+                    slots ? sheet.value(a, slot, fields[0]) : 0,
+                    slots ? sheet.value(b, slot, fields[0]) : 0, changes.fields);
     }
   }
   return changes;
