@@ -175,10 +175,21 @@ nlohmann::ordered_json changesJson(const SpeciesChanges& changes) {
 std::vector<std::pair<std::int64_t, std::int64_t>>
 speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
                    const std::vector<SpeciesRecord>& b) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = sheetTableRanges(game);
+  addLearnsetRanges(a, b, ranges);
+  return ranges;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> sheetTableRanges(const Game& game) {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
   for (const Sheet& sheet : sheets())
     if (const std::optional<std::int64_t> start = givenStart(*sheet.table, game))
       ranges.emplace_back(*start, *start + sheet.table->extent());
+  return ranges;
+}
+
+void addLearnsetRanges(const std::vector<SpeciesRecord>& a, const std::vector<SpeciesRecord>& b,
+                       std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
   const auto listRange = [](const SpeciesRecord& record) {
     return std::pair{record.learnsetOffset(),
                      record.learnsetOffset() +
@@ -194,7 +205,6 @@ speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
   for (std::size_t i = 0; i < b.size(); ++i)
     if (hasList(b[i]) && (i >= a.size() || !hasList(a[i]) || listRange(a[i]) != listRange(b[i])))
       ranges.push_back(listRange(b[i]));
-  return ranges;
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> learnsetListRanges(const SpeciesRecord& a,
