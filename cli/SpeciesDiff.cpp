@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace vendrel::cli {
 
@@ -290,14 +291,16 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
   OtherBytes result;
   const std::int64_t common = std::min(a.size(), b.size());
   constexpr std::int64_t blockSize = 1 << 16;
+  // Left uncleared: each read fills the part compared.
   const auto bufferSize = static_cast<std::size_t>(std::min(blockSize, common));
-  std::vector<std::uint8_t> blockA(bufferSize), blockB(bufferSize);
+  const auto blockA = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+  const auto blockB = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
   std::size_t range = 0;
   bool inRun = false;
   for (std::int64_t start = 0; start < common; start += blockSize) {
     const std::int64_t count = std::min(blockSize, common - start);
-    a.read(start, std::span<std::uint8_t>(blockA.data(), static_cast<std::size_t>(count)));
-    b.read(start, std::span<std::uint8_t>(blockB.data(), static_cast<std::size_t>(count)));
+    a.read(start, std::span<std::uint8_t>(blockA.get(), static_cast<std::size_t>(count)));
+    b.read(start, std::span<std::uint8_t>(blockB.get(), static_cast<std::size_t>(count)));
     // The block in stretches: each lies wholly inside a species range (skipped, ending a run)
     // or wholly outside every range (compared).
     for (std::int64_t offset = start, end = start + count; offset < end;) {
@@ -311,7 +314,7 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
       if (species)
         inRun = false;
       else
-        countDifferences(blockA.data() + from, blockB.data() + from,
+        countDifferences(blockA.get() + from, blockB.get() + from,
                          static_cast<std::size_t>(stop - offset), result, inRun);
       offset = stop;
     }
