@@ -6,6 +6,7 @@
 #include "gamedata/SpeciesTables.h"
 #include "platform/RoutineFailure.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -104,29 +105,36 @@ std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
     origin.note = "the table at " + hexText(*table.start) + " lies outside the file";
     return std::nullopt;
   }
-  std::vector<std::optional<std::string>> names(static_cast<std::size_t>(table.firstValue));
-  // The whole table in one read; each name is a view of its record's first bytes.
+  // The whole table in one read; each name is its record's first bytes, checked here and
+  // decoded when the list is first looked at.
   std::vector<std::uint8_t> all(static_cast<std::size_t>(table.count * table.recordSize -
                                                          (table.recordSize - table.nameSize)));
   rom.read(*table.start, all);
+  const auto nameSize = static_cast<std::size_t>(table.nameSize);
+  std::vector<std::uint8_t> text;
+  text.reserve(static_cast<std::size_t>(table.count) * nameSize);
   for (std::int64_t record = 0; record < table.count; ++record) {
-    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize,
-                                              static_cast<std::size_t>(table.nameSize));
-    GameText name = decodeGameText(bytes);
+    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize, nameSize);
     const bool first = record == 0;
     const bool firstReal = record + table.firstValue == 1;
     // No name begins with a blank: a start a byte early reads the padding of the record before.
     const bool startsBlank = bytes[0] == 0x00;
-    if (!name.ended || startsBlank || (firstReal && (name.unknownBytes > 0 || name.text.empty())) ||
-        (first && table.expectFirst != nullptr && name.text != table.expectFirst)) {
+    bool names = std::ranges::find(bytes, gameTextEnd) != bytes.end() && !startsBlank;
+    if (names && (firstReal || (first && table.expectFirst != nullptr))) {
+      const GameText name = decodeGameText(bytes);
+      names = !(firstReal && (name.unknownBytes > 0 || name.text.empty())) &&
+              !(first && table.expectFirst != nullptr && name.text != table.expectFirst);
+    }
+    if (!names) {
       origin.note = "the table at " + hexText(*table.start) + " reads no names (record " +
                     std::to_string(record + table.firstValue) + ")";
       return std::nullopt;
     }
-    names.push_back(std::move(name.text));
+    text.insert(text.end(), bytes.begin(), bytes.end());
   }
   origin.fromRom = true;
-  return NameList(std::move(names));
+  return NameList::ofGameText(std::move(text), nameSize,
+                              static_cast<std::size_t>(table.firstValue));
 }
 
 std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<std::int64_t> start,

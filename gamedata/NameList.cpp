@@ -1,16 +1,46 @@
 #include "gamedata/NameList.h"
 
+#include "gamedata/CharacterTable.h"
+
 #include <algorithm>
 
 namespace vendrel {
 
 NameList::NameList(std::vector<std::optional<std::string>> names)
     : names_(std::make_shared<Names>()) {
+  names_->size = names.size();
   names_->names = std::move(names);
 }
 
-const NameList::Names* NameList::indexed() const {
+NameList NameList::ofGameText(std::vector<std::uint8_t> text, std::size_t nameSize,
+                              std::size_t unnamed) {
+  NameList list;
+  list.names_ = std::make_shared<Names>();
+  list.names_->size = unnamed + (nameSize == 0 ? 0 : text.size() / nameSize);
+  list.names_->names.resize(unnamed);
+  list.names_->gameText = std::move(text);
+  list.names_->nameSize = nameSize;
+  return list;
+}
+
+const NameList::Names* NameList::decoded() const {
   if (!names_)
+    return nullptr;
+  Names& list = *names_;
+  std::call_once(list.decoded, [&list] {
+    if (list.gameText.empty())
+      return;
+    list.names.reserve(list.size);
+    for (std::size_t at = 0; at + list.nameSize <= list.gameText.size(); at += list.nameSize)
+      list.names.emplace_back(
+          decodeGameText(std::span(list.gameText).subspan(at, list.nameSize)).text);
+    list.gameText = {};
+  });
+  return &list;
+}
+
+const NameList::Names* NameList::indexed() const {
+  if (decoded() == nullptr)
     return nullptr;
   Names& list = *names_;
   std::call_once(list.indexed, [&list] {
@@ -53,7 +83,7 @@ std::span<const std::uint32_t> NameList::numbersNamed(std::string_view name) con
 }
 
 const std::string* NameList::name(std::uint32_t value) const {
-  if (value >= size() || !names_->names[value])
+  if (value >= size() || !decoded()->names[value])
     return nullptr;
   return &*names_->names[value];
 }

@@ -19,8 +19,13 @@ class NameList {
 public:
   NameList() = default;
   explicit NameList(std::vector<std::optional<std::string>> names);
+  // Names in the game's text, nameSize bytes each (each ends in 0xFF within them), after
+  // `unnamed` numbers without a name; decoded at the list's first look at a name, so that a list
+  // a command never names a value from costs no decoding.
+  static NameList ofGameText(std::vector<std::uint8_t> text, std::size_t nameSize,
+                             std::size_t unnamed);
 
-  std::size_t size() const { return names_ ? names_->names.size() : 0; }
+  std::size_t size() const { return names_ ? names_->size : 0; }
   // The name of the number, or nullptr.
   const std::string* name(std::uint32_t value) const;
   // True when exactly one number has this name.
@@ -32,6 +37,11 @@ public:
 
 private:
   struct Names {
+    std::size_t size = 0;
+    // ofGameText: the names still in the game's text, decoded into `names` at the first look.
+    std::vector<std::uint8_t> gameText;
+    std::size_t nameSize = 0;
+    std::once_flag decoded;
     std::vector<std::optional<std::string>> names;
     // The lookups by name, built at the first one: a command that only shows names sorts none.
     std::once_flag indexed;
@@ -42,6 +52,8 @@ private:
     std::vector<bool> unique;
   };
 
+  // The names decoded; nullptr for an empty list.
+  const Names* decoded() const;
   // The names with their lookups by name built; nullptr for an empty list.
   const Names* indexed() const;
   // The numbers with this name, in their order.
