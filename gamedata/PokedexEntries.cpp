@@ -309,7 +309,7 @@ std::optional<PokedexPlaces> readPlaces(RomSource& rom, const Game& game, RomSou
                       known->entrySize == places.entrySize && known->count == places.count &&
                       known->twoPages == places.twoPages;
   const int perEntry = places.textsPerEntry();
-  places.texts.reserve(static_cast<std::size_t>(places.count * perEntry));
+  places.texts.reserve(static_cast<std::size_t>(places.count) * static_cast<std::size_t>(perEntry));
   if (beside)
     places.asKnown.reserve(static_cast<std::size_t>(places.count));
   std::vector<std::uint8_t> bytes, knownBytes; // reused for every text
