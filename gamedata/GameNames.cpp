@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <span>
 
 namespace vendrel {
@@ -76,6 +78,11 @@ NameList fromChooserEntries(const std::vector<std::string>& entries) {
   return NameList(std::move(names));
 }
 
+// The bytes of a names table: the last record ends with its name.
+std::int64_t namesTableBytes(const NamesTable& table) {
+  return table.count * table.recordSize - (table.recordSize - table.nameSize);
+}
+
 } // namespace
 
 NamesTable namesTableOf(const SpeciesTable& table, std::optional<std::int64_t> start) {
@@ -107,14 +114,14 @@ std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
   }
   // The whole table in one read; each name is its record's first bytes, checked here and
   // decoded when the list is first looked at.
-  std::vector<std::uint8_t> all(static_cast<std::size_t>(table.count * table.recordSize -
-                                                         (table.recordSize - table.nameSize)));
-  rom.read(*table.start, all);
+  const auto size = static_cast<std::size_t>(namesTableBytes(table));
+  const auto all = std::make_unique_for_overwrite<std::uint8_t[]>(size); // the read fills it
+  rom.read(*table.start, std::span(all.get(), size));
   const auto nameSize = static_cast<std::size_t>(table.nameSize);
   std::vector<std::uint8_t> text;
   text.reserve(static_cast<std::size_t>(table.count) * nameSize);
   for (std::int64_t record = 0; record < table.count; ++record) {
-    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize, nameSize);
+    const std::span<const std::uint8_t> bytes(all.get() + record * table.recordSize, nameSize);
     const bool first = record == 0;
     const bool firstReal = record + table.firstValue == 1;
     // No name begins with a blank: a start a byte early reads the padding of the record before.
@@ -199,10 +206,6 @@ std::array<NamesTable, 4> romNamesTables(const Game& game) {
   };
 }
 
-std::int64_t namesTableBytes(const NamesTable& table) {
-  return table.count * table.recordSize - (table.recordSize - table.nameSize);
-}
-
 bool sameTable(const NamesTable& a, const NamesTable& b) {
   return a.start == b.start && a.count == b.count && a.recordSize == b.recordSize &&
          a.nameSize == b.nameSize && a.firstValue == b.firstValue &&
@@ -215,11 +218,12 @@ bool sameBytes(RomSource& rom, RomSource& knownRom, const NamesTable& table) {
   if (!table.start || table.count <= 0 || !rom.holds(*table.start, namesTableBytes(table)) ||
       !knownRom.holds(*table.start, namesTableBytes(table)))
     return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(namesTableBytes(table)));
-  std::vector<std::uint8_t> known(bytes.size());
-  rom.read(*table.start, bytes);
-  knownRom.read(*table.start, known);
-  return bytes == known;
+  const auto size = static_cast<std::size_t>(namesTableBytes(table));
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size); // the reads fill them
+  const auto known = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  rom.read(*table.start, std::span(bytes.get(), size));
+  knownRom.read(*table.start, std::span(known.get(), size));
+  return std::memcmp(bytes.get(), known.get(), size) == 0;
 }
 
 // withRomNames, taking a table's names from `known` (read from knownRom with knownGame) when
