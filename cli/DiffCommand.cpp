@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vendrel::cli {
 
@@ -42,6 +44,39 @@ int writeDiff(const DiffOptions& options, const std::vector<SpeciesChanges>& cha
   return changes.empty() && other.bytes == 0 ? 0 : 1;
 }
 
+// What differs between the two ROMs' records of one species, with its name and further tables;
+// nothing when nothing does.
+std::optional<SpeciesChanges> speciesChanges(OpenedRom& a, OpenedRom& b, const GameNames& names,
+                                             const GameNames& namesB, const DiffTables& furtherA,
+                                             const DiffTables& furtherB,
+                                             const SpeciesRecord& recordA,
+                                             const SpeciesRecord& recordB) {
+  const std::string nameB = speciesName(namesB, recordA.id);
+  const int id = recordA.id;
+  std::vector<FieldChange> further =
+      furtherAlike(a.game, b.game, names, furtherA, furtherB, id)
+          ? std::vector<FieldChange>()
+          : furtherChanges(names, furtherValuesOf(a, names, furtherA, id),
+                           furtherValuesOf(b, names, furtherB, id));
+  // Records alike in every byte change nothing: only the name and the further tables are
+  // left to compare.
+  if (further.empty() && recordA == recordB && nameB == speciesName(names, id))
+    return std::nullopt;
+  SpeciesChanges changed = diffSpecies(names, recordA, recordB);
+  if (nameB != changed.name)
+    changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
+  if (changed.pointer) {
+    NamedRomReads readsA(a), readsB(b);
+    changed.pointer->listBytes =
+        differingBytes(readsA, readsB, learnsetListRanges(recordA, recordB));
+  }
+  for (FieldChange& change : further)
+    changed.fields.push_back(std::move(change));
+  if (changed.empty())
+    return std::nullopt;
+  return changed;
+}
+
 } // namespace
 
 int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& out,
@@ -69,45 +104,41 @@ int runDiff(const DiffOptions& options, const DataFolders& inis, std::ostream& o
   const bool chosen = !options.species.empty();
   const std::vector<int> ids =
       chosen ? chosenSpecies(options.species, names, options.a) : std::vector<int>();
-  const std::vector<SpeciesRecord> speciesA =
-      chosen ? readChosenSpecies(a, ids) : readAllSpecies(a, options.all);
-  const std::vector<SpeciesRecord> speciesB =
-      chosen ? readChosenSpecies(b, ids) : readAllSpecies(b, options.all);
-  const FurtherTables furtherA = readFurtherTables(a);
-  const FurtherTables furtherB = readFurtherTablesBeside(b, a, furtherA);
-  warnOfUnreadTables(a, furtherA, err);
-  warnOfUnreadTables(b, furtherB, err);
+  const DiffTables furtherA = readDiffTables(a);
+  const DiffTables furtherB = readDiffTablesBeside(b, a, furtherA);
+  warnOfUnreadTables(a, furtherA.tables, err);
+  warnOfUnreadTables(b, furtherB.tables, err);
   std::vector<SpeciesChanges> changes;
+  // A read of either file that fails names it.
   NamedRomReads readsA(a), readsB(b);
-  for (std::size_t i = 0; i < speciesA.size(); ++i) {
-    const std::string nameB = speciesName(namesB, speciesA[i].id);
-    const int id = speciesA[i].id;
-    std::vector<FieldChange> further =
-        furtherAlike(a.game, b.game, names, furtherA, furtherB, id)
-            ? std::vector<FieldChange>()
-            : furtherChanges(names, furtherValuesOf(a.game, names, furtherA, id),
-                             furtherValuesOf(b.game, names, furtherB, id));
-    // Records alike in every byte change nothing: only the name and the further tables are
-    // left to compare.
-    if (further.empty() && speciesA[i] == speciesB[i] &&
-        nameB == speciesName(names, speciesA[i].id))
-      continue;
-    SpeciesChanges changed = diffSpecies(names, speciesA[i], speciesB[i]);
-    if (nameB != changed.name)
-      changed.fields.insert(changed.fields.begin(), {"names", "name", "Name", changed.name, nameB});
-    if (changed.pointer)
-      changed.pointer->listBytes =
-          differingBytes(readsA, readsB, learnsetListRanges(speciesA[i], speciesB[i]));
-    for (FieldChange& change : further)
-      changed.fields.push_back(std::move(change));
-    if (!changed.empty())
-      changes.push_back(std::move(changed));
+  // The bytes the species data takes in either ROM, left out of the other bytes.
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = sheetTableRanges(a.game);
+  const auto compare = [&](const std::vector<SpeciesRecord>& speciesA,
+                           const std::vector<SpeciesRecord>& speciesB) {
+    for (std::size_t i = 0; i < speciesA.size(); ++i)
+      if (std::optional<SpeciesChanges> changed =
+              speciesChanges(a, b, names, namesB, furtherA, furtherB, speciesA[i], speciesB[i]))
+        changes.push_back(std::move(*changed));
+  };
+  if (chosen) {
+    compare(readChosenSpecies(a, ids), readChosenSpecies(b, ids));
+  } else {
+    // A part of the species at a time, both ROMs' side by side: a part is compared and let go
+    // before the next is read.
+    constexpr int partSpecies = 64;
+    for (int part = options.all ? 0 : 1; part <= lastSpecies; part += partSpecies) {
+      const int last = std::min(part + partSpecies - 1, lastSpecies);
+      const std::vector<SpeciesRecord> speciesA =
+          readSpeciesRange(readsA, a.game.starts, part, last);
+      const std::vector<SpeciesRecord> speciesB =
+          readSpeciesRange(readsB, b.game.starts, part, last);
+      compare(speciesA, speciesB);
+      addLearnsetRanges(speciesA, speciesB, ranges);
+    }
   }
   // Chosen species are compared alone: the rest of the files is not read.
   OtherBytes other;
   if (!chosen) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges =
-        speciesTableRanges(a.game, speciesA, speciesB);
     const auto further = furtherRanges(furtherA);
     const auto furtherOfB = furtherRanges(furtherB);
     ranges.insert(ranges.end(), further.begin(), further.end());

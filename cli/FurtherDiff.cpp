@@ -48,40 +48,92 @@ FurtherValues furtherValuesOf(const Game& game, const GameNames& names, const Fu
 
 namespace {
 
-const PokedexEntry* pokedexEntry(const GameNames& names, const PokedexTable& pokedex, int species) {
-  const std::optional<int> national = pokedexEntryOf(names.nationalDex, species);
-  if (!national || static_cast<std::size_t>(*national) >= pokedex.entries.size())
-    return nullptr;
-  return &pokedex.entries[static_cast<std::size_t>(*national)];
+// As readFurtherTables names the table in unread.
+constexpr std::string_view pokedexTableName = "Pokédex entries";
+
+DiffTables readTables(OpenedRom& opened, OpenedRom* known, const DiffTables* knownTables) {
+  DiffTables read;
+  // The tutors and egg moves; a Pokédex outside the file is named in unread there.
+  read.tables = readFurtherTablesButPokedex(opened);
+  try {
+    checkPokedexPlace(*opened.rom, opened.game);
+  } catch (const GameDataError&) {
+    return read;
+  }
+  try {
+    if (known != nullptr && knownTables->pokedex) {
+      NamedRomReads knownReads(*known); // a failing read names the other file
+      read.pokedex =
+          readPokedexPlacesBeside(*opened.rom, opened.game, knownReads, *knownTables->pokedex);
+    } else {
+      read.pokedex = readPokedexPlaces(*opened.rom, opened.game);
+    }
+  } catch (const GameDataError& error) {
+    read.tables.unread.push_back(std::string(pokedexTableName) + ": " + error.what());
+  }
+  return read;
 }
 
-bool alikeEntries(const PokedexEntry* a, const PokedexEntry* b) {
-  if (a == nullptr || b == nullptr)
-    return a == b;
-  return a->record == b->record && a->category == b->category &&
-         a->description.text == b->description.text &&
-         a->secondPage.has_value() == b->secondPage.has_value() &&
-         (!a->secondPage || a->secondPage->text == b->secondPage->text);
+// The species' entry in the table, or nothing.
+std::optional<int> entryOf(const GameNames& names, const PokedexPlaces& pokedex, int species) {
+  const std::optional<int> national = pokedexEntryOf(names.nationalDex, species);
+  if (!national || *national >= pokedex.count)
+    return std::nullopt;
+  return national;
 }
 
 } // namespace
 
-bool furtherAlike(const Game& gameA, const Game& gameB, const GameNames& names,
-                  const FurtherTables& a, const FurtherTables& b, int species) {
+DiffTables readDiffTables(OpenedRom& opened) {
+  return readTables(opened, nullptr, nullptr);
+}
+
+DiffTables readDiffTablesBeside(OpenedRom& opened, OpenedRom& known,
+                                const DiffTables& knownTables) {
+  return readTables(opened, &known, &knownTables);
+}
+
+FurtherValues furtherValuesOf(OpenedRom& opened, const GameNames& names, const DiffTables& tables,
+                              int species) {
+  FurtherValues values = furtherValuesOf(opened.game, names, tables.tables, species);
+  if (tables.pokedex) {
+    values.pokedexFields = pokedexFields(tables.pokedex->entrySize);
+    if (const std::optional<int> national = entryOf(names, *tables.pokedex, species)) {
+      NamedRomReads reads(opened);
+      values.pokedex = pokedexValues(tables.pokedex->entrySize,
+                                     readPokedexEntry(reads, *tables.pokedex, *national));
+    }
+  }
+  return values;
+}
+
+bool furtherAlike(const Game& gameA, const Game& gameB, const GameNames& names, const DiffTables& a,
+                  const DiffTables& b, int species) {
   const auto index = static_cast<std::size_t>(species);
-  if (a.tutors.has_value() != b.tutors.has_value() ||
-      a.eggMoves.has_value() != b.eggMoves.has_value() ||
+  const FurtherTables& tablesA = a.tables;
+  const FurtherTables& tablesB = b.tables;
+  if (tablesA.tutors.has_value() != tablesB.tutors.has_value() ||
+      tablesA.eggMoves.has_value() != tablesB.eggMoves.has_value() ||
       a.pokedex.has_value() != b.pokedex.has_value())
     return false;
-  if (a.tutors && (a.tutors->moves.size() != b.tutors->moves.size() ||
-                   !std::ranges::equal(a.tutors->row(species), b.tutors->row(species)) ||
-                   fixedTutorsOf(gameA, species) != fixedTutorsOf(gameB, species)))
+  if (tablesA.tutors &&
+      (tablesA.tutors->moves.size() != tablesB.tutors->moves.size() ||
+       !std::ranges::equal(tablesA.tutors->row(species), tablesB.tutors->row(species)) ||
+       fixedTutorsOf(gameA, species) != fixedTutorsOf(gameB, species)))
     return false;
-  if (a.eggMoves && a.eggMoves->moves.at(index) != b.eggMoves->moves.at(index))
+  if (tablesA.eggMoves && tablesA.eggMoves->moves.at(index) != tablesB.eggMoves->moves.at(index))
     return false;
-  return !a.pokedex || (a.pokedex->entrySize == b.pokedex->entrySize &&
-                        alikeEntries(pokedexEntry(names, *a.pokedex, species),
-                                     pokedexEntry(names, *b.pokedex, species)));
+  if (!a.pokedex)
+    return true;
+  if (a.pokedex->entrySize != b.pokedex->entrySize)
+    return false;
+  const std::optional<int> entryA = entryOf(names, *a.pokedex, species);
+  const std::optional<int> entryB = entryOf(names, *b.pokedex, species);
+  if (!entryA || !entryB)
+    return entryA.has_value() == entryB.has_value();
+  const std::vector<bool>& asKnown = b.pokedex->asKnown;
+  return static_cast<std::size_t>(*entryB) < asKnown.size() &&
+         asKnown[static_cast<std::size_t>(*entryB)];
 }
 
 std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherValues& a,
@@ -119,8 +171,9 @@ std::vector<FieldChange> furtherChanges(const GameNames& names, const FurtherVal
   return changes;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> furtherRanges(const FurtherTables& tables) {
+std::vector<std::pair<std::int64_t, std::int64_t>> furtherRanges(const DiffTables& read) {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  const FurtherTables& tables = read.tables;
   if (tables.tutors) {
     if (tables.tutors->movesKnown)
       ranges.emplace_back(tables.tutors->movesStart,
@@ -132,10 +185,9 @@ std::vector<std::pair<std::int64_t, std::int64_t>> furtherRanges(const FurtherTa
   if (tables.eggMoves)
     ranges.emplace_back(tables.eggMoves->start,
                         tables.eggMoves->start + 2 * std::int64_t{tables.eggMoves->length});
-  if (tables.pokedex) {
-    ranges.emplace_back(tables.pokedex->start, tables.pokedex->entryOffset(static_cast<int>(
-                                                   tables.pokedex->entries.size())));
-    for (const Extent& text : tables.pokedex->textExtents())
+  if (read.pokedex) {
+    ranges.emplace_back(read.pokedex->start, read.pokedex->end());
+    for (const Extent& text : read.pokedex->textExtents())
       ranges.emplace_back(text.first, text.end);
   }
   return ranges;

@@ -33,8 +33,8 @@ public:
       const std::int64_t at = offset + static_cast<std::int64_t>(done);
       const Block& block = blockAt(at / blockSize * blockSize);
       const auto inside = static_cast<std::size_t>(at - block.start);
-      const std::size_t part = std::min(out.size() - done, block.bytes.size() - inside);
-      std::memcpy(out.data() + done, block.bytes.data() + inside, part);
+      const std::size_t part = std::min(out.size() - done, block.size - inside);
+      std::memcpy(out.data() + done, block.bytes.get() + inside, part);
       done += part;
     }
   }
@@ -44,7 +44,9 @@ private:
 
   struct Block {
     std::int64_t start = -1;
-    std::vector<std::uint8_t> bytes;
+    // blockSize bytes, allocated at the block's first use and left uncleared: a read fills them.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0; // the bytes of them the file holds
     std::uint64_t used = 0;
   };
 
@@ -60,8 +62,10 @@ private:
         oldest = &block;
     }
     oldest->start = -1; // a failed read leaves no stale block behind
-    oldest->bytes.resize(static_cast<std::size_t>(std::min(blockSize, size() - start)));
-    file_.read(start, oldest->bytes);
+    if (!oldest->bytes)
+      oldest->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
+    oldest->size = static_cast<std::size_t>(std::min(blockSize, size() - start));
+    file_.read(start, std::span(oldest->bytes.get(), oldest->size));
     oldest->start = start;
     oldest->used = clock_;
     return *oldest;

@@ -85,12 +85,16 @@ bool Sheet::read(const SpeciesRecord& species) const {
                                          : record(species).has_value();
 }
 
+std::span<const std::uint8_t> Sheet::slotBytes(const SpeciesRecord& species, int slot) const {
+  const std::span<const std::uint8_t> bytes = *record(species);
+  if (slotSize == 0)
+    return bytes;
+  return bytes.subspan(static_cast<std::size_t>(slot) * slotSize,
+                       static_cast<std::size_t>(slotSize));
+}
+
 std::uint32_t Sheet::value(const SpeciesRecord& species, int slot, const Field& field) const {
-  std::span<const std::uint8_t> bytes = *record(species);
-  if (slotSize != 0)
-    bytes = bytes.subspan(static_cast<std::size_t>(slot) * slotSize,
-                          static_cast<std::size_t>(slotSize));
-  return decodeField(field, bytes);
+  return decodeField(field, slotBytes(species, slot));
 }
 
 bool Sheet::set(SpeciesRecord& species, int slot, const Field& field, std::uint32_t value) const {

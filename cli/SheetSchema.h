@@ -68,6 +68,8 @@ struct Sheet {
   const std::vector<std::uint16_t>* entries(const SpeciesRecord& species) const;
   // The species' record, or list, was read.
   bool read(const SpeciesRecord& species) const;
+  // The bytes of slot `slot` (0: the whole of a record without slots); the record was read.
+  std::span<const std::uint8_t> slotBytes(const SpeciesRecord& species, int slot) const;
   // The value of a field of slot `slot` (0 for a record without slots); the record was read.
   std::uint32_t value(const SpeciesRecord& species, int slot, const Field& field) const;
   // Writes the value into the field of slot `slot`; false when it does not fit.

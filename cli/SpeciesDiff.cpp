@@ -6,17 +6,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace vendrel::cli {
 
 namespace {
 
-template <typename Value>
-void compareFields(std::span<const Field> fields, const std::string& record, Value value,
+// The fields of two records' slots that differ; a field whose bytes are alike in both holds
+// the same value and is not decoded.
+void compareFields(std::span<const Field> fields, const std::string& record,
+                   std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                    const GameNames& names, std::uint32_t methodA, std::uint32_t methodB,
                    std::vector<FieldChange>& changes) {
   for (const Field& field : fields) {
-    const auto [before, after] = value(field);
+    const auto first = static_cast<std::size_t>(field.offset);
+    const auto size = static_cast<std::size_t>(field.size);
+    if (std::ranges::equal(a.subspan(first, size), b.subspan(first, size)))
+      continue;
+    const std::uint32_t before = decodeField(field, a), after = decodeField(field, b);
     if (before != after)
       changes.push_back({record, std::string(field.key), std::string(field.caption),
                          valueCell(names, field, before, methodA),
@@ -98,15 +105,12 @@ SpeciesChanges diffSpecies(const GameNames& names, const SpeciesRecord& a, const
     const std::span<const Field> fields = sheet.table->fields;
     for (int slot = 0; slot < sheet.slots(); ++slot) {
       const bool slots = sheet.rows == SheetRows::PerSlot;
-      compareFields(
-          fields,
-          slots ? std::string(sheet.diffRecord) + " " + std::to_string(slot + 1)
-                : std::string(sheet.diffRecord),
-          [&](const Field& field) {
-            return std::pair{sheet.value(a, slot, field), sheet.value(b, slot, field)};
-          },
-          names, slots ? sheet.value(a, slot, fields[0]) : 0,
-          slots ? sheet.value(b, slot, fields[0]) : 0, changes.fields);
+      compareFields(fields,
+                    slots ? std::string(sheet.diffRecord) + " " + std::to_string(slot + 1)
+                          : std::string(sheet.diffRecord),
+                    sheet.slotBytes(a, slot), sheet.slotBytes(b, slot), names,
+                    slots ? sheet.value(a, slot, fields[0]) : 0,
+                    slots ? sheet.value(b, slot, fields[0]) : 0, changes.fields);
     }
   }
   return changes;
@@ -172,10 +176,21 @@ nlohmann::ordered_json changesJson(const SpeciesChanges& changes) {
 std::vector<std::pair<std::int64_t, std::int64_t>>
 speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
                    const std::vector<SpeciesRecord>& b) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = sheetTableRanges(game);
+  addLearnsetRanges(a, b, ranges);
+  return ranges;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> sheetTableRanges(const Game& game) {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
   for (const Sheet& sheet : sheets())
     if (const std::optional<std::int64_t> start = givenStart(*sheet.table, game))
       ranges.emplace_back(*start, *start + sheet.table->extent());
+  return ranges;
+}
+
+void addLearnsetRanges(const std::vector<SpeciesRecord>& a, const std::vector<SpeciesRecord>& b,
+                       std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
   const auto listRange = [](const SpeciesRecord& record) {
     return std::pair{record.learnsetOffset(),
                      record.learnsetOffset() +
@@ -191,7 +206,6 @@ speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
   for (std::size_t i = 0; i < b.size(); ++i)
     if (hasList(b[i]) && (i >= a.size() || !hasList(a[i]) || listRange(a[i]) != listRange(b[i])))
       ranges.push_back(listRange(b[i]));
-  return ranges;
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> learnsetListRanges(const SpeciesRecord& a,
@@ -277,14 +291,16 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
   OtherBytes result;
   const std::int64_t common = std::min(a.size(), b.size());
   constexpr std::int64_t blockSize = 1 << 16;
+  // Left uncleared: each read fills the part compared.
   const auto bufferSize = static_cast<std::size_t>(std::min(blockSize, common));
-  std::vector<std::uint8_t> blockA(bufferSize), blockB(bufferSize);
+  const auto blockA = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+  const auto blockB = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
   std::size_t range = 0;
   bool inRun = false;
   for (std::int64_t start = 0; start < common; start += blockSize) {
     const std::int64_t count = std::min(blockSize, common - start);
-    a.read(start, std::span<std::uint8_t>(blockA.data(), static_cast<std::size_t>(count)));
-    b.read(start, std::span<std::uint8_t>(blockB.data(), static_cast<std::size_t>(count)));
+    a.read(start, std::span<std::uint8_t>(blockA.get(), static_cast<std::size_t>(count)));
+    b.read(start, std::span<std::uint8_t>(blockB.get(), static_cast<std::size_t>(count)));
     // The block in stretches: each lies wholly inside a species range (skipped, ending a run)
     // or wholly outside every range (compared).
     for (std::int64_t offset = start, end = start + count; offset < end;) {
@@ -298,7 +314,7 @@ OtherBytes diffOtherBytes(RomSource& a, RomSource& b,
       if (species)
         inRun = false;
       else
-        countDifferences(blockA.data() + from, blockB.data() + from,
+        countDifferences(blockA.get() + from, blockB.get() + from,
                          static_cast<std::size_t>(stop - offset), result, inRun);
       offset = stop;
     }

@@ -76,6 +76,11 @@ nlohmann::ordered_json changesJson(const SpeciesChanges& changes);
 std::vector<std::pair<std::int64_t, std::int64_t>>
 speciesTableRanges(const Game& game, const std::vector<SpeciesRecord>& a,
                    const std::vector<SpeciesRecord>& b);
+// The same in parts: the tables of the sheets, then the learnsets of species read part by part
+// (a and b the same species of the two ROMs), added to ranges.
+std::vector<std::pair<std::int64_t, std::int64_t>> sheetTableRanges(const Game& game);
+void addLearnsetRanges(const std::vector<SpeciesRecord>& a, const std::vector<SpeciesRecord>& b,
+                       std::vector<std::pair<std::int64_t, std::int64_t>>& ranges);
 
 struct OtherBytes {
   std::int64_t bytes = 0; // bytes that differ outside the ranges (a longer file's tail too)

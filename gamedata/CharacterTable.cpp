@@ -80,8 +80,11 @@ GameText decodeGameText(std::span<const std::uint8_t> bytes) {
       result.ended = true;
       break;
     }
-    if (t.known[byte]) {
-      result.text += t.text[byte];
+    const std::string& text = t.text[byte];
+    if (text.size() == 1) { // the letters and digits, most of every name
+      result.text.push_back(text.front());
+    } else if (t.known[byte]) {
+      result.text += text;
     } else {
       result.text += escaped(byte);
       ++result.unknownBytes;

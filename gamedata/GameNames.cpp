@@ -6,7 +6,10 @@
 #include "gamedata/SpeciesTables.h"
 #include "platform/RoutineFailure.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <span>
 
 namespace vendrel {
@@ -75,6 +78,11 @@ NameList fromChooserEntries(const std::vector<std::string>& entries) {
   return NameList(std::move(names));
 }
 
+// The bytes of a names table: the last record ends with its name.
+std::int64_t namesTableBytes(const NamesTable& table) {
+  return table.count * table.recordSize - (table.recordSize - table.nameSize);
+}
+
 } // namespace
 
 NamesTable namesTableOf(const SpeciesTable& table, std::optional<std::int64_t> start) {
@@ -104,29 +112,36 @@ std::optional<NameList> readNamesTable(RomSource& rom, const NamesTable& table,
     origin.note = "the table at " + hexText(*table.start) + " lies outside the file";
     return std::nullopt;
   }
-  std::vector<std::optional<std::string>> names(static_cast<std::size_t>(table.firstValue));
-  // The whole table in one read; each name is a view of its record's first bytes.
-  std::vector<std::uint8_t> all(static_cast<std::size_t>(table.count * table.recordSize -
-                                                         (table.recordSize - table.nameSize)));
-  rom.read(*table.start, all);
+  // The whole table in one read; each name is its record's first bytes, checked here and
+  // decoded when the list is first looked at.
+  const auto size = static_cast<std::size_t>(namesTableBytes(table));
+  const auto all = std::make_unique_for_overwrite<std::uint8_t[]>(size); // the read fills it
+  rom.read(*table.start, std::span(all.get(), size));
+  const auto nameSize = static_cast<std::size_t>(table.nameSize);
+  std::vector<std::uint8_t> text;
+  text.reserve(static_cast<std::size_t>(table.count) * nameSize);
   for (std::int64_t record = 0; record < table.count; ++record) {
-    const std::span<const std::uint8_t> bytes(all.data() + record * table.recordSize,
-                                              static_cast<std::size_t>(table.nameSize));
-    GameText name = decodeGameText(bytes);
+    const std::span<const std::uint8_t> bytes(all.get() + record * table.recordSize, nameSize);
     const bool first = record == 0;
     const bool firstReal = record + table.firstValue == 1;
     // No name begins with a blank: a start a byte early reads the padding of the record before.
     const bool startsBlank = bytes[0] == 0x00;
-    if (!name.ended || startsBlank || (firstReal && (name.unknownBytes > 0 || name.text.empty())) ||
-        (first && table.expectFirst != nullptr && name.text != table.expectFirst)) {
+    bool names = std::ranges::find(bytes, gameTextEnd) != bytes.end() && !startsBlank;
+    if (names && (firstReal || (first && table.expectFirst != nullptr))) {
+      const GameText name = decodeGameText(bytes);
+      names = !(firstReal && (name.unknownBytes > 0 || name.text.empty())) &&
+              !(first && table.expectFirst != nullptr && name.text != table.expectFirst);
+    }
+    if (!names) {
       origin.note = "the table at " + hexText(*table.start) + " reads no names (record " +
                     std::to_string(record + table.firstValue) + ")";
       return std::nullopt;
     }
-    names.push_back(std::move(name.text));
+    text.insert(text.end(), bytes.begin(), bytes.end());
   }
   origin.fromRom = true;
-  return NameList(std::move(names));
+  return NameList::ofGameText(std::move(text), nameSize,
+                              static_cast<std::size_t>(table.firstValue));
 }
 
 std::vector<std::optional<int>> readNationalDex(RomSource& rom, std::optional<std::int64_t> start,
@@ -191,10 +206,6 @@ std::array<NamesTable, 4> romNamesTables(const Game& game) {
   };
 }
 
-std::int64_t namesTableBytes(const NamesTable& table) {
-  return table.count * table.recordSize - (table.recordSize - table.nameSize);
-}
-
 bool sameTable(const NamesTable& a, const NamesTable& b) {
   return a.start == b.start && a.count == b.count && a.recordSize == b.recordSize &&
          a.nameSize == b.nameSize && a.firstValue == b.firstValue &&
@@ -207,11 +218,12 @@ bool sameBytes(RomSource& rom, RomSource& knownRom, const NamesTable& table) {
   if (!table.start || table.count <= 0 || !rom.holds(*table.start, namesTableBytes(table)) ||
       !knownRom.holds(*table.start, namesTableBytes(table)))
     return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(namesTableBytes(table)));
-  std::vector<std::uint8_t> known(bytes.size());
-  rom.read(*table.start, bytes);
-  knownRom.read(*table.start, known);
-  return bytes == known;
+  const auto size = static_cast<std::size_t>(namesTableBytes(table));
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size); // the reads fill them
+  const auto known = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  rom.read(*table.start, std::span(bytes.get(), size));
+  knownRom.read(*table.start, std::span(known.get(), size));
+  return std::memcmp(bytes.get(), known.get(), size) == 0;
 }
 
 // withRomNames, taking a table's names from `known` (read from knownRom with knownGame) when

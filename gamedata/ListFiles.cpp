@@ -12,11 +12,13 @@ namespace vendrel {
 std::vector<std::string> readListFile(const std::filesystem::path& path) {
   std::vector<std::string> names;
   try {
-    for (std::string& field : readAllFields(path)) {
+    names = readAllFields(path);
+    for (std::string& name : names) {
       // Plain ASCII reads the same in UTF-8: only a field with a higher byte is decoded.
-      const bool ascii = std::all_of(field.begin(), field.end(),
+      const bool ascii = std::all_of(name.begin(), name.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      names.push_back(ascii ? std::move(field) : decodeWindows1252(field));
+      if (!ascii)
+        name = decodeWindows1252(name);
     }
   } catch (const std::bad_alloc&) {
     throw RoutineFailure("cannot be read (not enough memory)");

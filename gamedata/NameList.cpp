@@ -1,58 +1,102 @@
 #include "gamedata/NameList.h"
 
+#include "gamedata/CharacterTable.h"
+
 #include <algorithm>
 
 namespace vendrel {
 
-NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
-  // By name, and a name's numbers in their order, over views that compare without reaching
-  // through the optionals.
-  std::vector<std::pair<std::string_view, std::uint32_t>> named;
-  named.reserve(names_.size());
-  for (std::size_t value = 0; value < names_.size(); ++value)
-    if (names_[value])
-      named.emplace_back(*names_[value], static_cast<std::uint32_t>(value));
-  std::stable_sort(named.begin(), named.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  byName_.reserve(named.size());
-  unique_.resize(names_.size());
-  for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
-    for (last = first; last < named.size() && named[last].first == named[first].first; ++last)
-      byName_.push_back(named[last].second);
-    unique_[named[first].second] = last - first == 1;
-  }
+NameList::NameList(std::vector<std::optional<std::string>> names)
+    : names_(std::make_shared<Names>()) {
+  names_->size = names.size();
+  names_->names = std::move(names);
 }
 
-std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
-NameList::numbersNamed(std::string_view name) const {
+NameList NameList::ofGameText(std::vector<std::uint8_t> text, std::size_t nameSize,
+                              std::size_t unnamed) {
+  NameList list;
+  list.names_ = std::make_shared<Names>();
+  list.names_->size = unnamed + (nameSize == 0 ? 0 : text.size() / nameSize);
+  list.names_->names.resize(unnamed);
+  list.names_->gameText = std::move(text);
+  list.names_->nameSize = nameSize;
+  return list;
+}
+
+const NameList::Names* NameList::decoded() const {
+  if (!names_)
+    return nullptr;
+  Names& list = *names_;
+  std::call_once(list.decoded, [&list] {
+    if (list.gameText.empty())
+      return;
+    list.names.reserve(list.size);
+    for (std::size_t at = 0; at + list.nameSize <= list.gameText.size(); at += list.nameSize)
+      list.names.emplace_back(
+          decodeGameText(std::span(list.gameText).subspan(at, list.nameSize)).text);
+    list.gameText = {};
+  });
+  return &list;
+}
+
+const NameList::Names* NameList::indexed() const {
+  if (decoded() == nullptr)
+    return nullptr;
+  Names& list = *names_;
+  std::call_once(list.indexed, [&list] {
+    // By name, and a name's numbers in their order, over views that compare without reaching
+    // through the optionals.
+    std::vector<std::pair<std::string_view, std::uint32_t>> named;
+    named.reserve(list.names.size());
+    for (std::size_t value = 0; value < list.names.size(); ++value)
+      if (list.names[value])
+        named.emplace_back(*list.names[value], static_cast<std::uint32_t>(value));
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.byName.reserve(named.size());
+    list.unique.resize(list.names.size());
+    for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
+      for (last = first; last < named.size() && named[last].first == named[first].first; ++last)
+        list.byName.push_back(named[last].second);
+      list.unique[named[first].second] = last - first == 1;
+    }
+  });
+  return &list;
+}
+
+std::span<const std::uint32_t> NameList::numbersNamed(std::string_view name) const {
+  const Names* const list = indexed();
+  if (list == nullptr)
+    return {};
   struct ByName {
-    const NameList* list;
+    const Names* list;
     bool operator()(std::uint32_t value, std::string_view name) const {
-      return std::string_view(*list->names_[value]) < name;
+      return std::string_view(*list->names[value]) < name;
     }
     bool operator()(std::string_view name, std::uint32_t value) const {
-      return name < std::string_view(*list->names_[value]);
+      return name < std::string_view(*list->names[value]);
     }
   };
-  return std::equal_range(byName_.begin(), byName_.end(), name, ByName{this});
+  const auto [first, last] =
+      std::equal_range(list->byName.begin(), list->byName.end(), name, ByName{list});
+  return {first, last};
 }
 
 const std::string* NameList::name(std::uint32_t value) const {
-  if (value >= names_.size() || !names_[value])
+  if (value >= size() || !decoded()->names[value])
     return nullptr;
-  return &*names_[value];
+  return &*names_->names[value];
 }
 
 bool NameList::isUnique(std::string_view name) const {
-  const auto [first, last] = numbersNamed(name);
-  return last - first == 1;
+  return numbersNamed(name).size() == 1;
 }
 
 std::optional<std::uint32_t> NameList::valueOf(std::string_view name) const {
-  const auto [first, last] = numbersNamed(name);
-  if (last - first != 1)
+  const std::span<const std::uint32_t> numbers = numbersNamed(name);
+  if (numbers.size() != 1)
     return std::nullopt;
-  return *first;
+  return numbers.front();
 }
 
 namespace {
@@ -66,7 +110,7 @@ bool looksLikeNumber(const std::string& name) {
 
 std::string NameList::cell(std::uint32_t value) const {
   const std::string* const shown = name(value);
-  if (shown != nullptr && unique_[value] && !looksLikeNumber(*shown))
+  if (shown != nullptr && indexed()->unique[value] && !looksLikeNumber(*shown))
     return *shown;
   return std::to_string(value);
 }

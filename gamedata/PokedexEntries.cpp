@@ -43,37 +43,87 @@ bool leadsOutside(const RomSource& rom, std::uint32_t pointer) {
          !rom.holds(std::int64_t{pointer} - cartridgeAddress, 1);
 }
 
-DexText readText(RomSource& rom, std::uint32_t pointer) {
-  DexText text;
-  text.pointer = pointer;
-  if (leadsOutside(rom, pointer)) {
-    text.problem = "its pointer " + hexText(pointer, 8) + " leads outside the file";
-    return text;
-  }
-  // Read in growing parts up to the longest a text may be: most texts end in the first part.
+// Where the text behind the pointer ends, read in growing parts into `bytes` up to the longest a
+// text may be (most texts end in the first part): its size with the end byte, 0 when it does not
+// read.
+struct FoundText {
+  std::size_t size = 0;
+  bool leadsOutside = false;
+  std::size_t searched = 0; // the bytes looked through for the end byte
+};
+FoundText findText(RomSource& rom, std::uint32_t pointer, std::vector<std::uint8_t>& bytes) {
+  if (leadsOutside(rom, pointer))
+    return {0, true, 0};
+  const std::int64_t offset = std::int64_t{pointer} - cartridgeAddress;
   const auto limit =
-      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - text.offset()));
+      static_cast<std::size_t>(std::min<std::int64_t>(longestDexText, rom.size() - offset));
   constexpr std::size_t firstPart = 256;
-  std::vector<std::uint8_t> bytes;
+  bytes.clear();
   auto end = bytes.end();
   while (bytes.size() < limit) {
     const std::size_t done = bytes.size();
     bytes.resize(std::min(limit, done == 0 ? firstPart : 2 * done));
-    rom.read(text.offset() + static_cast<std::int64_t>(done),
+    rom.read(offset + static_cast<std::int64_t>(done),
              std::span(bytes.data() + done, bytes.size() - done));
     end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), gameTextEnd);
     if (end != bytes.end())
       break;
   }
-  if (end == bytes.end()) {
-    text.problem = "the text at " + hexText(text.offset()) + " has no end within " +
-                   std::to_string(bytes.size()) + " bytes";
+  if (end == bytes.end())
+    return {0, false, bytes.size()};
+  return {static_cast<std::size_t>(end - bytes.begin()) + 1, false, bytes.size()};
+}
+
+// Why the text behind the pointer does not read.
+std::string textProblem(std::uint32_t pointer, const FoundText& found) {
+  if (found.leadsOutside)
+    return "its pointer " + hexText(pointer, 8) + " leads outside the file";
+  return "the text at " + hexText(std::int64_t{pointer} - cartridgeAddress) +
+         " has no end within " + std::to_string(found.searched) + " bytes";
+}
+
+DexText readText(RomSource& rom, std::uint32_t pointer) {
+  DexText text;
+  text.pointer = pointer;
+  std::vector<std::uint8_t> bytes;
+  const FoundText found = findText(rom, pointer, bytes);
+  if (found.size == 0) {
+    text.problem = textProblem(pointer, found);
     return text;
   }
-  text.bytes.assign(bytes.begin(), end + 1);
-  text.text = decodeDexText(std::span(bytes.data(), static_cast<std::size_t>(end - bytes.begin())));
+  text.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(found.size));
+  text.text = decodeDexText(std::span(bytes.data(), found.size - 1));
   text.read = true;
   return text;
+}
+
+// The pointers to an entry's texts: the description, then the second pointer where the entry
+// has one.
+constexpr std::array<int, 2> textPointers = {dexDescriptionPointer, dexSecondPointer};
+
+int textsPerEntryOf(int entrySize) {
+  return entrySize == oneEntryPointerSize ? 1 : 2;
+}
+
+// One entry of a table of entrySize bytes, its texts read and decoded.
+PokedexEntry readEntry(RomSource& rom, std::span<const std::uint8_t> record, int national,
+                       int entrySize, bool twoPages) {
+  PokedexEntry entry;
+  entry.national = national;
+  entry.record.assign(record.begin(), record.end());
+  const auto categoryEnd =
+      std::find(entry.record.begin(), entry.record.begin() + dexCategorySize, gameTextEnd);
+  entry.category = decodeDexText(
+      std::span(entry.record.data(), static_cast<std::size_t>(categoryEnd - entry.record.begin())));
+  entry.description = readText(rom, pointerAt(entry.record, dexDescriptionPointer));
+  if (textsPerEntryOf(entrySize) == 2) {
+    DexText second = readText(rom, pointerAt(entry.record, dexSecondPointer));
+    if (twoPages)
+      entry.secondPage = std::move(second);
+    else
+      entry.unusedText = std::move(second);
+  }
+  return entry;
 }
 
 std::string entryName(int national) {
@@ -189,26 +239,118 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape.extent()));
   rom.read(start, bytes);
   table.entries.reserve(static_cast<std::size_t>(shape.count));
-  for (int national = 0; national < shape.count; ++national) {
-    PokedexEntry entry;
-    entry.national = national;
-    const auto first = bytes.begin() + std::int64_t{table.entrySize} * national;
-    entry.record.assign(first, first + table.entrySize);
-    const auto categoryEnd =
-        std::find(entry.record.begin(), entry.record.begin() + dexCategorySize, gameTextEnd);
-    entry.category = decodeDexText(std::span(
-        entry.record.data(), static_cast<std::size_t>(categoryEnd - entry.record.begin())));
-    entry.description = readText(rom, pointerAt(entry.record, dexDescriptionPointer));
-    if (table.entrySize != oneEntryPointerSize) {
-      DexText second = readText(rom, pointerAt(entry.record, dexSecondPointer));
-      if (table.twoPages)
-        entry.secondPage = std::move(second);
-      else
-        entry.unusedText = std::move(second);
-    }
-    table.entries.push_back(std::move(entry));
-  }
+  for (int national = 0; national < shape.count; ++national)
+    table.entries.push_back(
+        readEntry(rom,
+                  std::span(bytes).subspan(static_cast<std::size_t>(table.entrySize) *
+                                               static_cast<std::size_t>(national),
+                                           static_cast<std::size_t>(table.entrySize)),
+                  national, table.entrySize, table.twoPages));
   return table;
+}
+
+int PokedexPlaces::textsPerEntry() const {
+  return textsPerEntryOf(entrySize);
+}
+
+std::span<const std::uint8_t> PokedexPlaces::record(int national) const {
+  return std::span(records).subspan(static_cast<std::size_t>(entrySize) *
+                                        static_cast<std::size_t>(national),
+                                    static_cast<std::size_t>(entrySize));
+}
+
+std::span<const DexTextPlace> PokedexPlaces::textsOf(int national) const {
+  const auto perEntry = static_cast<std::size_t>(textsPerEntry());
+  return std::span(texts).subspan(perEntry * static_cast<std::size_t>(national), perEntry);
+}
+
+std::vector<Extent> PokedexPlaces::textExtents() const {
+  std::vector<Extent> extents;
+  for (const DexTextPlace& text : texts)
+    if (text.read())
+      extents.push_back({text.offset(), text.end()});
+  return extents;
+}
+
+namespace {
+
+// The place of the text behind the pointer, as readText finds it.
+DexTextPlace placeOf(RomSource& rom, std::uint32_t pointer, std::vector<std::uint8_t>& bytes) {
+  return {pointer, static_cast<std::uint32_t>(findText(rom, pointer, bytes).size)};
+}
+
+// The text `known` placed in knownRom holds the same bytes in `rom`.
+bool sameTextBytes(RomSource& rom, RomSource& knownRom, const DexTextPlace& known,
+                   std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& knownBytes) {
+  if (!rom.holds(known.offset(), known.size))
+    return false;
+  bytes.resize(known.size);
+  knownBytes.resize(known.size);
+  rom.read(known.offset(), bytes);
+  knownRom.read(known.offset(), knownBytes);
+  return bytes == knownBytes;
+}
+
+// readPokedexPlaces, and with knownRom and known the entries alike in both files marked.
+std::optional<PokedexPlaces> readPlaces(RomSource& rom, const Game& game, RomSource* knownRom,
+                                        const PokedexPlaces* known) {
+  const auto place = pokedexPlace(rom, game);
+  if (!place)
+    return std::nullopt;
+  const auto& [start, shape] = *place;
+  PokedexPlaces places;
+  places.start = start;
+  places.entrySize = shape.recordSize;
+  places.twoPages = familyShape(gameFamily(game.header)).twoDexPages;
+  places.count = static_cast<int>(shape.count);
+  places.records.resize(static_cast<std::size_t>(shape.extent()));
+  rom.read(start, places.records);
+  const bool beside = known != nullptr && known->start == places.start &&
+                      known->entrySize == places.entrySize && known->count == places.count &&
+                      known->twoPages == places.twoPages;
+  const int perEntry = places.textsPerEntry();
+  places.texts.reserve(static_cast<std::size_t>(places.count) * static_cast<std::size_t>(perEntry));
+  if (beside)
+    places.asKnown.reserve(static_cast<std::size_t>(places.count));
+  std::vector<std::uint8_t> bytes, knownBytes; // reused for every text
+  for (int national = 0; national < places.count; ++national) {
+    const std::span<const std::uint8_t> record = places.record(national);
+    bool alike = beside && std::ranges::equal(record, known->record(national));
+    for (int text = 0; text < perEntry; ++text) {
+      const std::uint32_t pointer = pointerAt(record, textPointers[static_cast<std::size_t>(text)]);
+      // A record alike holds the same pointers: a text alike in its bytes ends where it did.
+      const DexTextPlace* const knownText =
+          alike ? &known->textsOf(national)[static_cast<std::size_t>(text)] : nullptr;
+      if (knownText != nullptr && knownText->read() &&
+          sameTextBytes(rom, *knownRom, *knownText, bytes, knownBytes)) {
+        places.texts.push_back(*knownText);
+        continue;
+      }
+      places.texts.push_back(placeOf(rom, pointer, bytes));
+      // Texts that do not read in either file read alike, as nothing.
+      if (knownText != nullptr)
+        alike = !places.texts.back().read() && !knownText->read();
+    }
+    if (beside)
+      places.asKnown.push_back(alike);
+  }
+  return places;
+}
+
+} // namespace
+
+std::optional<PokedexPlaces> readPokedexPlaces(RomSource& rom, const Game& game) {
+  return readPlaces(rom, game, nullptr, nullptr);
+}
+
+std::optional<PokedexPlaces> readPokedexPlacesBeside(RomSource& rom, const Game& game,
+                                                     RomSource& knownRom,
+                                                     const PokedexPlaces& known) {
+  return readPlaces(rom, game, &knownRom, &known);
+}
+
+PokedexEntry readPokedexEntry(RomSource& rom, const PokedexPlaces& places, int national) {
+  return readEntry(rom, places.record(national), national, places.entrySize, places.twoPages);
 }
 
 namespace {
@@ -260,10 +402,14 @@ std::optional<int> pokedexEntryOf(const std::vector<std::optional<int>>& nationa
 }
 
 PokedexValues pokedexValues(const PokedexTable& table, const PokedexEntry& entry) {
+  return pokedexValues(table.entrySize, entry);
+}
+
+PokedexValues pokedexValues(int entrySize, const PokedexEntry& entry) {
   PokedexValues values;
   values.national = entry.national;
   values.category = entry.category;
-  for (const Field& field : table.fields())
+  for (const Field& field : pokedexFields(entrySize))
     values.fields.push_back(decodeField(field, entry.record));
   values.description = entry.description.text;
   if (entry.secondPage)

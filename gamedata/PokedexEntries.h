@@ -78,6 +78,51 @@ std::optional<PokedexTable> readPokedexBeside(RomSource& rom, const Game& game,
                                               const PokedexTable& known,
                                               std::int64_t knownFileSize);
 
+// Where a text behind an entry's pointer lies, its bytes not kept.
+struct DexTextPlace {
+  std::uint32_t pointer = 0;
+  std::uint32_t size = 0; // bytes with the end byte; 0 when the text does not read
+
+  bool read() const { return size != 0; }
+  std::int64_t offset() const { return std::int64_t{pointer} - cartridgeAddress; }
+  std::int64_t end() const { return offset() + std::int64_t{size}; }
+  friend bool operator==(const DexTextPlace&, const DexTextPlace&) = default;
+};
+
+// The table's bytes and the places of its texts, nothing decoded: what tells two files' tables
+// apart and which bytes they take, for a comparison that decodes only the entries that differ.
+struct PokedexPlaces {
+  std::int64_t start = 0;
+  int entrySize = 0;
+  bool twoPages = false;
+  int count = 0;
+  std::vector<std::uint8_t> records; // the entries' bytes, one after another
+  // textsPerEntry() per entry: the description, then the text of the second pointer.
+  std::vector<DexTextPlace> texts;
+  // Read beside another file: entry n holds the same bytes, its texts too, in both files.
+  std::vector<bool> asKnown;
+
+  int textsPerEntry() const;
+  std::span<const std::uint8_t> record(int national) const;
+  std::span<const DexTextPlace> textsOf(int national) const;
+  std::int64_t end() const { return start + std::int64_t{entrySize} * count; }
+  // As PokedexTable::textExtents: the places of the texts that read.
+  std::vector<Extent> textExtents() const;
+};
+
+// What readPokedex reads, without decoding or keeping the texts: the same checks, the same
+// reads of the file and the same GameDataError when the table lies outside it.
+std::optional<PokedexPlaces> readPokedexPlaces(RomSource& rom, const Game& game);
+// The same for a file beside knownRom, from which readPokedexPlaces read `known`: where both
+// games place the table alike, an entry whose record and texts hold the same bytes in both
+// files is marked in asKnown (both files' bytes are read and compared).
+std::optional<PokedexPlaces> readPokedexPlacesBeside(RomSource& rom, const Game& game,
+                                                     RomSource& knownRom,
+                                                     const PokedexPlaces& known);
+// One entry as readPokedex reads it, its texts decoded from `rom`, the file `places` were read
+// from.
+PokedexEntry readPokedexEntry(RomSource& rom, const PokedexPlaces& places, int national);
+
 // The entry of an internal species: its national dex number when that is 386 or less.
 std::optional<int> pokedexEntryOf(const std::vector<std::optional<int>>& nationalDex, int species);
 
@@ -91,6 +136,8 @@ struct PokedexValues {
   friend bool operator==(const PokedexValues&, const PokedexValues&) = default;
 };
 PokedexValues pokedexValues(const PokedexTable& table, const PokedexEntry& entry);
+// The same for an entry of entrySize bytes.
+PokedexValues pokedexValues(int entrySize, const PokedexEntry& entry);
 
 // Free space for texts that must move: runs of 0xFF bytes the caller found in the game's free
 // range, outside every list it knows; the plan keeps clear of every Pokédex text itself.

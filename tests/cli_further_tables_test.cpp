@@ -265,6 +265,7 @@ TEST_F(FurtherEdit, DiffAndDryRunReportTheChanges) {
   species["tutors"][2] = !species["tutors"][2].get<bool>();
   species["eggMoves"] = Json::array({7});
   species["pokedex"]["category"] = "SEED";
+  species["pokedex"]["description"] = "New."; // shorter: written in place
   ASSERT_EQ(import(edited).status, 0);
   const CliRun diff = game.run({"diff", game.romPath.string(), out.string()});
   EXPECT_EQ(diff.status, 1);
@@ -273,6 +274,8 @@ TEST_F(FurtherEdit, DiffAndDryRunReportTheChanges) {
   EXPECT_NE(line.find("; egg moves "), std::string::npos) << line;
   EXPECT_NE(line.find(" -> MOVE7; Category \"CAT"), std::string::npos) << line;
   EXPECT_NE(line.find("\" -> \"SEED\""), std::string::npos) << line;
+  EXPECT_NE(line.find("; Description \""), std::string::npos) << line;
+  EXPECT_NE(line.find("\" -> \"New.\""), std::string::npos) << line;
   EXPECT_NE(diff.out.find("\n0 other bytes differ"), std::string::npos) << diff.out;
   const CliRun json = game.run({"diff", game.romPath.string(), out.string(), "--format", "json"});
   EXPECT_EQ(Json::parse(json.out)["species"][0]["fields"][0]["record"], "tutors");

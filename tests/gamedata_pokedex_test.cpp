@@ -179,8 +179,17 @@ TEST_P(PokedexFamilies, TheBadEditsOfAnImportAreRefused) {
   EXPECT_EQ(planPokedex(table, {pages}, {}).problems.size(), 1U) << "the game's page count";
 }
 
+std::vector<std::pair<std::int64_t, std::int64_t>> extentsOf(const std::vector<Extent>& extents) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+  for (const Extent& extent : extents)
+    pairs.emplace_back(extent.first, extent.end);
+  return pairs;
+}
+
 // A file read beside another reads as readPokedex reads it: alike, a changed text byte, a
 // changed pointer and a text with no end in a file cut short all come out as they do alone.
+// Its places read as alone too, each entry decodes from them as readPokedex decoded it, and
+// only the entries that hold the known file's bytes are marked alike.
 TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
   const FamilyRow& row = GetParam();
   ExtrasGame made(row.code);
@@ -189,20 +198,26 @@ TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
   const PokedexTable knownTable = *readPokedex(known, made.game);
   const std::int64_t text = knownTable.entries[25].description.offset();
   const std::int64_t pointer = made.rom.extras.pokedex + std::int64_t{row.entrySize} * 7 + 0x10;
+  const std::optional<PokedexPlaces> knownPlaces = readPokedexPlaces(known, made.game);
+  ASSERT_TRUE(knownPlaces.has_value());
   struct Case {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> change;
+    int changedEntry; // an entry that no longer reads alike, -1 for none
+    bool onlyThat;    // every other entry reads alike (a file cut short loses later texts too)
   };
   const Case cases[] = {
-      {"alike", [](std::vector<std::uint8_t>&) {}},
-      {"a text byte", [&](std::vector<std::uint8_t>& bytes) { ++bytes[std::size_t(text)]; }},
+      {"alike", [](std::vector<std::uint8_t>&) {}, -1, true},
+      {"a text byte", [&](std::vector<std::uint8_t>& bytes) { ++bytes[std::size_t(text)]; }, 25,
+       true},
       {"a pointer",
-       [&](std::vector<std::uint8_t>& bytes) { bytes[std::size_t(pointer) + 3] = 0x09; }},
+       [&](std::vector<std::uint8_t>& bytes) { bytes[std::size_t(pointer) + 3] = 0x09; }, 7, true},
       {"cut short with no end byte",
        [&](std::vector<std::uint8_t>& bytes) {
          bytes.resize(std::size_t(text) + 4);
          std::fill(bytes.begin() + text, bytes.end(), 0xBB);
-       }},
+       },
+       25, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +232,30 @@ TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
     for (std::size_t entry = 0; entry < read->entries.size(); ++entry)
       EXPECT_EQ(read->entries[entry].description.problem,
                 readBeside->entries[entry].description.problem);
+
+    const std::optional<PokedexPlaces> places = readPokedexPlaces(alone, made.game);
+    const std::optional<PokedexPlaces> placesBeside =
+        readPokedexPlacesBeside(beside, made.game, known, *knownPlaces);
+    ASSERT_TRUE(places.has_value() && placesBeside.has_value());
+    EXPECT_EQ(places->texts, placesBeside->texts);
+    EXPECT_EQ(places->records, placesBeside->records);
+    EXPECT_EQ(extentsOf(places->textExtents()), extentsOf(read->textExtents()));
+    ASSERT_EQ(placesBeside->asKnown.size(), read->entries.size());
+    for (int entry = 0; entry < places->count; ++entry) {
+      const PokedexEntry decoded = readPokedexEntry(alone, *places, entry);
+      const PokedexEntry& whole = read->entries[std::size_t(entry)];
+      EXPECT_EQ(pokedexValues(read->entrySize, decoded), pokedexValues(*read, whole)) << entry;
+      EXPECT_EQ(decoded.description.problem, whole.description.problem) << entry;
+      const bool alike = placesBeside->asKnown[std::size_t(entry)];
+      if (entry == c.changedEntry || c.onlyThat) {
+        EXPECT_EQ(alike, entry != c.changedEntry) << entry;
+      }
+      if (alike) {
+        EXPECT_EQ(pokedexValues(*read, whole),
+                  pokedexValues(knownTable, knownTable.entries[std::size_t(entry)]))
+            << entry;
+      }
+    }
   }
 }
 

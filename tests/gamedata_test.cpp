@@ -7,6 +7,7 @@
 #include "gamedata/GameNames.h"
 #include "gamedata/GameOffsets.h"
 #include "gamedata/HexText.h"
+#include "gamedata/NameList.h"
 #include "gamedata/RecordLayout.h"
 #include "gamedata/SpeciesRecords.h"
 #include "gamedata/TablesFile.h"
@@ -430,6 +431,35 @@ TEST_F(GameIdentityTest, NamesFromTheRomOrTheListsWithTheReason) {
     EXPECT_EQ(lists.items.name(256), nullptr);
     EXPECT_EQ(*lists.moves.name(33), "Tackle");
   }
+}
+
+// Names kept in the game's text read as the same names given decoded: the count before any is
+// decoded, the numbers before them unnamed, a name two numbers share standing for neither; a
+// copy made before the first look reads the same.
+TEST(NameList, NamesInTheGameTextReadAsTheDecodedNames) {
+  const std::vector<std::uint8_t> text = {0xBB, 0xBC, 0xFF, 0x00,  // "AB"
+                                          0xBC, 0xFF, 0x00, 0x00,  // "B"
+                                          0xBB, 0xBC, 0xFF, 0xFF,  // "AB" again
+                                          0xD5, 0xA2, 0xFF, 0x00}; // "a1"
+  const NameList decoded({std::nullopt, "AB", "B", "AB", "a1"});
+  const NameList kept = NameList::ofGameText(text, 4, 1);
+  EXPECT_EQ(kept.size(), decoded.size());
+  const NameList copy = kept;
+  for (const NameList* list : {&kept, &copy}) {
+    EXPECT_EQ(list->name(0), nullptr);
+    EXPECT_EQ(list->name(5), nullptr);
+    for (std::uint32_t value = 1; value < 5; ++value) {
+      EXPECT_EQ(*list->name(value), *decoded.name(value)) << value;
+      EXPECT_EQ(list->cell(value), decoded.cell(value)) << value;
+    }
+    EXPECT_EQ(list->cell(1), "1") << "a shared name stands for no number";
+    EXPECT_EQ(list->valueOf("B"), 2U);
+    EXPECT_FALSE(list->isUnique("AB"));
+    EXPECT_EQ(list->valueOf("C"), std::nullopt);
+  }
+  EXPECT_EQ(NameList().size(), 0U);
+  EXPECT_EQ(NameList().name(0), nullptr);
+  EXPECT_EQ(NameList().valueOf("AB"), std::nullopt);
 }
 
 // "<code>.ini" or "<code>_rev<N>.ini" with a code of four capital letters or digits.
