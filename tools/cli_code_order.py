@@ -150,10 +150,10 @@ def group_sizes(groups, sizes):
             for group, names in groups.items()}
 
 
-def blocks_touched(order, group_bytes):
-    """The 64 KiB blocks that the commands touch, summed over the commands and over the 16 places
-    of a page in a block where the program's random load address may put the list's start."""
-    total = 0
+def blocks_by_command(order, group_bytes):
+    """The 64 KiB blocks that each command touches, summed over the 16 places of a page in a
+    block where the program's random load address may put the list's start."""
+    total = collections.Counter()
     for phase in range(0, 1 << BLOCK_SHIFT, 4096):
         touched = collections.defaultdict(set)
         position = phase
@@ -163,8 +163,12 @@ def blocks_touched(order, group_bytes):
             for command in group:
                 touched[command].update(blocks)
             position = end
-        total += sum(len(blocks) for blocks in touched.values())
+        total.update({command: len(blocks) for command, blocks in touched.items()})
     return total
+
+
+def blocks_touched(order, group_bytes):
+    return sum(blocks_by_command(order, group_bytes).values())
 
 
 def best_order(groups, group_bytes, command_names):
@@ -219,9 +223,10 @@ def main():
             out.write(f"# {' '.join(name for name in runs if name in group)}\n")
             for function in groups[group]:
                 out.write(function + "\n")
-    print(f"cli_code_order: {len(users)} functions in {len(groups)} groups, "
-          f"{blocks_touched(order, group_bytes) / 16:.1f} blocks of 64 KiB over "
-          f"{len(runs)} commands; written to {ORDER_FILE}")
+    print(f"cli_code_order: {len(users)} functions in {len(groups)} groups; written to "
+          f"{ORDER_FILE}; 64 KiB blocks of code by command:")
+    for name, blocks in blocks_by_command(order, group_bytes).items():
+        print(f"  {name}: {blocks / 16:.1f}")
 
 
 if __name__ == "__main__":
