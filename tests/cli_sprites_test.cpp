@@ -253,6 +253,25 @@ TEST_F(SpritesTest, PngFilesHoldTheFixturesPixelsPaletteAndTransparency) {
   EXPECT_EQ(filesIn(out).size(), 12u);
 }
 
+// The built program, which loads libpng when it writes the first picture, writes the files the
+// command writes in-process.
+TEST_F(SpritesTest, TheProgramWritesTheSameFiles) {
+  writeRom();
+  ASSERT_EQ(sprites({"1", std::to_string(castform)}).status, 0);
+  const std::filesystem::path programOut = folder / "program";
+  std::string output;
+  ASSERT_EQ(runShellCommand(std::string(VENDREL_CLI_PROGRAM) + " --inis '" + inis.string() +
+                                "' sprites '" + (folder / "rom.gba").string() + "' --out '" +
+                                programOut.string() + "' --species 1 --species " +
+                                std::to_string(castform) + " 2>&1",
+                            output),
+            0)
+      << output;
+  EXPECT_EQ(filesIn(programOut), filesIn(out));
+  for (const std::string& name : filesIn(out))
+    EXPECT_EQ(readFileBytes(programOut / name), readFileBytes(out / name)) << name;
+}
+
 TEST_F(SpritesTest, FileNamesFollowTheRomsNamesAndTheExtraEntries) {
   writeRom();
   const CliRun run = sprites({"29", "mr-mime", "Farfetch'd", "egg", "413", "437", "438", "439"});

@@ -84,6 +84,10 @@ TEST_F(CliTest, ExitCodesAndOneLineOnStandardError) {
        2,
        "\"bogus\" is no command"},
       {"unknown option", {"info", good, "--fast"}, 2, "vendrel-cli: The following argument"},
+      {"a second command",
+       {"info", good, "diff", good},
+       2,
+       "vendrel-cli: The following arguments were not expected: " + good + " diff"},
       {"unknown format", {"export", good, "--format", "xml"}, 2, "vendrel-cli: --format"},
       {"help", {"--help"}, 0, ""},
       {"help of a command", {"export", "--help"}, 0, ""},
@@ -232,6 +236,9 @@ TEST_F(CliTest, VersionAndTheHelpOfEachCommand) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("vendrel-cli ") + VENDREL_PROJECT_VERSION + "\n");
   EXPECT_EQ(version.err, "");
+  const CliRun afterCommand = runCli({"info", "--version"}, inis);
+  EXPECT_EQ(afterCommand.status, 0);
+  EXPECT_EQ(afterCommand.out, version.out);
   for (const char* command : {"info", "export", "diff", "import"}) {
     const CliRun help = runCli({command, "--help"}, inis);
     EXPECT_EQ(help.status, 0) << command;
