@@ -53,6 +53,10 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
   if (utf16Mark || text.substr(0, 4096).find('\0') != std::string_view::npos)
     throw CliError(file, std::string("is UTF-16 text, not UTF-8") + saveAsUtf8);
   for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) { // ASCII, most of a sheet
+      ++at;
+      continue;
+    }
     const std::size_t length = utf8SequenceLength(text, at);
     if (length == 0)
       throw CliError(file, "row " + std::to_string(lineOf(text, at)) +
@@ -67,13 +71,8 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
 
 } // namespace
 
-std::string_view CsvRow::operator[](std::size_t cell) const {
-  return table_->cell(first_ + static_cast<std::uint32_t>(cell));
-}
-
-std::string_view CsvTable::cell(std::uint32_t index) const {
-  const std::uint32_t start = index == 0 ? 0 : cellEnds_[index - 1];
-  return std::string_view(cells_).substr(start, cellEnds_[index] - start);
+void CsvTable::reserve(std::string_view text) {
+  cells_.reserve(text.size()); // the cells hold at most the text's bytes
 }
 
 void CsvTable::addCell(std::string_view cell) {
@@ -91,6 +90,7 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
   checkEncoding(file, text);
   Parser parser;
   CsvTable table;
+  table.reserve(text);
   const std::size_t parsed =
       csv_parse(parser.get(), text.data(), text.size(), endCell, endRow, &table);
   const bool failed = parsed != text.size() || csv_fini(parser.get(), endCell, endRow, &table) != 0;
@@ -109,13 +109,6 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
 
 CsvTable readCsvFile(const std::filesystem::path& file) {
   return parseCsv(file, readInputFile(file));
-}
-
-std::string_view withoutFormulaGuard(std::string_view cell) {
-  if (cell.size() >= 2 && cell[0] == '\'' &&
-      std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos)
-    cell.remove_prefix(1);
-  return cell;
 }
 
 } // namespace vendrel::cli

@@ -143,6 +143,21 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     if (!claim(kind, species->id, keyPart, path, r + 1))
       return;
 
+    // The row's record as read and as edited, its slot's bytes; found once for all its cells.
+    const std::optional<std::span<const std::uint8_t>> readRecord = sheet->record(read);
+    std::span<const std::uint8_t> readSlot;
+    std::span<std::uint8_t> editedSlot;
+    if (readRecord) {
+      const auto slotOf = [&](auto bytes) {
+        return sheet->slotSize == 0 ? bytes
+                                    : bytes.subspan(static_cast<std::size_t>(slot) *
+                                                        static_cast<std::size_t>(sheet->slotSize),
+                                                    static_cast<std::size_t>(sheet->slotSize));
+      };
+      readSlot = slotOf(*readRecord);
+      editedSlot = slotOf(sheet->record(*species));
+    }
+
     LearnsetRow learnsetRow{position,
                             std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
                             r + 1, false};
@@ -175,13 +190,15 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
       case ColumnRole::Field: {
         const Field& field = *use.field;
-        if (!recordRead(read, sheet->record(read).has_value(), sheet->recordName, where(column)))
+        if (!readRecord) {
+          recordRead(read, false, sheet->recordName, where(column));
           break;
+        }
         const std::uint32_t method =
-            sheet->rows == SheetRows::PerSlot ? sheet->value(*species, slot, sheet->fields[0]) : 0;
+            sheet->rows == SheetRows::PerSlot ? decodeField(sheet->fields[0], editedSlot) : 0;
         if (const auto given =
-                value(text, field, sheet->value(read, slot, field), method, where(column)))
-          sheet->set(*species, slot, field, *given);
+                value(text, field, decodeField(field, readSlot), method, where(column)))
+          encodeField(field, *given, editedSlot);
         break;
       }
       default:

@@ -9,15 +9,33 @@
 #include "platform/Windows1252.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vendrel::cli {
 
 namespace {
 
 bool isWholeNumber(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The number of a text of digits, tooLarge past 32 bits; the text is a whole number.
+constexpr std::uint64_t tooLarge = std::uint64_t{1} << 32;
+std::uint64_t digitsValue(std::string_view text) {
+  std::uint64_t value = 0;
+  for (const char digit : text) {
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (value >= tooLarge)
+      return tooLarge;
+  }
+  return value;
+}
+
+// How many numbers a name stands for in a list, and the first of them.
+struct NamedNumbers {
+  std::size_t count = 0;
+  std::uint32_t first = 0;
+};
 
 const char* codingWhat(Coding coding) {
   switch (coding) {
@@ -44,6 +62,17 @@ const char* codingWhat(Coding coding) {
   default:
     return "value";
   }
+}
+
+// Whether text gives `current` as number() reads it: its digits, or its list's name of current
+// when that name is the only one of its kind (a cell of the export names a value so).
+bool namesCurrent(std::string_view text, const NameList* list, std::uint32_t current) {
+  if (isWholeNumber(text))
+    return digitsValue(text) == current;
+  if (list == nullptr || text.empty())
+    return false;
+  const std::string* const name = list->name(current);
+  return name != nullptr && *name == text && list->cell(current) == text;
 }
 
 } // namespace
@@ -87,26 +116,34 @@ std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, c
                                                         std::uint32_t current,
                                                         std::string_view what, const Where& where) {
   // A name of what the ROM holds changes nothing, whatever the other names make of it.
-  if (const std::optional<std::uint32_t> exact = list.valueOf(text); exact && *exact == current)
+  const std::optional<std::uint32_t> exact = list.valueOf(text);
+  if (exact && *exact == current)
     return current;
-  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
-  if (given.size() == 1 && given.front() == current)
+  // A name that one number has exactly stands for it alone; else its loose matches count.
+  const auto numbersOf = [&](const NameList& names, std::optional<std::uint32_t> exactly) {
+    if (exactly)
+      return NamedNumbers{1, *exactly};
+    const std::vector<std::uint32_t> found = indexOf(names).numbersOf(text);
+    return NamedNumbers{found.size(), found.empty() ? 0 : found.front()};
+  };
+  const NamedNumbers given = numbersOf(list, exact);
+  if (given.count == 1 && given.first == current)
     return current;
-  const std::vector<std::uint32_t> other =
-      otherList != nullptr ? indexOf(*otherList).numbersOf(text) : std::vector<std::uint32_t>();
-  if (given.size() == 1 && (other.size() != 1 || other.front() == given.front()))
-    return given.front();
-  if (given.empty() && other.size() == 1)
-    return other.front();
-  if (given.size() == 1) {
+  const NamedNumbers other =
+      otherList != nullptr ? numbersOf(*otherList, otherList->valueOf(text)) : NamedNumbers{};
+  if (given.count == 1 && (other.count != 1 || other.first == given.first))
+    return given.first;
+  if (given.count == 0 && other.count == 1)
+    return other.first;
+  if (given.count == 1) {
     // A cell that names what the ROM holds by either kind of names changes nothing.
-    if (given.front() == current || other.front() == current)
+    if (given.first == current || other.first == current)
       return current;
     const char* const mine = namesFromRom_ ? "the ROM's names" : "the list files";
     const char* const theirs = namesFromRom_ ? "the list files" : "the ROM's names";
     addProblem(where.text() + ": " + inQuotes(text) + " is " + std::string(what) + " " +
-               std::to_string(given.front()) + " by " + mine + " but " + std::string(what) + " " +
-               std::to_string(other.front()) + " by " + theirs + "; give the number");
+               std::to_string(given.first) + " by " + mine + " but " + std::string(what) + " " +
+               std::to_string(other.first) + " by " + theirs + "; give the number");
     return std::nullopt;
   }
   addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
@@ -120,9 +157,9 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
                                                    std::string_view what, const Where& where) {
   std::optional<std::uint32_t> value;
   if (isWholeNumber(text)) {
-    std::uint32_t parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
+    const std::uint64_t parsed = digitsValue(text);
+    value = parsed < tooLarge ? static_cast<std::uint32_t>(parsed)
+                              : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
     value = valueOfName(text, *list, otherList, current, what, where);
     if (!value)
@@ -145,6 +182,9 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
 std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
                                                   std::uint32_t current, std::uint32_t method,
                                                   const Where& where, std::string_view valueWord) {
+  // Most cells give what the ROM holds, which passes every check below: known at once.
+  if (current != noValue && namesCurrent(text, namesOfField(names_, field, method), current))
+    return current;
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
   if (field.coding == Coding::EvolutionParameter) {
@@ -217,7 +257,7 @@ std::optional<int> SpeciesEditor::speciesIdOfRow(std::string_view idText,
   std::uint32_t given = 0;
   const bool digits = isWholeNumber(idText) && idText.size() <= 5;
   if (digits)
-    std::from_chars(idText.data(), idText.data() + idText.size(), given);
+    given = static_cast<std::uint32_t>(digitsValue(idText));
   if (!digits || given > lastSpeciesId_) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpeciesId_));
