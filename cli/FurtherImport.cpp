@@ -68,6 +68,31 @@ bool FurtherEditor::claim(std::string_view table, int species, const std::string
   return added;
 }
 
+template <class Read>
+void FurtherEditor::forEachSpeciesRow(const std::string& file, const CsvTable& table,
+                                      std::size_t idColumn, std::size_t nameColumn,
+                                      std::string_view claimed, Read&& read) {
+  for (std::size_t index = 1; index < table.rowCount(); ++index) {
+    const CsvRow row = table.row(index);
+    const std::string where = rowPlace(file, index);
+    const std::optional<int> species =
+        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
+    if (!species || !claim(claimed, *species, where))
+      continue;
+    ++rows_;
+    read(row, where, *species);
+  }
+}
+
+TutorEdit FurtherEditor::tutorsAsRead(int species) const {
+  TutorEdit edit;
+  edit.species = species;
+  for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
+    edit.tutors.push_back(read_.tutors->teaches(species, tutor));
+  edit.fixed = fixedTutorsOf(game_, species);
+  return edit;
+}
+
 bool FurtherEditor::isFurtherFile(std::string_view fileName) {
   return fileName == tutorsFile || fileName == eggMovesFile || fileName == pokedexFile;
 }
@@ -174,19 +199,8 @@ void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table
     problems_.push_back(file + ": row 1: has no ID column");
     return;
   }
-  for (std::size_t index = 1; index < table.rowCount(); ++index) {
-    const CsvRow row = table.row(index);
-    const std::string where = rowPlace(file, index);
-    const std::optional<int> species =
-        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species || !claim("tutors", *species, where))
-      continue;
-    ++rows_;
-    TutorEdit edit;
-    edit.species = *species;
-    for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
-      edit.tutors.push_back(read_.tutors->teaches(*species, tutor));
-    edit.fixed = fixedTutorsOf(game_, *species);
+  const auto readRow = [&](const CsvRow& row, const std::string& where, int species) {
+    TutorEdit edit = tutorsAsRead(species);
     for (std::size_t column = 0; column < tutorColumns.size(); ++column) {
       if (!tutorColumns[column])
         continue;
@@ -201,8 +215,9 @@ void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table
     if (fixedColumn != header.size())
       if (const auto fixed = fixedMoves(cellOf(row, fixedColumn), where))
         edit.fixed = *fixed;
-    tutors_[*species] = std::move(edit);
-  }
+    tutors_[species] = std::move(edit);
+  };
+  forEachSpeciesRow(file, table, idColumn, nameColumn, "tutors", readRow);
 }
 
 void FurtherEditor::readEggMovesCsv(const std::string& file, const CsvTable& table,
@@ -286,17 +301,10 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
     problems_.push_back(file + ": row 1: Description 2: the game's entries have one page");
     return;
   }
-  for (std::size_t index = 1; index < table.rowCount(); ++index) {
-    const CsvRow row = table.row(index);
-    const std::string where = rowPlace(file, index);
-    const std::optional<int> species =
-        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species || !claim("Pokédex entry values", *species, where))
-      continue;
-    ++rows_;
-    PokedexValues* const values = pokedexOf(*species, where);
+  const auto readRow = [&](const CsvRow& row, const std::string& where, int species) {
+    PokedexValues* const values = pokedexOf(species, where);
     if (values == nullptr)
-      continue;
+      return;
     if (dexColumn != header.size() &&
         decimal(cellOf(row, dexColumn)) != static_cast<std::uint32_t>(values->national))
       problems_.push_back(where + ": National dex: the number comes from the game's own table "
@@ -321,7 +329,8 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
                               "\" is not a number");
       }
     }
-  }
+  };
+  forEachSpeciesRow(file, table, idColumn, nameColumn, "Pokédex entry values", readRow);
 }
 
 bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int species,
@@ -333,12 +342,8 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
     }
     auto [at, added] = tutors_.try_emplace(species);
     TutorEdit& edit = at->second;
-    if (added) {
-      edit.species = species;
-      for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
-        edit.tutors.push_back(read_.tutors->teaches(species, tutor));
-      edit.fixed = fixedTutorsOf(game_, species);
-    }
+    if (added)
+      edit = tutorsAsRead(species);
     if (!member.isArray()) {
       problems_.push_back(where + ": is not a list");
       return true;

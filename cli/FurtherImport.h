@@ -63,6 +63,13 @@ private:
                        const std::vector<std::string>& header);
   void readPokedexCsv(const std::string& file, const CsvTable& table,
                       const std::vector<std::string>& header);
+  // Calls read(row, where, species) for each row after the header whose species is known and
+  // whose values of `claimed` no other place gave, counting it among the rows.
+  template <class Read>
+  void forEachSpeciesRow(const std::string& file, const CsvTable& table, std::size_t idColumn,
+                         std::size_t nameColumn, std::string_view claimed, Read&& read);
+  // A species' tutors as the ROM holds them, before a file changes them.
+  TutorEdit tutorsAsRead(int species) const;
   PokedexValues* pokedexOf(int species, const std::string& where);
   // Records that a place gives a species' values of one table; false, with a problem naming
   // both places, when another place gave them already.
