@@ -108,6 +108,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
   const std::size_t keyColumn = keyColumnOf(*sheet, seen);
   const std::vector<std::size_t> order = methodFirstOrder(uses);
+  claims_.reserve(claims_.size() + table.rowCount()); // a key for each row, at most
   std::map<int, std::vector<LearnsetRow>> learnsets;
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   forEachSheetRow(table, header.size(), path, *this, rows_, [&](std::size_t r, const CsvRow& row) {
@@ -144,7 +145,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       return;
 
     // The row's record as read and as edited, its slot's bytes; found once for all its cells.
-    const std::optional<std::span<const std::uint8_t>> readRecord = sheet->record(read);
+    const std::optional<std::span<const std::uint8_t>> readRecord =
+        sheet->fields.empty() ? std::nullopt : sheet->record(read);
     std::span<const std::uint8_t> readSlot;
     std::span<std::uint8_t> editedSlot;
     if (readRecord) {

@@ -65,14 +65,14 @@ const char* codingWhat(Coding coding) {
 }
 
 // Whether text gives `current` as number() reads it: its digits, or its list's name of current
-// when that name is the only one of its kind (a cell of the export names a value so).
+// when no other number has that name (a cell of the export names a value so).
 bool namesCurrent(std::string_view text, const NameList* list, std::uint32_t current) {
   if (isWholeNumber(text))
     return digitsValue(text) == current;
   if (list == nullptr || text.empty())
     return false;
   const std::string* const name = list->name(current);
-  return name != nullptr && *name == text && list->cell(current) == text;
+  return name != nullptr && *name == text && list->hasUniqueName(current);
 }
 
 } // namespace
@@ -314,9 +314,11 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
 
 bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
                                         const Where& where) {
-  std::stable_sort(rows.begin(), rows.end(), [](const LearnsetRow& a, const LearnsetRow& b) {
+  const auto byPosition = [](const LearnsetRow& a, const LearnsetRow& b) {
     return a.position < b.position;
-  });
+  };
+  if (!std::is_sorted(rows.begin(), rows.end(), byPosition)) // files give them in order
+    std::stable_sort(rows.begin(), rows.end(), byPosition);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].position != i + 1) {
       addProblem(rows[i].text() + ": positions of species " + std::to_string(id) +

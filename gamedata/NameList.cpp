@@ -4,7 +4,11 @@
 
 namespace vendrel {
 
-NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {
+NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::move(names)) {}
+
+void NameList::index() const {
+  if (indexed_)
+    return;
   // By name, and a name's numbers in their order, over views that compare without reaching
   // through the optionals.
   std::vector<std::pair<std::string_view, std::uint32_t>> named;
@@ -14,17 +18,22 @@ NameList::NameList(std::vector<std::optional<std::string>> names) : names_(std::
       named.emplace_back(*names_[value], static_cast<std::uint32_t>(value));
   std::stable_sort(named.begin(), named.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  byName_.reserve(named.size());
-  unique_.resize(names_.size());
+  std::vector<std::uint32_t> byName;
+  std::vector<bool> unique(names_.size());
+  byName.reserve(named.size());
   for (std::size_t first = 0, last = 0; first < named.size(); first = last) {
     for (last = first; last < named.size() && named[last].first == named[first].first; ++last)
-      byName_.push_back(named[last].second);
-    unique_[named[first].second] = last - first == 1;
+      byName.push_back(named[last].second);
+    unique[named[first].second] = last - first == 1;
   }
+  byName_ = std::move(byName);
+  unique_ = std::move(unique);
+  indexed_ = true;
 }
 
 std::pair<std::vector<std::uint32_t>::const_iterator, std::vector<std::uint32_t>::const_iterator>
 NameList::numbersNamed(std::string_view name) const {
+  index();
   struct ByName {
     const NameList* list;
     bool operator()(std::uint32_t value, std::string_view name) const {
@@ -64,9 +73,14 @@ bool looksLikeNumber(const std::string& name) {
 
 } // namespace
 
+bool NameList::hasUniqueName(std::uint32_t value) const {
+  index();
+  return value < unique_.size() && unique_[value];
+}
+
 std::string NameList::cell(std::uint32_t value) const {
   const std::string* const shown = name(value);
-  if (shown != nullptr && unique_[value] && !looksLikeNumber(*shown))
+  if (shown != nullptr && hasUniqueName(value) && !looksLikeNumber(*shown))
     return *shown;
   return std::to_string(value);
 }
