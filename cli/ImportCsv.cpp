@@ -200,7 +200,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
             sheet->rows == SheetRows::PerSlot ? decodeField(sheet->fields[0], editedSlot) : 0;
         if (const auto given =
                 value(text, field, decodeField(field, readSlot), method, where(column)))
-          encodeField(field, *given, editedSlot);
+          if (decodeField(field, editedSlot) != *given) // most cells change nothing
+            encodeField(field, *given, editedSlot);
         break;
       }
       default:

@@ -14,19 +14,16 @@ namespace vendrel::cli {
 
 namespace {
 
-bool isWholeNumber(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The number of a text of digits, tooLarge past 32 bits; the text is a whole number.
+// The number of a text of digits only, tooLarge past 32 bits; nothing for any other text.
 constexpr std::uint64_t tooLarge = std::uint64_t{1} << 32;
-std::uint64_t digitsValue(std::string_view text) {
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
   std::uint64_t value = 0;
   for (const char digit : text) {
-    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (value >= tooLarge)
-      return tooLarge;
+    if (digit < '0' || digit > '9')
+      return std::nullopt;
+    value = std::min(value * 10 + static_cast<std::uint64_t>(digit - '0'), tooLarge);
   }
   return value;
 }
@@ -66,9 +63,11 @@ const char* codingWhat(Coding coding) {
 
 // Whether text gives `current` as number() reads it: its digits, or its list's name of current
 // when no other number has that name (a cell of the export names a value so).
-bool namesCurrent(std::string_view text, const NameList* list, std::uint32_t current) {
-  if (isWholeNumber(text))
-    return digitsValue(text) == current;
+template <class List>
+bool namesCurrent(std::string_view text, const List& listOf, std::uint32_t current) {
+  if (const std::optional<std::uint64_t> number = wholeNumber(text))
+    return *number == current;
+  const NameList* const list = listOf();
   if (list == nullptr || text.empty())
     return false;
   const std::string* const name = list->name(current);
@@ -156,10 +155,9 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
                                                    std::uint32_t highest, std::uint32_t current,
                                                    std::string_view what, const Where& where) {
   std::optional<std::uint32_t> value;
-  if (isWholeNumber(text)) {
-    const std::uint64_t parsed = digitsValue(text);
-    value = parsed < tooLarge ? static_cast<std::uint32_t>(parsed)
-                              : noValue - 1; // too large: past every range
+  if (const std::optional<std::uint64_t> parsed = wholeNumber(text)) {
+    value = *parsed < tooLarge ? static_cast<std::uint32_t>(*parsed)
+                               : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
     value = valueOfName(text, *list, otherList, current, what, where);
     if (!value)
@@ -183,7 +181,8 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
                                                   std::uint32_t current, std::uint32_t method,
                                                   const Where& where, std::string_view valueWord) {
   // Most cells give what the ROM holds, which passes every check below: known at once.
-  if (current != noValue && namesCurrent(text, namesOfField(names_, field, method), current))
+  if (current != noValue && namesCurrent(
+                                text, [&] { return namesOfField(names_, field, method); }, current))
     return current;
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
@@ -255,9 +254,10 @@ std::optional<int> SpeciesEditor::speciesIdOfRow(std::string_view idText,
                                                  std::optional<std::string_view> name,
                                                  const Where& idWhere, const Where& where) {
   std::uint32_t given = 0;
-  const bool digits = isWholeNumber(idText) && idText.size() <= 5;
+  const std::optional<std::uint64_t> number = wholeNumber(idText);
+  const bool digits = number && idText.size() <= 5;
   if (digits)
-    given = static_cast<std::uint32_t>(digitsValue(idText));
+    given = static_cast<std::uint32_t>(*number);
   if (!digits || given > lastSpeciesId_) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpeciesId_));
