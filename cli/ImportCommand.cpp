@@ -479,7 +479,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   for (const std::string& problem : further.problems())
     editor.addProblem(problem);
 
-  std::vector<SpeciesRecord> edited = editor.edited();
+  std::vector<SpeciesRecord> edited = editor.takeEdited();
   ImportPlan plan;
   if (editor.problemCount() == 0) {
     std::vector<std::string> speciesNames;

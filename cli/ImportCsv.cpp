@@ -108,8 +108,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
   const std::size_t keyColumn = keyColumnOf(*sheet, seen);
   const std::vector<std::size_t> order = methodFirstOrder(uses);
-  claims_.reserve(claims_.size() + table.rowCount()); // a key for each row, at most
-  std::map<int, std::vector<LearnsetRow>> learnsets;
+  claims_.reserve(claims_.size() + table.rowCount());    // a key for each row, at most
+  std::vector<std::pair<int, LearnsetRow>> learnsetRows; // by species, in the file's order
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   forEachSheetRow(table, header.size(), path, *this, rows_, [&](std::size_t r, const CsvRow& row) {
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
@@ -209,12 +209,26 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[species->id].push_back(std::move(learnsetRow));
+      learnsetRows.emplace_back(species->id, std::move(learnsetRow));
   });
-  for (auto& [id, rows] : learnsets)
-    if (badLearnsets.count(id) == 0)
+  // Each species' rows, species by species; a file lists a species' rows together.
+  const auto bySpecies = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(learnsetRows.begin(), learnsetRows.end(), bySpecies))
+    std::stable_sort(learnsetRows.begin(), learnsetRows.end(), bySpecies);
+  for (auto first = learnsetRows.begin(); first != learnsetRows.end();) {
+    const int id = first->first;
+    const auto last = std::find_if(first, learnsetRows.end(),
+                                   [&](const auto& entry) { return entry.first != id; });
+    if (badLearnsets.count(id) == 0) {
+      std::vector<LearnsetRow> rows;
+      rows.reserve(static_cast<std::size_t>(last - first));
+      for (auto entry = first; entry != last; ++entry)
+        rows.push_back(std::move(entry->second));
       applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),
                     path + ": species " + std::to_string(id));
+    }
+    first = last;
+  }
 }
 
 void SpeciesEditor::readGameCsv(const std::filesystem::path& file, const CsvTable& table) {

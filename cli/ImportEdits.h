@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
 
   const std::vector<SpeciesRecord>& original() const { return original_; }
   const std::vector<SpeciesRecord>& edited() const { return edited_; }
+  // The edited species, taken once every file is read: the editor holds them no longer.
+  std::vector<SpeciesRecord> takeEdited() { return std::move(edited_); }
   const std::vector<std::string>& problems() const { return problems_; }
   std::size_t problemCount() const { return problemCount_; }
   std::size_t rows() const { return rows_; }
@@ -170,7 +173,9 @@ private:
     bool element;
   };
   std::vector<std::vector<const Field*>> fieldsByKey_; // by sheet index, each by key
-  std::unordered_map<std::uint64_t, Claim> claims_;
+  // A node for each row a file gives, none freed before the editor is: taken from one pool.
+  std::pmr::monotonic_buffer_resource claimsMemory_;
+  std::pmr::unordered_map<std::uint64_t, Claim> claims_{&claimsMemory_};
   std::vector<std::string> claimPlaces_;
   std::vector<SpeciesRecord> original_, edited_;
   std::vector<bool> learnsetGiven_;

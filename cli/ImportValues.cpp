@@ -284,19 +284,20 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   if (!learnsetRowsInOrder(rows, species.id, where))
     return;
   const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
-  std::string parts; // "level and move"
-  for (std::size_t i = 0; i < entryColumns.size(); ++i)
-    parts += (i == 0                         ? ""
-              : i + 1 == entryColumns.size() ? " and "
-                                             : ", ") +
-             std::string(entryColumns[i]->field->key);
   std::vector<std::uint16_t> words;
+  words.reserve(rows.size());
   for (const LearnsetRow& row : rows) {
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
     const bool complete = std::all_of(row.values.begin(), row.values.end(),
                                       [](const auto& value) { return value.has_value(); });
     if (!complete && !known) {
+      std::string parts; // "level and move"
+      for (std::size_t i = 0; i < entryColumns.size(); ++i)
+        parts += (i == 0                         ? ""
+                  : i + 1 == entryColumns.size() ? " and "
+                                                 : ", ") +
+                 std::string(entryColumns[i]->field->key);
       addProblem(row.text() + ": position " + std::to_string(row.position) + " is new, so its " +
                  parts + " cannot be left empty");
       return;
