@@ -110,6 +110,8 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   const std::vector<std::size_t> order = methodFirstOrder(uses);
   claims_.reserve(claims_.size() + table.rowCount());    // a key for each row, at most
   std::vector<std::pair<int, LearnsetRow>> learnsetRows; // by species, in the file's order
+  if (sheet->rows == SheetRows::PerListEntry)
+    learnsetRows.reserve(table.rowCount());
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   forEachSheetRow(table, header.size(), path, *this, rows_, [&](std::size_t r, const CsvRow& row) {
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };

@@ -76,8 +76,9 @@ public:
 
   const std::vector<SpeciesRecord>& original() const { return original_; }
   const std::vector<SpeciesRecord>& edited() const { return edited_; }
-  // The edited species, taken once every file is read: the editor holds them no longer.
-  std::vector<SpeciesRecord> takeEdited() { return std::move(edited_); }
+  // The edited species, taken once every file is read: the editor holds them no longer, nor
+  // the row keys the files gave.
+  std::vector<SpeciesRecord> takeEdited();
   const std::vector<std::string>& problems() const { return problems_; }
   std::size_t problemCount() const { return problemCount_; }
   std::size_t rows() const { return rows_; }

@@ -97,6 +97,13 @@ SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames
     : names_(names), otherNames_(otherNames), namesFromRom_(namesFromRom), game_(game),
       original_(species), edited_(std::move(species)), learnsetGiven_(edited_.size(), false) {}
 
+std::vector<SpeciesRecord> SpeciesEditor::takeEdited() {
+  claims_ = std::pmr::unordered_map<std::uint64_t, Claim>(&claimsMemory_);
+  claimsMemory_.release();
+  claimPlaces_ = {};
+  return std::move(edited_);
+}
+
 void SpeciesEditor::addProblem(std::string problem) {
   if (problems_.size() < problemsListed)
     problems_.push_back(std::move(problem));

@@ -21,7 +21,7 @@ void copyWithChanges(FileOpener& opener, RomSource& rom, const std::filesystem::
                      const std::filesystem::path& out, const std::string& temporary,
                      const std::vector<GuardedByte>& bytes, const BlockedSignals& signals) {
   std::unique_ptr<ByteFile> file = opener.openForWriting(temporary);
-  constexpr std::int64_t blockSize = 1 << 20;
+  constexpr std::int64_t blockSize = 1 << 18; // a quarter MiB: as fast, far less memory
   // Every byte of the block is read before it is used: no need to zero it first.
   const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(
       static_cast<std::size_t>(std::min(blockSize, rom.size())));
