@@ -312,7 +312,7 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
     // The ROM's word with each value the row gives.
     std::uint16_t word = known ? read.learnset[index] : 0;
     for (std::size_t i = 0; i < entryColumns.size(); ++i)
-      if (row.values[i])
+      if (row.values[i] && entryValue(*entryColumns[i]->field, word) != *row.values[i])
         word = withEntryValue(*entryColumns[i]->field, word, *row.values[i]);
     words.push_back(word);
   }
