@@ -57,7 +57,14 @@ std::optional<int> tutorOfCaption(std::string_view caption) {
 
 FurtherEditor::FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
                              FurtherTables read, int species)
-    : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)),
+    : FurtherEditor(
+          game, names, [&otherNames]() -> const GameNames& { return otherNames; }, std::move(read),
+          species) {}
+
+FurtherEditor::FurtherEditor(const Game& game, const GameNames& names,
+                             std::function<const GameNames&()> otherNames, FurtherTables read,
+                             int species)
+    : game_(game), names_(names), otherNames_(std::move(otherNames)), read_(std::move(read)),
       speciesCount_(species) {}
 
 bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
@@ -107,7 +114,7 @@ std::optional<int> FurtherEditor::speciesOfRow(std::string_view idText, std::str
   }
   const auto species = static_cast<int>(*id);
   if (!name.empty() && name != speciesName(names_, species) &&
-      name != speciesName(otherNames_, species)) {
+      name != speciesName(otherNames_(), species)) {
     problems_.push_back(where + ": species " + std::to_string(species) + " is " +
                         speciesName(names_, species) + ", not " + std::string(name));
     return std::nullopt;
@@ -120,11 +127,12 @@ std::optional<std::uint16_t> FurtherEditor::move(std::string_view text, const st
   if (!value)
     value = names_.moves.valueOf(text);
   if (!value)
-    value = otherNames_.moves.valueOf(text);
-  const std::size_t moveCount = std::max(names_.moves.size(), otherNames_.moves.size());
-  if (!value || *value == 0 || *value >= moveCount) {
+    value = otherNames_().moves.valueOf(text);
+  // A move of this kind of names is one of either kind: the other names are read only else.
+  const auto moveCount = [&] { return std::max(names_.moves.size(), otherNames_().moves.size()); };
+  if (!value || *value == 0 || (*value >= names_.moves.size() && *value >= moveCount())) {
     problems_.push_back(where + ": \"" + std::string(text) + "\" is no move (1 to " +
-                        std::to_string(moveCount - 1) + ", or a move's unique name)");
+                        std::to_string(moveCount() - 1) + ", or a move's unique name)");
     return std::nullopt;
   }
   return static_cast<std::uint16_t>(*value);

@@ -7,6 +7,7 @@
 #include "cli/JsonInput.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ public:
   // are taken too; species: the internal species of the ROM's layout.
   FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
                 FurtherTables read, int species = speciesCount);
+  // The same with the other names read when a cell first needs them.
+  FurtherEditor(const Game& game, const GameNames& names,
+                std::function<const GameNames&()> otherNames, FurtherTables read,
+                int species = speciesCount);
 
   // tutors.csv, eggmoves.csv, pokedex.csv.
   static bool isFurtherFile(std::string_view fileName);
@@ -77,7 +82,7 @@ private:
 
   const Game& game_;
   const GameNames& names_;
-  const GameNames& otherNames_;
+  std::function<const GameNames&()> otherNames_;
   FurtherTables read_;
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;

@@ -10,6 +10,7 @@
 #include "cli/JsonInput.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -61,6 +62,10 @@ public:
   // item, move and ability names are taken too. namesFromRom: names are the ROM's.
   SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
                 const Game& game, std::vector<SpeciesRecord> species);
+  // The same with the other names read when a cell first needs them: one that gives what the
+  // ROM holds never does.
+  SpeciesEditor(const GameNames& names, std::function<const GameNames&()> otherNames,
+                bool namesFromRom, const Game& game, std::vector<SpeciesRecord> species);
 
   // With --other-game: files of another game are read as this game's.
   void allowOtherGame() { otherGame_ = true; }
@@ -148,8 +153,15 @@ private:
   void checkGame(const std::string& place, bool sameGame);
   // The `game` member of a JSON document (at place) against the ROM's game code and version.
   void checkJsonGame(const std::string& place, const JsonValue& game);
+  // number() with the other names' list given by otherList(), asked for only when needed.
+  template <class OtherList>
+  std::optional<std::uint32_t> numberOf(std::string_view text, const NameList* list,
+                                        const OtherList& otherList, std::uint32_t lowest,
+                                        std::uint32_t highest, std::uint32_t current,
+                                        std::string_view what, const Where& where);
+  template <class OtherList>
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
-                                           const NameList* otherList, std::uint32_t current,
+                                           const OtherList& otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);
   const NameIndex& indexOf(const NameList& list);
   // Records that a file's row (or, with row 0, a JSON Pointer's text; with element, the
@@ -161,7 +173,7 @@ private:
              bool element = false);
 
   const GameNames& names_;
-  const GameNames& otherNames_;
+  std::function<const GameNames&()> otherNames_;
   bool namesFromRom_;
   const Game& game_;
   bool otherGame_ = false;

@@ -94,7 +94,14 @@ std::string SpeciesEditor::LearnsetRow::text() const {
 
 SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
                              const Game& game, std::vector<SpeciesRecord> species)
-    : names_(names), otherNames_(otherNames), namesFromRom_(namesFromRom), game_(game),
+    : SpeciesEditor(
+          names, [&otherNames]() -> const GameNames& { return otherNames; }, namesFromRom, game,
+          std::move(species)) {}
+
+SpeciesEditor::SpeciesEditor(const GameNames& names, std::function<const GameNames&()> otherNames,
+                             bool namesFromRom, const Game& game,
+                             std::vector<SpeciesRecord> species)
+    : names_(names), otherNames_(std::move(otherNames)), namesFromRom_(namesFromRom), game_(game),
       original_(species), edited_(std::move(species)), learnsetGiven_(edited_.size(), false) {}
 
 std::vector<SpeciesRecord> SpeciesEditor::takeEdited() {
@@ -117,10 +124,10 @@ const NameIndex& SpeciesEditor::indexOf(const NameList& list) {
   return *index;
 }
 
-std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, const NameList& list,
-                                                        const NameList* otherList,
-                                                        std::uint32_t current,
-                                                        std::string_view what, const Where& where) {
+template <class OtherList>
+std::optional<std::uint32_t>
+SpeciesEditor::valueOfName(std::string_view text, const NameList& list, const OtherList& otherList,
+                           std::uint32_t current, std::string_view what, const Where& where) {
   // A name of what the ROM holds changes nothing, whatever the other names make of it.
   const std::optional<std::uint32_t> exact = list.valueOf(text);
   if (exact && *exact == current)
@@ -135,8 +142,9 @@ std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, c
   const NamedNumbers given = numbersOf(list, exact);
   if (given.count == 1 && given.first == current)
     return current;
+  const NameList* const others = otherList();
   const NamedNumbers other =
-      otherList != nullptr ? numbersOf(*otherList, otherList->valueOf(text)) : NamedNumbers{};
+      others != nullptr ? numbersOf(*others, others->valueOf(text)) : NamedNumbers{};
   if (given.count == 1 && (other.count != 1 || other.first == given.first))
     return given.first;
   if (given.count == 0 && other.count == 1)
@@ -161,6 +169,15 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
                                                    const NameList* otherList, std::uint32_t lowest,
                                                    std::uint32_t highest, std::uint32_t current,
                                                    std::string_view what, const Where& where) {
+  return numberOf(
+      text, list, [otherList] { return otherList; }, lowest, highest, current, what, where);
+}
+
+template <class OtherList>
+std::optional<std::uint32_t>
+SpeciesEditor::numberOf(std::string_view text, const NameList* list, const OtherList& otherList,
+                        std::uint32_t lowest, std::uint32_t highest, std::uint32_t current,
+                        std::string_view what, const Where& where) {
   std::optional<std::uint32_t> value;
   if (const std::optional<std::uint64_t> parsed = wholeNumber(text)) {
     value = *parsed < tooLarge ? static_cast<std::uint32_t>(*parsed)
@@ -198,8 +215,9 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
     case EvolutionParameterKind::Level:
       return number(text, nullptr, nullptr, 1, 100, current, "level", where);
     case EvolutionParameterKind::Item:
-      return number(text, &names_.items, &otherNames_.items, 0, itemCount == 0 ? 0 : itemCount - 1,
-                    current, "item", where);
+      return numberOf(
+          text, &names_.items, [&] { return &otherNames_().items; }, 0,
+          itemCount == 0 ? 0 : itemCount - 1, current, "item", where);
     case EvolutionParameterKind::Beauty:
       return number(text, nullptr, nullptr, 0, 255, current, "beauty value", where);
     case EvolutionParameterKind::None:
@@ -219,11 +237,12 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   // Types, items, moves and abilities may come by the names of either kind.
   const bool eitherNames = field.coding == Coding::Type || field.coding == Coding::Item ||
                            field.coding == Coding::Move || field.coding == Coding::Ability;
-  const NameList* const otherList =
-      eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
-  return number(text, list, otherList, 0, highest, current,
-                plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
-                where);
+  const auto otherList = [&] {
+    return eitherNames ? namesOfField(otherNames_(), field, method) : nullptr;
+  };
+  return numberOf(text, list, otherList, 0, highest, current,
+                  plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
+                  where);
 }
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
