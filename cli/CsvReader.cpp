@@ -5,6 +5,7 @@
 #include "cli/ShownText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <csv.h>
 
 namespace vendrel::cli {
@@ -53,7 +54,16 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
   if (utf16Mark || text.substr(0, 4096).find('\0') != std::string_view::npos)
     throw CliError(file, std::string("is UTF-16 text, not UTF-8") + saveAsUtf8);
   for (std::size_t at = 0; at < text.size();) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) { // ASCII, most of a sheet
+    // ASCII, most of a sheet, passes eight bytes at a time.
+    std::uint64_t eight = 0;
+    if (at + sizeof eight <= text.size()) {
+      std::memcpy(&eight, text.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080U) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;
     }

@@ -16,6 +16,20 @@
 
 namespace vendrel::cli {
 
+namespace {
+
+// Whether the bytes that hold a field are alike in two records.
+bool sameFieldBytes(const Field& field, std::span<const std::uint8_t> a,
+                    std::span<const std::uint8_t> b) {
+  const auto first = static_cast<std::size_t>(field.offset);
+  return std::equal(a.begin() + static_cast<std::ptrdiff_t>(first),
+                    a.begin() +
+                        static_cast<std::ptrdiff_t>(first + static_cast<std::size_t>(field.size)),
+                    b.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+} // namespace
+
 const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
                                      const std::vector<std::string>& header) const {
   if (const Sheet* const named = sheetOfFile(file.filename().string()))
@@ -200,10 +214,13 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
         }
         const std::uint32_t method =
             sheet->rows == SheetRows::PerSlot ? decodeField(sheet->fields[0], editedSlot) : 0;
-        if (const auto given =
-                value(text, field, decodeField(field, readSlot), method, where(column)))
-          if (decodeField(field, editedSlot) != *given) // most cells change nothing
-            encodeField(field, *given, editedSlot);
+        const std::uint32_t current = decodeField(field, readSlot);
+        const std::optional<std::uint32_t> given =
+            value(text, field, current, method, where(column));
+        // Most cells give the value as read, into bytes that still hold it: nothing to set.
+        if (given && (*given != current || !sameFieldBytes(field, readSlot, editedSlot)) &&
+            decodeField(field, editedSlot) != *given)
+          encodeField(field, *given, editedSlot);
         break;
       }
       default:
