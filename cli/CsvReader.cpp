@@ -82,12 +82,17 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
 } // namespace
 
 void CsvTable::reserve(std::string_view text) {
-  cells_.reserve(text.size()); // the cells hold at most the text's bytes
+  cells_.resize(text.size()); // the cells hold at most the text's bytes
 }
 
 void CsvTable::addCell(std::string_view cell) {
-  cells_.append(cell);
-  cellEnds_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  const std::size_t end = used_ + cell.size();
+  if (end > cells_.size())
+    cells_.resize(std::max(end, 2 * cells_.size()));
+  if (!cell.empty())
+    std::memcpy(cells_.data() + used_, cell.data(), cell.size());
+  used_ = end;
+  cellEnds_.push_back(static_cast<std::uint32_t>(end));
 }
 
 CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {

@@ -42,7 +42,8 @@ public:
   void endRow() { rowEnds_.push_back(static_cast<std::uint32_t>(cellEnds_.size())); }
 
 private:
-  std::string cells_;
+  std::string cells_; // the cells' bytes, in their first used_ bytes
+  std::size_t used_ = 0;
   std::vector<std::uint32_t> cellEnds_; // the end of each cell in cells_
   std::vector<std::uint32_t> rowEnds_;  // the end of each row in cellEnds_
 };
