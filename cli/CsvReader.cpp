@@ -5,6 +5,7 @@
 #include "cli/ShownText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <csv.h>
 
 namespace vendrel::cli {
@@ -53,6 +54,19 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
   if (utf16Mark || text.substr(0, 4096).find('\0') != std::string_view::npos)
     throw CliError(file, std::string("is UTF-16 text, not UTF-8") + saveAsUtf8);
   for (std::size_t at = 0; at < text.size();) {
+    // ASCII, most of a sheet, passes eight bytes at a time.
+    std::uint64_t eight = 0;
+    if (at + sizeof eight <= text.size()) {
+      std::memcpy(&eight, text.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080U) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const std::size_t length = utf8SequenceLength(text, at);
     if (length == 0)
       throw CliError(file, "row " + std::to_string(lineOf(text, at)) +
@@ -67,18 +81,18 @@ void checkEncoding(const std::filesystem::path& file, std::string_view text) {
 
 } // namespace
 
-std::string_view CsvRow::operator[](std::size_t cell) const {
-  return table_->cell(first_ + static_cast<std::uint32_t>(cell));
-}
-
-std::string_view CsvTable::cell(std::uint32_t index) const {
-  const std::uint32_t start = index == 0 ? 0 : cellEnds_[index - 1];
-  return std::string_view(cells_).substr(start, cellEnds_[index] - start);
+void CsvTable::reserve(std::string_view text) {
+  cells_.resize(text.size()); // the cells hold at most the text's bytes
 }
 
 void CsvTable::addCell(std::string_view cell) {
-  cells_.append(cell);
-  cellEnds_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  const std::size_t end = used_ + cell.size();
+  if (end > cells_.size())
+    cells_.resize(std::max(end, 2 * cells_.size()));
+  if (!cell.empty())
+    std::memcpy(cells_.data() + used_, cell.data(), cell.size());
+  used_ = end;
+  cellEnds_.push_back(static_cast<std::uint32_t>(end));
 }
 
 CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
@@ -91,6 +105,7 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
   checkEncoding(file, text);
   Parser parser;
   CsvTable table;
+  table.reserve(text);
   const std::size_t parsed =
       csv_parse(parser.get(), text.data(), text.size(), endCell, endRow, &table);
   const bool failed = parsed != text.size() || csv_fini(parser.get(), endCell, endRow, &table) != 0;
@@ -109,13 +124,6 @@ CsvTable parseCsv(const std::filesystem::path& file, std::string_view text) {
 
 CsvTable readCsvFile(const std::filesystem::path& file) {
   return parseCsv(file, readInputFile(file));
-}
-
-std::string_view withoutFormulaGuard(std::string_view cell) {
-  if (cell.size() >= 2 && cell[0] == '\'' &&
-      std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos)
-    cell.remove_prefix(1);
-  return cell;
 }
 
 } // namespace vendrel::cli

@@ -57,7 +57,14 @@ std::optional<int> tutorOfCaption(std::string_view caption) {
 
 FurtherEditor::FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
                              FurtherTables read, int species)
-    : game_(game), names_(names), otherNames_(otherNames), read_(std::move(read)),
+    : FurtherEditor(
+          game, names, [&otherNames]() -> const GameNames& { return otherNames; }, std::move(read),
+          species) {}
+
+FurtherEditor::FurtherEditor(const Game& game, const GameNames& names,
+                             std::function<const GameNames&()> otherNames, FurtherTables read,
+                             int species)
+    : game_(game), names_(names), otherNames_(std::move(otherNames)), read_(std::move(read)),
       speciesCount_(species) {}
 
 bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
@@ -66,6 +73,31 @@ bool FurtherEditor::claim(std::string_view table, int species, const std::string
     problems_.push_back(where + ": the " + std::string(table) + " of species " +
                         std::to_string(species) + " are given already, at " + at->second);
   return added;
+}
+
+template <class Read>
+void FurtherEditor::forEachSpeciesRow(const std::string& file, const CsvTable& table,
+                                      std::size_t idColumn, std::size_t nameColumn,
+                                      std::string_view claimed, Read&& read) {
+  for (std::size_t index = 1; index < table.rowCount(); ++index) {
+    const CsvRow row = table.row(index);
+    const std::string where = rowPlace(file, index);
+    const std::optional<int> species =
+        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
+    if (!species || !claim(claimed, *species, where))
+      continue;
+    ++rows_;
+    read(row, where, *species);
+  }
+}
+
+TutorEdit FurtherEditor::tutorsAsRead(int species) const {
+  TutorEdit edit;
+  edit.species = species;
+  for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
+    edit.tutors.push_back(read_.tutors->teaches(species, tutor));
+  edit.fixed = fixedTutorsOf(game_, species);
+  return edit;
 }
 
 bool FurtherEditor::isFurtherFile(std::string_view fileName) {
@@ -82,7 +114,7 @@ std::optional<int> FurtherEditor::speciesOfRow(std::string_view idText, std::str
   }
   const auto species = static_cast<int>(*id);
   if (!name.empty() && name != speciesName(names_, species) &&
-      name != speciesName(otherNames_, species)) {
+      name != speciesName(otherNames_(), species)) {
     problems_.push_back(where + ": species " + std::to_string(species) + " is " +
                         speciesName(names_, species) + ", not " + std::string(name));
     return std::nullopt;
@@ -95,11 +127,12 @@ std::optional<std::uint16_t> FurtherEditor::move(std::string_view text, const st
   if (!value)
     value = names_.moves.valueOf(text);
   if (!value)
-    value = otherNames_.moves.valueOf(text);
-  const std::size_t moveCount = std::max(names_.moves.size(), otherNames_.moves.size());
-  if (!value || *value == 0 || *value >= moveCount) {
+    value = otherNames_().moves.valueOf(text);
+  // A move of this kind of names is one of either kind: the other names are read only else.
+  const auto moveCount = [&] { return std::max(names_.moves.size(), otherNames_().moves.size()); };
+  if (!value || *value == 0 || (*value >= names_.moves.size() && *value >= moveCount())) {
     problems_.push_back(where + ": \"" + std::string(text) + "\" is no move (1 to " +
-                        std::to_string(moveCount - 1) + ", or a move's unique name)");
+                        std::to_string(moveCount() - 1) + ", or a move's unique name)");
     return std::nullopt;
   }
   return static_cast<std::uint16_t>(*value);
@@ -174,19 +207,8 @@ void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table
     problems_.push_back(file + ": row 1: has no ID column");
     return;
   }
-  for (std::size_t index = 1; index < table.rowCount(); ++index) {
-    const CsvRow row = table.row(index);
-    const std::string where = rowPlace(file, index);
-    const std::optional<int> species =
-        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species || !claim("tutors", *species, where))
-      continue;
-    ++rows_;
-    TutorEdit edit;
-    edit.species = *species;
-    for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
-      edit.tutors.push_back(read_.tutors->teaches(*species, tutor));
-    edit.fixed = fixedTutorsOf(game_, *species);
+  const auto readRow = [&](const CsvRow& row, const std::string& where, int species) {
+    TutorEdit edit = tutorsAsRead(species);
     for (std::size_t column = 0; column < tutorColumns.size(); ++column) {
       if (!tutorColumns[column])
         continue;
@@ -201,8 +223,9 @@ void FurtherEditor::readTutorsCsv(const std::string& file, const CsvTable& table
     if (fixedColumn != header.size())
       if (const auto fixed = fixedMoves(cellOf(row, fixedColumn), where))
         edit.fixed = *fixed;
-    tutors_[*species] = std::move(edit);
-  }
+    tutors_[species] = std::move(edit);
+  };
+  forEachSpeciesRow(file, table, idColumn, nameColumn, "tutors", readRow);
 }
 
 void FurtherEditor::readEggMovesCsv(const std::string& file, const CsvTable& table,
@@ -286,17 +309,10 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
     problems_.push_back(file + ": row 1: Description 2: the game's entries have one page");
     return;
   }
-  for (std::size_t index = 1; index < table.rowCount(); ++index) {
-    const CsvRow row = table.row(index);
-    const std::string where = rowPlace(file, index);
-    const std::optional<int> species =
-        speciesOfRow(cellOf(row, idColumn), cellOf(row, nameColumn), where);
-    if (!species || !claim("Pokédex entry values", *species, where))
-      continue;
-    ++rows_;
-    PokedexValues* const values = pokedexOf(*species, where);
+  const auto readRow = [&](const CsvRow& row, const std::string& where, int species) {
+    PokedexValues* const values = pokedexOf(species, where);
     if (values == nullptr)
-      continue;
+      return;
     if (dexColumn != header.size() &&
         decimal(cellOf(row, dexColumn)) != static_cast<std::uint32_t>(values->national))
       problems_.push_back(where + ": National dex: the number comes from the game's own table "
@@ -321,7 +337,8 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
                               "\" is not a number");
       }
     }
-  }
+  };
+  forEachSpeciesRow(file, table, idColumn, nameColumn, "Pokédex entry values", readRow);
 }
 
 bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int species,
@@ -333,12 +350,8 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
     }
     auto [at, added] = tutors_.try_emplace(species);
     TutorEdit& edit = at->second;
-    if (added) {
-      edit.species = species;
-      for (int tutor = 0; tutor < read_.tutors->tutorCount(); ++tutor)
-        edit.tutors.push_back(read_.tutors->teaches(species, tutor));
-      edit.fixed = fixedTutorsOf(game_, species);
-    }
+    if (added)
+      edit = tutorsAsRead(species);
     if (!member.isArray()) {
       problems_.push_back(where + ": is not a list");
       return true;

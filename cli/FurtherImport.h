@@ -7,6 +7,7 @@
 #include "cli/JsonInput.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ public:
   // are taken too; species: the internal species of the ROM's layout.
   FurtherEditor(const Game& game, const GameNames& names, const GameNames& otherNames,
                 FurtherTables read, int species = speciesCount);
+  // The same with the other names read when a cell first needs them.
+  FurtherEditor(const Game& game, const GameNames& names,
+                std::function<const GameNames&()> otherNames, FurtherTables read,
+                int species = speciesCount);
 
   // tutors.csv, eggmoves.csv, pokedex.csv.
   static bool isFurtherFile(std::string_view fileName);
@@ -63,6 +68,13 @@ private:
                        const std::vector<std::string>& header);
   void readPokedexCsv(const std::string& file, const CsvTable& table,
                       const std::vector<std::string>& header);
+  // Calls read(row, where, species) for each row after the header whose species is known and
+  // whose values of `claimed` no other place gave, counting it among the rows.
+  template <class Read>
+  void forEachSpeciesRow(const std::string& file, const CsvTable& table, std::size_t idColumn,
+                         std::size_t nameColumn, std::string_view claimed, Read&& read);
+  // A species' tutors as the ROM holds them, before a file changes them.
+  TutorEdit tutorsAsRead(int species) const;
   PokedexValues* pokedexOf(int species, const std::string& where);
   // Records that a place gives a species' values of one table; false, with a problem naming
   // both places, when another place gave them already.
@@ -70,7 +82,7 @@ private:
 
   const Game& game_;
   const GameNames& names_;
-  const GameNames& otherNames_;
+  std::function<const GameNames&()> otherNames_;
   FurtherTables read_;
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;

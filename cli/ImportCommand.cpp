@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <CLI/CLI.hpp>
@@ -464,7 +465,13 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   const RepointSpace space = repointSpace(options, opened);
   const bool namesFromRom = options.names == "rom";
   const GameNames names = namesFor(opened, inis, namesFromRom);
-  const GameNames otherNames = namesFor(opened, inis, !namesFromRom);
+  // The other kind of names, read only for a cell that gives another value than the ROM's.
+  std::optional<GameNames> otherNamesRead;
+  const auto otherNames = [&]() -> const GameNames& {
+    if (!otherNamesRead)
+      otherNamesRead = namesFor(opened, inis, !namesFromRom);
+    return *otherNamesRead;
+  };
   SpeciesEditor editor(names, otherNames, namesFromRom, opened.game, readAllSpecies(opened, true));
   if (options.otherGame)
     editor.allowOtherGame();
@@ -479,7 +486,7 @@ int runImport(const ImportOptions& options, const DataFolders& inis, std::ostrea
   for (const std::string& problem : further.problems())
     editor.addProblem(problem);
 
-  std::vector<SpeciesRecord> edited = editor.edited();
+  std::vector<SpeciesRecord> edited = editor.takeEdited();
   ImportPlan plan;
   if (editor.problemCount() == 0) {
     std::vector<std::string> speciesNames;

@@ -16,6 +16,20 @@
 
 namespace vendrel::cli {
 
+namespace {
+
+// Whether the bytes that hold a field are alike in two records.
+bool sameFieldBytes(const Field& field, std::span<const std::uint8_t> a,
+                    std::span<const std::uint8_t> b) {
+  const auto first = static_cast<std::size_t>(field.offset);
+  return std::equal(a.begin() + static_cast<std::ptrdiff_t>(first),
+                    a.begin() +
+                        static_cast<std::ptrdiff_t>(first + static_cast<std::size_t>(field.size)),
+                    b.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+} // namespace
+
 const Sheet* SpeciesEditor::csvSheet(const std::filesystem::path& file,
                                      const std::vector<std::string>& header) const {
   if (const Sheet* const named = sheetOfFile(file.filename().string()))
@@ -108,7 +122,10 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
   const std::size_t idColumn = seen.at("ID"), nameColumn = seen.at("Name");
   const std::size_t keyColumn = keyColumnOf(*sheet, seen);
   const std::vector<std::size_t> order = methodFirstOrder(uses);
-  std::map<int, std::vector<LearnsetRow>> learnsets;
+  claims_.reserve(claims_.size() + table.rowCount());    // a key for each row, at most
+  std::vector<std::pair<int, LearnsetRow>> learnsetRows; // by species, in the file's order
+  if (sheet->rows == SheetRows::PerListEntry)
+    learnsetRows.reserve(table.rowCount());
   std::set<int> badLearnsets; // a move of theirs failed its check: left as they are
   forEachSheetRow(table, header.size(), path, *this, rows_, [&](std::size_t r, const CsvRow& row) {
     const auto cellAt = [&](std::size_t column) { return withoutFormulaGuard(row[column]); };
@@ -143,6 +160,22 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
     if (!claim(kind, species->id, keyPart, path, r + 1))
       return;
 
+    // The row's record as read and as edited, its slot's bytes; found once for all its cells.
+    const std::optional<std::span<const std::uint8_t>> readRecord =
+        sheet->fields.empty() ? std::nullopt : sheet->record(read);
+    std::span<const std::uint8_t> readSlot;
+    std::span<std::uint8_t> editedSlot;
+    if (readRecord) {
+      const auto slotOf = [&](auto bytes) {
+        return sheet->slotSize == 0 ? bytes
+                                    : bytes.subspan(static_cast<std::size_t>(slot) *
+                                                        static_cast<std::size_t>(sheet->slotSize),
+                                                    static_cast<std::size_t>(sheet->slotSize));
+      };
+      readSlot = slotOf(*readRecord);
+      editedSlot = slotOf(sheet->record(*species));
+    }
+
     LearnsetRow learnsetRow{position,
                             std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
                             r + 1, false};
@@ -175,13 +208,19 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
       case ColumnRole::Field: {
         const Field& field = *use.field;
-        if (!recordRead(read, sheet->record(read).has_value(), sheet->recordName, where(column)))
+        if (!readRecord) {
+          recordRead(read, false, sheet->recordName, where(column));
           break;
+        }
         const std::uint32_t method =
-            sheet->rows == SheetRows::PerSlot ? sheet->value(*species, slot, sheet->fields[0]) : 0;
-        if (const auto given =
-                value(text, field, sheet->value(read, slot, field), method, where(column)))
-          sheet->set(*species, slot, field, *given);
+            sheet->rows == SheetRows::PerSlot ? decodeField(sheet->fields[0], editedSlot) : 0;
+        const std::uint32_t current = decodeField(field, readSlot);
+        const std::optional<std::uint32_t> given =
+            value(text, field, current, method, where(column));
+        // Most cells give the value as read, into bytes that still hold it: nothing to set.
+        if (given && (*given != current || !sameFieldBytes(field, readSlot, editedSlot)) &&
+            decodeField(field, editedSlot) != *given)
+          encodeField(field, *given, editedSlot);
         break;
       }
       default:
@@ -189,12 +228,26 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsets[species->id].push_back(std::move(learnsetRow));
+      learnsetRows.emplace_back(species->id, std::move(learnsetRow));
   });
-  for (auto& [id, rows] : learnsets)
-    if (badLearnsets.count(id) == 0)
+  // Each species' rows, species by species; a file lists a species' rows together.
+  const auto bySpecies = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(learnsetRows.begin(), learnsetRows.end(), bySpecies))
+    std::stable_sort(learnsetRows.begin(), learnsetRows.end(), bySpecies);
+  for (auto first = learnsetRows.begin(); first != learnsetRows.end();) {
+    const int id = first->first;
+    const auto last = std::find_if(first, learnsetRows.end(),
+                                   [&](const auto& entry) { return entry.first != id; });
+    if (badLearnsets.count(id) == 0) {
+      std::vector<LearnsetRow> rows;
+      rows.reserve(static_cast<std::size_t>(last - first));
+      for (auto entry = first; entry != last; ++entry)
+        rows.push_back(std::move(entry->second));
       applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),
                     path + ": species " + std::to_string(id));
+    }
+    first = last;
+  }
 }
 
 void SpeciesEditor::readGameCsv(const std::filesystem::path& file, const CsvTable& table) {

@@ -10,8 +10,10 @@
 #include "cli/JsonInput.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,10 @@ public:
   // item, move and ability names are taken too. namesFromRom: names are the ROM's.
   SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
                 const Game& game, std::vector<SpeciesRecord> species);
+  // The same with the other names read when a cell first needs them: one that gives what the
+  // ROM holds never does.
+  SpeciesEditor(const GameNames& names, std::function<const GameNames&()> otherNames,
+                bool namesFromRom, const Game& game, std::vector<SpeciesRecord> species);
 
   // With --other-game: files of another game are read as this game's.
   void allowOtherGame() { otherGame_ = true; }
@@ -75,6 +81,9 @@ public:
 
   const std::vector<SpeciesRecord>& original() const { return original_; }
   const std::vector<SpeciesRecord>& edited() const { return edited_; }
+  // The edited species, taken once every file is read: the editor holds them no longer, nor
+  // the row keys the files gave.
+  std::vector<SpeciesRecord> takeEdited();
   const std::vector<std::string>& problems() const { return problems_; }
   std::size_t problemCount() const { return problemCount_; }
   std::size_t rows() const { return rows_; }
@@ -144,8 +153,15 @@ private:
   void checkGame(const std::string& place, bool sameGame);
   // The `game` member of a JSON document (at place) against the ROM's game code and version.
   void checkJsonGame(const std::string& place, const JsonValue& game);
+  // number() with the other names' list given by otherList(), asked for only when needed.
+  template <class OtherList>
+  std::optional<std::uint32_t> numberOf(std::string_view text, const NameList* list,
+                                        const OtherList& otherList, std::uint32_t lowest,
+                                        std::uint32_t highest, std::uint32_t current,
+                                        std::string_view what, const Where& where);
+  template <class OtherList>
   std::optional<std::uint32_t> valueOfName(std::string_view text, const NameList& list,
-                                           const NameList* otherList, std::uint32_t current,
+                                           const OtherList& otherList, std::uint32_t current,
                                            std::string_view what, const Where& where);
   const NameIndex& indexOf(const NameList& list);
   // Records that a file's row (or, with row 0, a JSON Pointer's text; with element, the
@@ -157,7 +173,7 @@ private:
              bool element = false);
 
   const GameNames& names_;
-  const GameNames& otherNames_;
+  std::function<const GameNames&()> otherNames_;
   bool namesFromRom_;
   const Game& game_;
   bool otherGame_ = false;
@@ -170,7 +186,9 @@ private:
     bool element;
   };
   std::vector<std::vector<const Field*>> fieldsByKey_; // by sheet index, each by key
-  std::unordered_map<std::uint64_t, Claim> claims_;
+  // A node for each row a file gives, none freed before the editor is: taken from one pool.
+  std::pmr::monotonic_buffer_resource claimsMemory_;
+  std::pmr::unordered_map<std::uint64_t, Claim> claims_{&claimsMemory_};
   std::vector<std::string> claimPlaces_;
   std::vector<SpeciesRecord> original_, edited_;
   std::vector<bool> learnsetGiven_;

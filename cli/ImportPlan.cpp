@@ -250,6 +250,8 @@ ImportPlan planImport(RomSource& rom, const Game& game, const std::vector<Specie
   for (std::size_t index = 0; index < original.size(); ++index) {
     const SpeciesRecord& before = original[index];
     SpeciesRecord& after = edited[index];
+    if (after == before) // most species of an import are left as they are
+      continue;
     const std::size_t first = plan.bytes.size();
     compareRecords(game, before, after, plan.bytes);
     if (before.learnsetRead && after.learnset != before.learnset) {

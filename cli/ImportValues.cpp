@@ -9,15 +9,30 @@
 #include "platform/Windows1252.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vendrel::cli {
 
 namespace {
 
-bool isWholeNumber(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+// The number of a text of digits only, tooLarge past 32 bits; nothing for any other text.
+constexpr std::uint64_t tooLarge = std::uint64_t{1} << 32;
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9')
+      return std::nullopt;
+    value = std::min(value * 10 + static_cast<std::uint64_t>(digit - '0'), tooLarge);
+  }
+  return value;
 }
+
+// How many numbers a name stands for in a list, and the first of them.
+struct NamedNumbers {
+  std::size_t count = 0;
+  std::uint32_t first = 0;
+};
 
 const char* codingWhat(Coding coding) {
   switch (coding) {
@@ -46,6 +61,19 @@ const char* codingWhat(Coding coding) {
   }
 }
 
+// Whether text gives `current` as number() reads it: its digits, or its list's name of current
+// when no other number has that name (a cell of the export names a value so).
+template <class List>
+bool namesCurrent(std::string_view text, const List& listOf, std::uint32_t current) {
+  if (const std::optional<std::uint64_t> number = wholeNumber(text))
+    return *number == current;
+  const NameList* const list = listOf();
+  if (list == nullptr || text.empty())
+    return false;
+  const std::string* const name = list->name(current);
+  return name != nullptr && *name == text && list->hasUniqueName(current);
+}
+
 } // namespace
 
 std::string Where::text() const {
@@ -66,8 +94,22 @@ std::string SpeciesEditor::LearnsetRow::text() const {
 
 SpeciesEditor::SpeciesEditor(const GameNames& names, const GameNames& otherNames, bool namesFromRom,
                              const Game& game, std::vector<SpeciesRecord> species)
-    : names_(names), otherNames_(otherNames), namesFromRom_(namesFromRom), game_(game),
+    : SpeciesEditor(
+          names, [&otherNames]() -> const GameNames& { return otherNames; }, namesFromRom, game,
+          std::move(species)) {}
+
+SpeciesEditor::SpeciesEditor(const GameNames& names, std::function<const GameNames&()> otherNames,
+                             bool namesFromRom, const Game& game,
+                             std::vector<SpeciesRecord> species)
+    : names_(names), otherNames_(std::move(otherNames)), namesFromRom_(namesFromRom), game_(game),
       original_(species), edited_(std::move(species)), learnsetGiven_(edited_.size(), false) {}
+
+std::vector<SpeciesRecord> SpeciesEditor::takeEdited() {
+  claims_ = std::pmr::unordered_map<std::uint64_t, Claim>(&claimsMemory_);
+  claimsMemory_.release();
+  claimPlaces_ = {};
+  return std::move(edited_);
+}
 
 void SpeciesEditor::addProblem(std::string problem) {
   if (problems_.size() < problemsListed)
@@ -82,31 +124,40 @@ const NameIndex& SpeciesEditor::indexOf(const NameList& list) {
   return *index;
 }
 
-std::optional<std::uint32_t> SpeciesEditor::valueOfName(std::string_view text, const NameList& list,
-                                                        const NameList* otherList,
-                                                        std::uint32_t current,
-                                                        std::string_view what, const Where& where) {
+template <class OtherList>
+std::optional<std::uint32_t>
+SpeciesEditor::valueOfName(std::string_view text, const NameList& list, const OtherList& otherList,
+                           std::uint32_t current, std::string_view what, const Where& where) {
   // A name of what the ROM holds changes nothing, whatever the other names make of it.
-  if (const std::optional<std::uint32_t> exact = list.valueOf(text); exact && *exact == current)
+  const std::optional<std::uint32_t> exact = list.valueOf(text);
+  if (exact && *exact == current)
     return current;
-  const std::vector<std::uint32_t> given = indexOf(list).numbersOf(text);
-  if (given.size() == 1 && given.front() == current)
+  // A name that one number has exactly stands for it alone; else its loose matches count.
+  const auto numbersOf = [&](const NameList& names, std::optional<std::uint32_t> exactly) {
+    if (exactly)
+      return NamedNumbers{1, *exactly};
+    const std::vector<std::uint32_t> found = indexOf(names).numbersOf(text);
+    return NamedNumbers{found.size(), found.empty() ? 0 : found.front()};
+  };
+  const NamedNumbers given = numbersOf(list, exact);
+  if (given.count == 1 && given.first == current)
     return current;
-  const std::vector<std::uint32_t> other =
-      otherList != nullptr ? indexOf(*otherList).numbersOf(text) : std::vector<std::uint32_t>();
-  if (given.size() == 1 && (other.size() != 1 || other.front() == given.front()))
-    return given.front();
-  if (given.empty() && other.size() == 1)
-    return other.front();
-  if (given.size() == 1) {
+  const NameList* const others = otherList();
+  const NamedNumbers other =
+      others != nullptr ? numbersOf(*others, others->valueOf(text)) : NamedNumbers{};
+  if (given.count == 1 && (other.count != 1 || other.first == given.first))
+    return given.first;
+  if (given.count == 0 && other.count == 1)
+    return other.first;
+  if (given.count == 1) {
     // A cell that names what the ROM holds by either kind of names changes nothing.
-    if (given.front() == current || other.front() == current)
+    if (given.first == current || other.first == current)
       return current;
     const char* const mine = namesFromRom_ ? "the ROM's names" : "the list files";
     const char* const theirs = namesFromRom_ ? "the list files" : "the ROM's names";
     addProblem(where.text() + ": " + inQuotes(text) + " is " + std::string(what) + " " +
-               std::to_string(given.front()) + " by " + mine + " but " + std::string(what) + " " +
-               std::to_string(other.front()) + " by " + theirs + "; give the number");
+               std::to_string(given.first) + " by " + mine + " but " + std::string(what) + " " +
+               std::to_string(other.first) + " by " + theirs + "; give the number");
     return std::nullopt;
   }
   addProblem(where.text() + ": " + inQuotes(text) + " is no " + std::string(what) +
@@ -118,11 +169,19 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
                                                    const NameList* otherList, std::uint32_t lowest,
                                                    std::uint32_t highest, std::uint32_t current,
                                                    std::string_view what, const Where& where) {
+  return numberOf(
+      text, list, [otherList] { return otherList; }, lowest, highest, current, what, where);
+}
+
+template <class OtherList>
+std::optional<std::uint32_t>
+SpeciesEditor::numberOf(std::string_view text, const NameList* list, const OtherList& otherList,
+                        std::uint32_t lowest, std::uint32_t highest, std::uint32_t current,
+                        std::string_view what, const Where& where) {
   std::optional<std::uint32_t> value;
-  if (isWholeNumber(text)) {
-    std::uint32_t parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    value = error == std::errc() ? parsed : noValue - 1; // too large: past every range
+  if (const std::optional<std::uint64_t> parsed = wholeNumber(text)) {
+    value = *parsed < tooLarge ? static_cast<std::uint32_t>(*parsed)
+                               : noValue - 1; // too large: past every range
   } else if (list != nullptr) {
     value = valueOfName(text, *list, otherList, current, what, where);
     if (!value)
@@ -145,6 +204,10 @@ std::optional<std::uint32_t> SpeciesEditor::number(std::string_view text, const 
 std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const Field& field,
                                                   std::uint32_t current, std::uint32_t method,
                                                   const Where& where, std::string_view valueWord) {
+  // Most cells give what the ROM holds, which passes every check below: known at once.
+  if (current != noValue && namesCurrent(
+                                text, [&] { return namesOfField(names_, field, method); }, current))
+    return current;
   const std::uint32_t itemCount = static_cast<std::uint32_t>(
       game_.tables.itemCount.value_or(static_cast<std::int64_t>(names_.items.size())));
   if (field.coding == Coding::EvolutionParameter) {
@@ -152,8 +215,9 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
     case EvolutionParameterKind::Level:
       return number(text, nullptr, nullptr, 1, 100, current, "level", where);
     case EvolutionParameterKind::Item:
-      return number(text, &names_.items, &otherNames_.items, 0, itemCount == 0 ? 0 : itemCount - 1,
-                    current, "item", where);
+      return numberOf(
+          text, &names_.items, [&] { return &otherNames_().items; }, 0,
+          itemCount == 0 ? 0 : itemCount - 1, current, "item", where);
     case EvolutionParameterKind::Beauty:
       return number(text, nullptr, nullptr, 0, 255, current, "beauty value", where);
     case EvolutionParameterKind::None:
@@ -173,11 +237,12 @@ std::optional<std::uint32_t> SpeciesEditor::value(std::string_view text, const F
   // Types, items, moves and abilities may come by the names of either kind.
   const bool eitherNames = field.coding == Coding::Type || field.coding == Coding::Item ||
                            field.coding == Coding::Move || field.coding == Coding::Ability;
-  const NameList* const otherList =
-      eitherNames ? namesOfField(otherNames_, field, method) : nullptr;
-  return number(text, list, otherList, 0, highest, current,
-                plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
-                where);
+  const auto otherList = [&] {
+    return eitherNames ? namesOfField(otherNames_(), field, method) : nullptr;
+  };
+  return numberOf(text, list, otherList, 0, highest, current,
+                  plain ? (valueWord.empty() ? "number" : valueWord) : codingWhat(field.coding),
+                  where);
 }
 
 bool SpeciesEditor::recordRead(const SpeciesRecord& species, bool read, std::string_view record,
@@ -215,9 +280,10 @@ std::optional<int> SpeciesEditor::speciesIdOfRow(std::string_view idText,
                                                  std::optional<std::string_view> name,
                                                  const Where& idWhere, const Where& where) {
   std::uint32_t given = 0;
-  const bool digits = isWholeNumber(idText) && idText.size() <= 5;
+  const std::optional<std::uint64_t> number = wholeNumber(idText);
+  const bool digits = number && idText.size() <= 5;
   if (digits)
-    std::from_chars(idText.data(), idText.data() + idText.size(), given);
+    given = static_cast<std::uint32_t>(*number);
   if (!digits || given > lastSpeciesId_) {
     addProblem(idWhere.text() + ": " + inQuotes(idText) + " is no species id from 0 to " +
                std::to_string(lastSpeciesId_));
@@ -244,19 +310,20 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   if (!learnsetRowsInOrder(rows, species.id, where))
     return;
   const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
-  std::string parts; // "level and move"
-  for (std::size_t i = 0; i < entryColumns.size(); ++i)
-    parts += (i == 0                         ? ""
-              : i + 1 == entryColumns.size() ? " and "
-                                             : ", ") +
-             std::string(entryColumns[i]->field->key);
   std::vector<std::uint16_t> words;
+  words.reserve(rows.size());
   for (const LearnsetRow& row : rows) {
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
     const bool complete = std::all_of(row.values.begin(), row.values.end(),
                                       [](const auto& value) { return value.has_value(); });
     if (!complete && !known) {
+      std::string parts; // "level and move"
+      for (std::size_t i = 0; i < entryColumns.size(); ++i)
+        parts += (i == 0                         ? ""
+                  : i + 1 == entryColumns.size() ? " and "
+                                                 : ", ") +
+                 std::string(entryColumns[i]->field->key);
       addProblem(row.text() + ": position " + std::to_string(row.position) + " is new, so its " +
                  parts + " cannot be left empty");
       return;
@@ -264,7 +331,7 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
     // The ROM's word with each value the row gives.
     std::uint16_t word = known ? read.learnset[index] : 0;
     for (std::size_t i = 0; i < entryColumns.size(); ++i)
-      if (row.values[i])
+      if (row.values[i] && entryValue(*entryColumns[i]->field, word) != *row.values[i])
         word = withEntryValue(*entryColumns[i]->field, word, *row.values[i]);
     words.push_back(word);
   }
@@ -274,9 +341,11 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
 
 bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
                                         const Where& where) {
-  std::stable_sort(rows.begin(), rows.end(), [](const LearnsetRow& a, const LearnsetRow& b) {
+  const auto byPosition = [](const LearnsetRow& a, const LearnsetRow& b) {
     return a.position < b.position;
-  });
+  };
+  if (!std::is_sorted(rows.begin(), rows.end(), byPosition)) // files give them in order
+    std::stable_sort(rows.begin(), rows.end(), byPosition);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].position != i + 1) {
       addProblem(rows[i].text() + ": positions of species " + std::to_string(id) +

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +21,17 @@ void copyWithChanges(FileOpener& opener, RomSource& rom, const std::filesystem::
                      const std::filesystem::path& out, const std::string& temporary,
                      const std::vector<GuardedByte>& bytes, const BlockedSignals& signals) {
   std::unique_ptr<ByteFile> file = opener.openForWriting(temporary);
-  constexpr std::int64_t blockSize = 1 << 20;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(blockSize, rom.size())));
+  constexpr std::int64_t blockSize = 1 << 18; // a quarter MiB: as fast, far less memory
+  // Every byte of the block is read before it is used: no need to zero it first.
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(std::min(blockSize, rom.size())));
   auto next = bytes.begin();
   for (std::int64_t offset = 0; offset < rom.size(); offset += blockSize) {
     if (signals.arrived())
       throw CliError(out, "interrupted by a signal; it was not made");
     const std::int64_t count = std::min(blockSize, rom.size() - offset);
     try {
-      rom.read(offset, std::span(block.data(), static_cast<std::size_t>(count)));
+      rom.read(offset, std::span(block.get(), static_cast<std::size_t>(count)));
     } catch (const GameDataError& error) {
       throw CliError(romPath, error.what());
     }
@@ -40,7 +43,7 @@ void copyWithChanges(FileOpener& opener, RomSource& rom, const std::filesystem::
                                     "); run the import again to read it afresh");
       byte = next->value;
     }
-    file->writeBlock(offset, block.data(), static_cast<std::size_t>(count));
+    file->writeBlock(offset, block.get(), static_cast<std::size_t>(count));
   }
   file->flush();
   file->sync();

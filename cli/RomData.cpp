@@ -72,7 +72,8 @@ private:
   }
 
   FileRomSource file_;
-  std::array<Block, 8> blocks_;
+  // Four blocks hold what a command reads close together; more cost memory for few reads.
+  std::array<Block, 4> blocks_;
   std::uint64_t clock_ = 0;
 };
 

@@ -108,9 +108,14 @@ bool looksLikeNumber(const std::string& name) {
 
 } // namespace
 
+bool NameList::hasUniqueName(std::uint32_t value) const {
+  const Names* const list = indexed();
+  return list != nullptr && value < list->unique.size() && list->unique[value];
+}
+
 std::string NameList::cell(std::uint32_t value) const {
   const std::string* const shown = name(value);
-  if (shown != nullptr && indexed()->unique[value] && !looksLikeNumber(*shown))
+  if (shown != nullptr && hasUniqueName(value) && !looksLikeNumber(*shown))
     return *shown;
   return std::to_string(value);
 }

@@ -30,6 +30,8 @@ public:
   const std::string* name(std::uint32_t value) const;
   // True when exactly one number has this name.
   bool isUnique(std::string_view name) const;
+  // True when the number has a name and no other number has it.
+  bool hasUniqueName(std::uint32_t value) const;
   // The number whose unique name this is.
   std::optional<std::uint32_t> valueOf(std::string_view name) const;
   // The unique name of the number, else the number in decimal: no value is lost in a cell.

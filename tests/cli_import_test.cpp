@@ -458,6 +458,36 @@ TEST_F(ImportTest, RepointedLearnsetsGoIntoFreeSpace) {
   EXPECT_NE(second.out.find("backup " + (folder / "rom.gba.bak.1").string()), std::string::npos);
 }
 
+// A learnset sheet's rows may come in any order, species mixed and positions backwards: each
+// order gives the same ROM.
+TEST_F(ImportTest, LearnsetRowsInAnyOrderGiveTheSameRom) {
+  // Pikachu's list grows by a move into free space; Raichu's second move changes in place.
+  const std::vector<std::string> rows = {"25,SPECIES25,1,1,84", "25,SPECIES25,2,1,45",
+                                         "25,SPECIES25,3,6,39", "25,SPECIES25,4,9,40",
+                                         "26,'-RAICHU,1,1,84",  "26,'-RAICHU,2,3,86"};
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {0, 4, 1, 5, 2, 3}, {4, 3, 5, 0, 2, 1}};
+  const std::filesystem::path out = folder / "out.gba";
+  std::vector<std::uint8_t> inOrder;
+  for (const std::vector<std::size_t>& order : orders) {
+    std::string text = "ID,Name,Position,Level,Move\r\n";
+    for (const std::size_t row : order)
+      text += rows[row] + "\r\n";
+    writeTextFile(folder / "learnsets.csv", text);
+    const CliRun run = import(
+        {(folder / "learnsets.csv").string(), "--out", out.string(), "--overwrite", "--repoint"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("6 rows, 2 species changed"), std::string::npos) << run.out;
+    if (inOrder.empty())
+      inOrder = readFileBytes(out);
+    else
+      EXPECT_EQ(readFileBytes(out), inOrder) << text;
+  }
+  const Json after = Json::parse(runCli({"export", out.string(), "--all"}, inis).out);
+  EXPECT_EQ(after["species"][25]["learnset"]["moves"].size(), 4u);
+  EXPECT_EQ(after["species"][26]["learnset"]["moves"].size(), 2u);
+}
+
 // A second import keeps clear of the lists the first one put into free space, also of the end
 // marker of one that ends 4-aligned, where the 0xFF bytes after it begin.
 TEST_F(ImportTest, RepointKeepsClearOfTheListsOfAnEarlierImport) {
