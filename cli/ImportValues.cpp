@@ -14,6 +14,13 @@ namespace vendrel::cli {
 
 namespace {
 
+// "a level", "an item": the article the kind of value takes.
+std::string withArticle(std::string_view what) {
+  const bool vowel =
+      !what.empty() && std::string_view("aeiou").find(what.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(what);
+}
+
 // The number of a text of digits only, tooLarge past 32 bits; nothing for any other text.
 constexpr std::uint64_t tooLarge = std::uint64_t{1} << 32;
 std::optional<std::uint64_t> wholeNumber(std::string_view text) {
@@ -194,7 +201,7 @@ SpeciesEditor::numberOf(std::string_view text, const NameList* list, const Other
   if (*value == current && current != noValue)
     return value;
   if (*value < lowest || *value > highest) {
-    addProblem(where.text() + ": " + inQuotes(text) + " is not a " + std::string(what) + " from " +
+    addProblem(where.text() + ": " + inQuotes(text) + " is not " + withArticle(what) + " from " +
                std::to_string(lowest) + " to " + std::to_string(highest));
     return std::nullopt;
   }

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown_name", "species.csv", "ID,Name,Type 1\r\n25,SPECIES25,Plasma\r\n",
                  "\"Plasma\" is no type name"},
         BadInput{"item_past_count", "species.csv", "ID,Name,Item 2\r\n25,SPECIES25,20\r\n",
-                 "\"20\" is not a item from 0 to 19"},
+                 "\"20\" is not an item from 0 to 19"},
         BadInput{"level_101", "evolutions.csv",
                  "ID,Name,Slot,Method,Parameter,Target\r\n25,SPECIES25,2,Level,101,26\r\n",
                  "row 2, column \"Parameter\": \"101\" is not a level from 1 to 100"},

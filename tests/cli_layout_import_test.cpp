@@ -287,7 +287,7 @@ TEST(LayoutSheetRefusals, EachIsRefusedWithItsReasonAndNothingWritten) {
          setCell(sheets / "species.csv", 1, "", "Hidden ability", "78");
          return std::vector<std::string>{sheets.string()};
        },
-       "column \"Hidden ability\": \"78\" is not a ability from 0 to 77"},
+       "column \"Hidden ability\": \"78\" is not an ability from 0 to 77"},
       {"a TM/HM column past the TM move list", expanded,
        [](const std::filesystem::path& sheets) {
          rewrite(sheets / "tmhm.csv", [](std::vector<std::string>& lines) {
@@ -429,7 +429,7 @@ TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
        "/species/0/evolutions/0/target: \"NO SUCH NAME\" is no species name of this game's list"},
       {"a method past the methods", expanded,
        [](Json& d) { d["species"][0]["evolutions"][1]["method"] = 300; },
-       "/species/0/evolutions/1/method: \"300\" is not a evolution method from 0 to "},
+       "/species/0/evolutions/1/method: \"300\" is not an evolution method from 0 to "},
       {"a level parameter past 100", expanded,
        [](Json& d) { d["species"][0]["evolutions"][0]["parameter"] = 101; },
        "/species/0/evolutions/0/parameter: \"101\" is not a level from 1 to 100"},
@@ -438,7 +438,7 @@ TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
          d["species"][0]["evolutions"][0]["method"] = 7;
          d["species"][0]["evolutions"][0]["parameter"] = 60000;
        },
-       "/species/0/evolutions/0/parameter: \"60000\" is not a item from 0 to "},
+       "/species/0/evolutions/0/parameter: \"60000\" is not an item from 0 to "},
       {"a fourth halfword past 16 bits", expanded,
        [](Json& d) { d["species"][0]["evolutions"][0]["bytes6To7"] = 65536; },
        "/species/0/evolutions/0/bytes6To7: \"65536\" is not a number from 0 to 65535"},
@@ -455,10 +455,10 @@ TEST(LayoutJsonRefusals, EachValueOutOfRangeIsNamedAndNothingWritten) {
        "/species/0/baseStats/type1: \"200\" is not a type from 0 to "},
       {"an item past the items", expanded,
        [](Json& d) { d["species"][0]["baseStats"]["item1"] = 60000; },
-       "/species/0/baseStats/item1: \"60000\" is not a item from 0 to "},
+       "/species/0/baseStats/item1: \"60000\" is not an item from 0 to "},
       {"a hidden ability past the abilities", expanded,
        [](Json& d) { d["species"][0]["baseStats"]["ability3"] = 78; },
-       "/species/0/baseStats/ability3: \"78\" is not a ability from 0 to 77"},
+       "/species/0/baseStats/ability3: \"78\" is not an ability from 0 to 77"},
       {"a stat past a byte", expanded, [](Json& d) { d["species"][0]["baseStats"]["hp"] = 256; },
        "/species/0/baseStats/hp: \"256\" is not a number from 0 to 255"},
       {"a stat not a whole number", expanded,
