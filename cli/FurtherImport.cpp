@@ -3,6 +3,7 @@
 #include "cli/ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace vendrel::cli {
@@ -68,7 +69,13 @@ FurtherEditor::FurtherEditor(const Game& game, const GameNames& names,
       speciesCount_(species) {}
 
 bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
-  const auto [at, added] = claims_.try_emplace({std::string(table), species}, where);
+  // The tables claimed, by their number in the key.
+  static constexpr std::array<std::string_view, 4> tables = {"tutors", "fixedTutors", "egg moves",
+                                                             "Pokédex entry values"};
+  const auto number =
+      static_cast<std::uint64_t>(std::find(tables.begin(), tables.end(), table) - tables.begin());
+  const auto [at, added] =
+      claims_.try_emplace(number << 32 | static_cast<std::uint32_t>(species), where);
   if (!added)
     problems_.push_back(where + ": the " + std::string(table) + " of species " +
                         std::to_string(species) + " are given already, at " + at->second);
@@ -342,7 +349,10 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
 }
 
 bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int species,
-                             const std::string& where) {
+                             const std::string& speciesPlace) {
+  if (key != "tutors" && key != "fixedTutors" && key != "eggMoves" && key != "pokedex")
+    return false;
+  const std::string where = jsonPointer(speciesPlace, key);
   if (key == "tutors" || key == "fixedTutors") {
     if (!read_.tutors) {
       problems_.push_back(where + ": the game has no move tutors (or its tables file gives none)");

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vendrel::cli {
@@ -32,9 +33,10 @@ public:
   // tutors.csv, eggmoves.csv, pokedex.csv.
   static bool isFurtherFile(std::string_view fileName);
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
-  // A member of a species in the JSON document; false when the key is none of these tables'.
+  // A member of a species in the JSON document, the species at speciesPlace; false when the
+  // key is none of these tables'.
   bool readJson(std::string_view key, const JsonValue& member, int species,
-                const std::string& where);
+                const std::string& speciesPlace);
 
   // The bytes of every change, tables and texts before the pointers naming moved texts
   // (plan.pointerBytes), with the problems of the planners. takenByImport: free space the
@@ -86,8 +88,8 @@ private:
   FurtherTables read_;
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;
-  std::map<int, PokedexValues> pokedex_; // by internal species
-  std::map<std::pair<std::string, int>, std::string> claims_;
+  std::map<int, PokedexValues> pokedex_;                  // by internal species
+  std::unordered_map<std::uint64_t, std::string> claims_; // by table and species
   std::vector<std::string> problems_;
   std::size_t rows_ = 0;
   int speciesCount_;

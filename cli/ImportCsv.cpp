@@ -176,9 +176,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       editedSlot = slotOf(sheet->record(*species));
     }
 
-    LearnsetRow learnsetRow{position,
-                            std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
-                            r + 1, false};
+    LearnsetRow learnsetRow{position, {std::nullopt, std::nullopt}, &path, r + 1, false};
     const std::size_t index = position - 1;
     const bool known = sheet->rows == SheetRows::PerListEntry && index < read.learnset.size();
     for (const std::size_t column : order) {
