@@ -280,8 +280,10 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
         addProblem(memberAt.text() + ": is no list of moves");
         continue;
       }
-      // memberAt's text, built from the species' place.
-      const std::string list = jsonPointer(jsonPointer(at, sheet.member()), name);
+      // memberAt's text, built from the species' place in one go: both keys are plain.
+      std::string list;
+      list.reserve(at.size() + sheet.member().size() + name.size() + 2);
+      list.append(at).append("/").append(sheet.member()).append("/").append(name);
       std::vector<LearnsetRow> rows;
       rows.reserve(value.size());
       bool good = true;
