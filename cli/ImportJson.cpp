@@ -320,7 +320,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
           if (!partValue.isNull() && !given)
             good = false;
         }
-        rows.push_back(std::move(row));
+        rows.push_back(row);
       }
       if (good)
         applyLearnset(sheet, species, std::move(rows), memberAt);
