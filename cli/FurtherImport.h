@@ -77,10 +77,14 @@ private:
                          std::size_t nameColumn, std::string_view claimed, Read&& read);
   // A species' tutors as the ROM holds them, before a file changes them.
   TutorEdit tutorsAsRead(int species) const;
-  PokedexValues* pokedexOf(int species, const std::string& where);
+  // where(): the place, put into words for a problem.
+  template <class Place> PokedexValues* pokedexOf(int species, const Place& where);
   // Records that a place gives a species' values of one table; false, with a problem naming
   // both places, when another place gave them already.
   bool claim(std::string_view table, int species, const std::string& where);
+  // claim() for the member `member` (a fixed text) of the JSON species at speciesPlace.
+  bool claimMember(std::string_view table, int species, const std::string& speciesPlace,
+                   std::string_view member);
 
   const Game& game_;
   const GameNames& names_;
@@ -88,8 +92,17 @@ private:
   FurtherTables read_;
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;
-  std::map<int, PokedexValues> pokedex_;                  // by internal species
-  std::unordered_map<std::uint64_t, std::string> claims_; // by table and species
+  std::map<int, PokedexValues> pokedex_; // by internal species
+  // Where a table's values of a species were given: a place of claimPlaces_, with a member of
+  // a JSON species below it.
+  struct Claim {
+    std::size_t place;
+    std::string_view member;
+  };
+  std::unordered_map<std::uint64_t, Claim> claims_; // by table and species
+  std::vector<std::string> claimPlaces_;
+  bool addClaim(std::string_view table, int species, const std::string& place,
+                std::string_view member);
   std::vector<std::string> problems_;
   std::size_t rows_ = 0;
   int speciesCount_;
