@@ -3,6 +3,7 @@
 #include "cli/ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace vendrel::cli {
@@ -68,10 +69,34 @@ FurtherEditor::FurtherEditor(const Game& game, const GameNames& names,
       speciesCount_(species) {}
 
 bool FurtherEditor::claim(std::string_view table, int species, const std::string& where) {
-  const auto [at, added] = claims_.try_emplace({std::string(table), species}, where);
-  if (!added)
-    problems_.push_back(where + ": the " + std::string(table) + " of species " +
-                        std::to_string(species) + " are given already, at " + at->second);
+  return addClaim(table, species, where, {});
+}
+
+bool FurtherEditor::claimMember(std::string_view table, int species,
+                                const std::string& speciesPlace, std::string_view member) {
+  return addClaim(table, species, speciesPlace, member);
+}
+
+bool FurtherEditor::addClaim(std::string_view table, int species, const std::string& place,
+                             std::string_view member) {
+  // The tables claimed, by their number in the key.
+  static constexpr std::array<std::string_view, 4> tables = {"tutors", "fixedTutors", "egg moves",
+                                                             "Pokédex entry values"};
+  const auto number =
+      static_cast<std::uint64_t>(std::find(tables.begin(), tables.end(), table) - tables.begin());
+  if (claimPlaces_.empty() || claimPlaces_.back() != place)
+    claimPlaces_.push_back(place);
+  const auto [at, added] = claims_.try_emplace(number << 32 | static_cast<std::uint32_t>(species),
+                                               Claim{claimPlaces_.size() - 1, member});
+  if (!added) {
+    const auto text = [&](const Claim& claim) {
+      const std::string& given = claimPlaces_[claim.place];
+      return claim.member.empty() ? given : jsonPointer(given, claim.member);
+    };
+    problems_.push_back(text(Claim{claimPlaces_.size() - 1, member}) + ": the " +
+                        std::string(table) + " of species " + std::to_string(species) +
+                        " are given already, at " + text(at->second));
+  }
   return added;
 }
 
@@ -280,14 +305,14 @@ void FurtherEditor::readEggMovesCsv(const std::string& file, const CsvTable& tab
   }
 }
 
-PokedexValues* FurtherEditor::pokedexOf(int species, const std::string& where) {
+template <class Place> PokedexValues* FurtherEditor::pokedexOf(int species, const Place& where) {
   if (!read_.pokedex) {
-    problems_.push_back(where + ": the game's tables file gives no Pokédex entries");
+    problems_.push_back(where() + ": the game's tables file gives no Pokédex entries");
     return nullptr;
   }
   const std::optional<int> national = pokedexEntryOf(names_.nationalDex, species);
   if (!national || static_cast<std::size_t>(*national) >= read_.pokedex->entries.size()) {
-    problems_.push_back(where + ": species " + std::to_string(species) + " has no Pokédex entry");
+    problems_.push_back(where() + ": species " + std::to_string(species) + " has no Pokédex entry");
     return nullptr;
   }
   auto [at, added] = pokedex_.try_emplace(
@@ -310,7 +335,7 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
     return;
   }
   const auto readRow = [&](const CsvRow& row, const std::string& where, int species) {
-    PokedexValues* const values = pokedexOf(species, where);
+    PokedexValues* const values = pokedexOf(species, [&] { return where; });
     if (values == nullptr)
       return;
     if (dexColumn != header.size() &&
@@ -342,10 +367,20 @@ void FurtherEditor::readPokedexCsv(const std::string& file, const CsvTable& tabl
 }
 
 bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int species,
-                             const std::string& where) {
+                             const std::string& speciesPlace) {
+  if (key != "tutors" && key != "fixedTutors" && key != "eggMoves" && key != "pokedex")
+    return false;
+  // The member's place, put into words when a problem or a move's check needs it.
+  std::string whereText;
+  const auto where = [&]() -> const std::string& {
+    if (whereText.empty())
+      whereText = jsonPointer(speciesPlace, key);
+    return whereText;
+  };
   if (key == "tutors" || key == "fixedTutors") {
     if (!read_.tutors) {
-      problems_.push_back(where + ": the game has no move tutors (or its tables file gives none)");
+      problems_.push_back(where() +
+                          ": the game has no move tutors (or its tables file gives none)");
       return true;
     }
     auto [at, added] = tutors_.try_emplace(species);
@@ -353,27 +388,28 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
     if (added)
       edit = tutorsAsRead(species);
     if (!member.isArray()) {
-      problems_.push_back(where + ": is not a list");
+      problems_.push_back(where() + ": is not a list");
       return true;
     }
-    if (!claim(std::string(key), species, where))
+    if (!claimMember(key == "tutors" ? "tutors" : "fixedTutors", species, speciesPlace,
+                     key == "tutors" ? "tutors" : "fixedTutors"))
       return true;
     if (key == "fixedTutors") {
       edit.fixed.clear();
       for (const JsonValue value : member)
-        if (const std::optional<std::uint16_t> taught = jsonMove(value, where))
+        if (const std::optional<std::uint16_t> taught = jsonMove(value, where()))
           edit.fixed.push_back(*taught);
       return true;
     }
     if (member.size() != edit.tutors.size()) {
-      problems_.push_back(where + ": has " + std::to_string(member.size()) +
+      problems_.push_back(where() + ": has " + std::to_string(member.size()) +
                           " entries; the game has " + std::to_string(edit.tutors.size()) +
                           " tutors");
       return true;
     }
     for (std::size_t tutor = 0; tutor < member.size(); ++tutor) {
       if (!member[tutor].isBoolean())
-        problems_.push_back(where + "/" + std::to_string(tutor) + ": is not true or false");
+        problems_.push_back(where() + "/" + std::to_string(tutor) + ": is not true or false");
       else
         edit.tutors[tutor] = member[tutor].boolean();
     }
@@ -381,18 +417,18 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
   }
   if (key == "eggMoves") {
     if (!read_.eggMoves) {
-      problems_.push_back(where + ": the game's tables file gives no egg moves");
+      problems_.push_back(where() + ": the game's tables file gives no egg moves");
       return true;
     }
     if (!member.isArray()) {
-      problems_.push_back(where + ": is not a list");
+      problems_.push_back(where() + ": is not a list");
       return true;
     }
-    if (!claim("egg moves", species, where))
+    if (!claimMember("egg moves", species, speciesPlace, "eggMoves"))
       return true;
     std::vector<std::uint16_t> moves;
     for (std::size_t i = 0; i < member.size(); ++i)
-      if (const auto taught = jsonMove(member[i], where + "/" + std::to_string(i)))
+      if (const auto taught = jsonMove(member[i], where() + "/" + std::to_string(i)))
         moves.push_back(*taught);
     eggMoves_[species] = std::move(moves);
     return true;
@@ -401,16 +437,16 @@ bool FurtherEditor::readJson(std::string_view key, const JsonValue& member, int 
     return false;
   PokedexValues* const values = member.isObject() ? pokedexOf(species, where) : nullptr;
   if (!member.isObject()) {
-    problems_.push_back(where + ": is not an object");
+    problems_.push_back(where() + ": is not an object");
     return true;
   }
-  if (values == nullptr || !claim("Pokédex entry values", species, where))
+  if (values == nullptr || !claimMember("Pokédex entry values", species, speciesPlace, "pokedex"))
     return true;
   const std::span<const Field> fields = read_.pokedex->fields();
   for (const JsonValue value : member) {
     const std::string_view name = value.key();
     // The member's place, put into words only for a problem.
-    const auto at = [&] { return where + "/" + std::string(name); };
+    const auto at = [&] { return where() + "/" + std::string(name); };
     if (name == "national") {
       if (!value.sameNumber(values->national))
         problems_.push_back(at() + ": the number comes from the game's own table and is not "

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vendrel::cli {
@@ -32,9 +33,10 @@ public:
   // tutors.csv, eggmoves.csv, pokedex.csv.
   static bool isFurtherFile(std::string_view fileName);
   void readCsv(const std::filesystem::path& file, const CsvTable& table);
-  // A member of a species in the JSON document; false when the key is none of these tables'.
+  // A member of a species in the JSON document, the species at speciesPlace; false when the
+  // key is none of these tables'.
   bool readJson(std::string_view key, const JsonValue& member, int species,
-                const std::string& where);
+                const std::string& speciesPlace);
 
   // The bytes of every change, tables and texts before the pointers naming moved texts
   // (plan.pointerBytes), with the problems of the planners. takenByImport: free space the
@@ -75,10 +77,14 @@ private:
                          std::size_t nameColumn, std::string_view claimed, Read&& read);
   // A species' tutors as the ROM holds them, before a file changes them.
   TutorEdit tutorsAsRead(int species) const;
-  PokedexValues* pokedexOf(int species, const std::string& where);
+  // where(): the place, put into words for a problem.
+  template <class Place> PokedexValues* pokedexOf(int species, const Place& where);
   // Records that a place gives a species' values of one table; false, with a problem naming
   // both places, when another place gave them already.
   bool claim(std::string_view table, int species, const std::string& where);
+  // claim() for the member `member` (a fixed text) of the JSON species at speciesPlace.
+  bool claimMember(std::string_view table, int species, const std::string& speciesPlace,
+                   std::string_view member);
 
   const Game& game_;
   const GameNames& names_;
@@ -87,7 +93,16 @@ private:
   std::map<int, TutorEdit> tutors_;
   std::map<int, std::vector<std::uint16_t>> eggMoves_;
   std::map<int, PokedexValues> pokedex_; // by internal species
-  std::map<std::pair<std::string, int>, std::string> claims_;
+  // Where a table's values of a species were given: a place of claimPlaces_, with a member of
+  // a JSON species below it.
+  struct Claim {
+    std::size_t place;
+    std::string_view member;
+  };
+  std::unordered_map<std::uint64_t, Claim> claims_; // by table and species
+  std::vector<std::string> claimPlaces_;
+  bool addClaim(std::string_view table, int species, const std::string& place,
+                std::string_view member);
   std::vector<std::string> problems_;
   std::size_t rows_ = 0;
   int speciesCount_;

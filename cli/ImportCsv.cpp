@@ -176,9 +176,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       editedSlot = slotOf(sheet->record(*species));
     }
 
-    LearnsetRow learnsetRow{position,
-                            std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &path,
-                            r + 1, false};
+    LearnsetRow learnsetRow{position, {std::nullopt, std::nullopt}, &path, r + 1, false};
     const std::size_t index = position - 1;
     const bool known = sheet->rows == SheetRows::PerListEntry && index < read.learnset.size();
     for (const std::size_t column : order) {
@@ -228,7 +226,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       }
     }
     if (sheet->rows == SheetRows::PerListEntry)
-      learnsetRows.emplace_back(species->id, std::move(learnsetRow));
+      learnsetRows.emplace_back(species->id, learnsetRow);
   });
   // Each species' rows, species by species; a file lists a species' rows together.
   const auto bySpecies = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -242,7 +240,7 @@ void SpeciesEditor::readCsv(const std::filesystem::path& file, const CsvTable& t
       std::vector<LearnsetRow> rows;
       rows.reserve(static_cast<std::size_t>(last - first));
       for (auto entry = first; entry != last; ++entry)
-        rows.push_back(std::move(entry->second));
+        rows.push_back(entry->second);
       applyLearnset(*sheet, edited_[static_cast<std::size_t>(id)], std::move(rows),
                     path + ": species " + std::to_string(id));
     }

@@ -9,6 +9,7 @@
 
 #include "cli/JsonInput.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,9 +100,11 @@ private:
   static constexpr std::uint32_t noValue = 0xFFFFFFFF; // a position the learnset does not have
   // One entry of a learnset as a file gives it: a value for each entry column of the sheet;
   // an empty one keeps the ROM's.
+  // The entry columns of a learnset's sheet: level and move.
+  static constexpr std::size_t learnsetEntryColumns = 2;
   struct LearnsetRow {
     std::uint32_t position;
-    std::vector<std::optional<std::uint32_t>> values;
+    std::array<std::optional<std::uint32_t>, learnsetEntryColumns> values; // by entry column
     const std::string* place; // the CSV file, or the place of the JSON list of moves
     std::size_t row;          // the file's row, or with element the move's index in the list
     bool element;
@@ -144,10 +147,11 @@ private:
                      const Where& where);
   void readJsonSpecies(const JsonValue& entry, const std::string& at);
   // A species' member of a sheet with a record (fields, or a list of slots).
+  // at: the species' place, here its member's.
   void readJsonRecord(const Sheet& sheet, SpeciesRecord& species, const JsonValue& member,
-                      const Where& here);
+                      const std::string& at, const Where& here);
   void readJsonLearnset(const Sheet& sheet, SpeciesRecord& species, const JsonValue& member,
-                        const Where& here);
+                        const std::string& at, const Where& here);
   // The fields of a sheet's table in the order of their JSON keys.
   const std::vector<const Field*>& fieldsByKey(const Sheet& sheet);
   void checkGame(const std::string& place, bool sameGame);
@@ -171,6 +175,14 @@ private:
   static constexpr int wholeSpecies = -1;
   bool claim(int sheet, int id, std::uint32_t part, const std::string& place, std::size_t row = 0,
              bool element = false);
+  // claim() for a member of the JSON species at speciesPlace: the sheet's member (its list of
+  // moves for a learnset), or its element `element`; the place is put into words only for a
+  // problem.
+  bool claimMember(int sheet, int id, std::uint32_t part, const std::string& speciesPlace,
+                   std::optional<std::size_t> element);
+  struct Claim;
+  bool addClaim(int sheet, int id, std::uint32_t part, const std::string& place, Claim claim);
+  std::string claimText(int sheet, const Claim& claim) const;
 
   const GameNames& names_;
   std::function<const GameNames&()> otherNames_;
@@ -184,6 +196,7 @@ private:
     std::size_t place; // in claimPlaces_
     std::size_t row;
     bool element;
+    bool member; // below a JSON species' place: its sheet's member
   };
   std::vector<std::vector<const Field*>> fieldsByKey_; // by sheet index, each by key
   // A node for each row a file gives, none freed before the editor is: taken from one pool.

@@ -150,7 +150,7 @@ void SpeciesEditor::readJsonSpecies(const JsonValue& entry, const std::string& a
         addProblem(where.text() + ": the national dex number comes from the game's own table "
                                   "and is not changed by an import");
     } else if (sheet == nullptr && further_ != nullptr &&
-               further_->readJson(key, member, species->id, where.text())) {
+               further_->readJson(key, member, species->id, at)) {
       continue; // a further table's member, read by its own editor
     } else if (sheet == nullptr) {
       addProblem(where.text() + ": is no member of a species");
@@ -159,9 +159,9 @@ void SpeciesEditor::readJsonSpecies(const JsonValue& entry, const std::string& a
                    ? member.isArray() && member.size() <= static_cast<std::size_t>(sheet->slots())
                    : member.isObject()) {
       if (sheet->rows == SheetRows::PerListEntry)
-        readJsonLearnset(*sheet, *species, member, where);
+        readJsonLearnset(*sheet, *species, member, at, where);
       else
-        readJsonRecord(*sheet, *species, member, where);
+        readJsonRecord(*sheet, *species, member, at, where);
     } else {
       addProblem(where.text() + ": is not what the export writes there (" +
                  (sheet->rows == SheetRows::PerSlot
@@ -173,7 +173,8 @@ void SpeciesEditor::readJsonSpecies(const JsonValue& entry, const std::string& a
 }
 
 void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
-                                   const JsonValue& member, const Where& here) {
+                                   const JsonValue& member, const std::string& at,
+                                   const Where& here) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   const int kind = sheetIndex(sheet);
   const std::string recordName(sheet.recordName);
@@ -232,15 +233,14 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
     }
   };
 
-  const std::string place = here.text();
   if (sheet.rows != SheetRows::PerSlot) {
-    if (!claim(kind, species.id, 0, place) ||
-        !recordRead(read, sheet.record(read).has_value(), sheet.recordName, place))
+    if (!claimMember(kind, species.id, 0, at, std::nullopt) ||
+        !recordRead(read, sheet.record(read).has_value(), sheet.recordName, here))
       return;
     readFields(member, 0, here);
     return;
   }
-  if (!recordRead(read, sheet.record(read).has_value(), sheet.recordName, place))
+  if (!recordRead(read, sheet.record(read).has_value(), sheet.recordName, here))
     return;
   for (std::size_t i = 0; i < member.size(); ++i) {
     const JsonValue slotJson = member[i];
@@ -250,7 +250,7 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
       continue;
     }
     const int slot = static_cast<int>(i);
-    if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), place, i, true))
+    if (!claimMember(kind, species.id, static_cast<std::uint32_t>(i + 1), at, i))
       continue;
     if (const std::optional<JsonValue> given = slotJson.find("slot");
         given && !given->sameNumber(slot + 1))
@@ -261,7 +261,8 @@ void SpeciesEditor::readJsonRecord(const Sheet& sheet, SpeciesRecord& species,
 }
 
 void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
-                                     const JsonValue& member, const Where& here) {
+                                     const JsonValue& member, const std::string& at,
+                                     const Where& here) {
   const SpeciesRecord& read = original_[static_cast<std::size_t>(species.id)];
   const int kind = sheetIndex(sheet);
   const std::vector<const SheetColumn*> entryColumns = sheet.entryColumns();
@@ -279,7 +280,10 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
         addProblem(memberAt.text() + ": is no list of moves");
         continue;
       }
-      const std::string list = memberAt.text();
+      // memberAt's text, built from the species' place in one go: both keys are plain.
+      std::string list;
+      list.reserve(at.size() + sheet.member().size() + name.size() + 2);
+      list.append(at).append("/").append(sheet.member()).append("/").append(name);
       std::vector<LearnsetRow> rows;
       rows.reserve(value.size());
       bool good = true;
@@ -287,15 +291,14 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
         const JsonValue move = value[i];
         const Where moveAt = Where::element(memberAt, i);
         const bool known = i < read.learnset.size();
-        LearnsetRow row{static_cast<std::uint32_t>(i + 1),
-                        std::vector<std::optional<std::uint32_t>>(entryColumns.size()), &list, i,
-                        true};
+        LearnsetRow row{
+            static_cast<std::uint32_t>(i + 1), {std::nullopt, std::nullopt}, &list, i, true};
         if (!move.isObject()) {
           addProblem(moveAt.text() + ": is no learnset move (an object with level and move)");
           good = false;
           break;
         }
-        if (!claim(kind, species.id, static_cast<std::uint32_t>(i + 1), list, i, true)) {
+        if (!claimMember(kind, species.id, static_cast<std::uint32_t>(i + 1), at, i)) {
           good = false;
           break;
         }
@@ -317,7 +320,7 @@ void SpeciesEditor::readJsonLearnset(const Sheet& sheet, SpeciesRecord& species,
           if (!partValue.isNull() && !given)
             good = false;
         }
-        rows.push_back(std::move(row));
+        rows.push_back(row);
       }
       if (good)
         applyLearnset(sheet, species, std::move(rows), memberAt);

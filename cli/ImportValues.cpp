@@ -322,7 +322,7 @@ void SpeciesEditor::applyLearnset(const Sheet& sheet, SpeciesRecord& species,
   for (const LearnsetRow& row : rows) {
     const std::size_t index = row.position - 1;
     const bool known = index < read.learnset.size();
-    const bool complete = std::all_of(row.values.begin(), row.values.end(),
+    const bool complete = std::all_of(row.values.begin(), row.values.begin() + entryColumns.size(),
                                       [](const auto& value) { return value.has_value(); });
     if (!complete && !known) {
       std::string parts; // "level and move"
@@ -371,24 +371,46 @@ bool SpeciesEditor::learnsetRowsInOrder(std::vector<LearnsetRow>& rows, int id,
 
 bool SpeciesEditor::claim(int sheet, int id, std::uint32_t part, const std::string& place,
                           std::size_t row, bool element) {
+  return addClaim(sheet, id, part, place, Claim{0, row, element, false});
+}
+
+bool SpeciesEditor::claimMember(int sheet, int id, std::uint32_t part,
+                                const std::string& speciesPlace,
+                                std::optional<std::size_t> element) {
+  return addClaim(sheet, id, part, speciesPlace,
+                  Claim{0, element.value_or(0), element.has_value(), true});
+}
+
+bool SpeciesEditor::addClaim(int sheet, int id, std::uint32_t part, const std::string& place,
+                             Claim claim) {
   const int group = sheet;
   const std::uint64_t key =
       static_cast<std::uint64_t>(group + 1) << 48 | static_cast<std::uint64_t>(id) << 32 | part;
   if (claimPlaces_.empty() || claimPlaces_.back() != place)
     claimPlaces_.push_back(place);
-  const auto [found, added] = claims_.emplace(key, Claim{claimPlaces_.size() - 1, row, element});
+  claim.place = claimPlaces_.size() - 1;
+  const auto [found, added] = claims_.emplace(key, claim);
   if (added)
     return true;
-  const auto placeText = [](const std::string& text, std::size_t number, bool isElement) {
-    return isElement ? text + "/" + std::to_string(number) : Where(text, number).text();
-  };
-  const Claim& first = found->second;
-  addProblem(placeText(place, row, element) + ": species " + std::to_string(id) +
+  addProblem(claimText(group, claim) + ": species " + std::to_string(id) +
              (group < 0 ? std::string()
                         : ", " + sheets()[static_cast<std::size_t>(group)].rowKeyText(part) + ",") +
-             " is given twice: here and at " +
-             placeText(claimPlaces_[first.place], first.row, first.element));
+             " is given twice: here and at " + claimText(group, found->second));
   return false;
+}
+
+std::string SpeciesEditor::claimText(int sheet, const Claim& claim) const {
+  const std::string& place = claimPlaces_[claim.place];
+  std::string text = claim.element || claim.member ? place : Where(place, claim.row).text();
+  if (claim.member && sheet >= 0) {
+    const Sheet& given = sheets()[static_cast<std::size_t>(sheet)];
+    text = jsonPointer(text, given.member());
+    if (given.rows == SheetRows::PerListEntry)
+      text = jsonPointer(text, "moves");
+  }
+  if (claim.element)
+    text.append("/").append(std::to_string(claim.row));
+  return text;
 }
 
 const std::vector<const Field*>& SpeciesEditor::fieldsByKey(const Sheet& sheet) {

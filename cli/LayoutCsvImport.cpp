@@ -276,7 +276,7 @@ void LayoutSheetReader::read(const std::filesystem::path& file, const CsvTable& 
           }
         }
         if (sheet->rows == SheetRows::PerListEntry)
-          learnsets[*id].push_back(std::move(learnsetRow));
+          learnsets[*id].push_back(learnsetRow);
       });
   for (auto& [id, rows] : learnsets)
     if (badLearnsets.count(id) == 0)

@@ -262,7 +262,7 @@ void LayoutJsonReader::readLearnset(const std::string& file, LayoutEdited& speci
         if (!partValue.isNull() && !given)
           good = false;
       }
-      rows.push_back(std::move(row));
+      rows.push_back(row);
     }
     if (good)
       layoutChecks_.applyLearnset(read.id, std::move(rows), memberAt);

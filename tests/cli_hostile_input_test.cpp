@@ -214,6 +214,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {"species.csv", "d.json"},
                 "d.json: /species/0/baseStats: species 25, base stats, is given twice: here and "
                 "at "},
+        // The first place of a row key given twice, named at the end of the message: a JSON
+        // document's record, slot and learnset move.
+        Hostile{"csv_after_json_of_one_species",
+                {{"d.json", json25 + R"("baseStats":{"hp":1}}]})"},
+                 {"species.csv", stats + "25,SPECIES25,1\r\n"}},
+                {"d.json", "species.csv"},
+                "d.json: /species/0/baseStats\n"},
+        Hostile{"evolution_slot_in_json_named_first",
+                {{"d.json", json25 + R"("evolutions":[{"slot":1}]}]})"},
+                 {"evolutions.csv", evolutions + "25,SPECIES25,1,Level,20,26\r\n"}},
+                {"d.json", "evolutions.csv"},
+                "d.json: /species/0/evolutions/0\n"},
+        Hostile{"learnset_move_in_json_named_first",
+                {{"d.json", json25 + R"("learnset":{"moves":[{"level":1}]}}]})"},
+                 {"learnsets.csv", learnsets + "25,SPECIES25,1,1,1\r\n"}},
+                {"d.json", "learnsets.csv"},
+                "d.json: /species/0/learnset/moves/0\n"},
         Hostile{"another_games_folder",
                 {{"csv/species.csv", stats + "25,SPECIES25,1\r\n"},
                  {"csv/game.csv", game + "BPRE,0,POKEMON FIRE,DD88761C\r\n"}},
