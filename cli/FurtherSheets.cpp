@@ -96,10 +96,8 @@ std::string pokedexCsv(const GameNames& names, const PokedexTable& pokedex,
 
 namespace {
 
-// knownTables: the tables of `known`, read beside; nullptr reads every table alone. Without
-// pokedex, the Pokédex's place is checked alone and the table left out.
-FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
-                         const FurtherTables* knownTables, bool pokedex = true) {
+// Without pokedex, the Pokédex's place is checked alone and the table left out.
+FurtherTables readTables(OpenedRom& opened, bool pokedex) {
   FurtherTables tables;
   const auto read = [&](auto& table, std::string_view name, auto reader) {
     try {
@@ -117,10 +115,6 @@ FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
       checkPokedexPlace(rom, game);
       return std::optional<PokedexTable>();
     });
-  else if (known != nullptr && knownTables->pokedex)
-    read(tables.pokedex, "Pokédex entries", [&](RomSource& rom, const Game& game) {
-      return readPokedexBeside(rom, game, *knownTables->pokedex, known->rom->size());
-    });
   else
     read(tables.pokedex, "Pokédex entries", readPokedex);
   return tables;
@@ -129,16 +123,11 @@ FurtherTables readTables(OpenedRom& opened, const OpenedRom* known,
 } // namespace
 
 FurtherTables readFurtherTables(OpenedRom& opened) {
-  return readTables(opened, nullptr, nullptr);
+  return readTables(opened, true);
 }
 
 FurtherTables readFurtherTablesButPokedex(OpenedRom& opened) {
-  return readTables(opened, nullptr, nullptr, false);
-}
-
-FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,
-                                      const FurtherTables& knownTables) {
-  return readTables(opened, &known, &knownTables);
+  return readTables(opened, false);
 }
 
 void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err) {

@@ -33,10 +33,6 @@ FurtherTables readFurtherTables(OpenedRom& opened);
 // The same without the Pokédex, for an import whose files hold no Pokédex entries: only the
 // table's place is checked, so that unread names the same tables.
 FurtherTables readFurtherTablesButPokedex(OpenedRom& opened);
-// The same for a ROM opened beside `known`, whose tables knownTables are: a Pokédex alike byte
-// for byte in both files is compared, not decoded again.
-FurtherTables readFurtherTablesBeside(OpenedRom& opened, const OpenedRom& known,
-                                      const FurtherTables& knownTables);
 // One warning line on err for each table in unread.
 void warnOfUnreadTables(const OpenedRom& opened, const FurtherTables& tables, std::ostream& err);
 

@@ -353,45 +353,6 @@ PokedexEntry readPokedexEntry(RomSource& rom, const PokedexPlaces& places, int n
   return readEntry(rom, places.record(national), national, places.entrySize, places.twoPages);
 }
 
-namespace {
-
-// The text reads in `rom` as it read in a file of the same size: its bytes are the same, or its
-// pointer leads outside both files alike.
-bool readsAlike(RomSource& rom, const DexText& text) {
-  if (!text.read)
-    return leadsOutside(rom, text.pointer);
-  std::vector<std::uint8_t> bytes(text.bytes.size());
-  rom.read(text.offset(), bytes);
-  return bytes == text.bytes;
-}
-
-} // namespace
-
-std::optional<PokedexTable> readPokedexBeside(RomSource& rom, const Game& game,
-                                              const PokedexTable& known,
-                                              std::int64_t knownFileSize) {
-  const SpeciesTable& registered = speciesTable(TableKey::PokedexEntries);
-  const std::optional<TableShape> shape = tableShape(registered, game);
-  const std::optional<std::int64_t> start = givenStart(registered, game);
-  if (!shape || !start || rom.size() != knownFileSize || *start != known.start ||
-      shape->recordSize != known.entrySize ||
-      static_cast<std::size_t>(shape->count) != known.entries.size() ||
-      familyShape(gameFamily(game.header)).twoDexPages != known.twoPages ||
-      !rom.holds(*start, shape->extent()))
-    return readPokedex(rom, game);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(shape->extent()));
-  rom.read(*start, bytes);
-  for (const PokedexEntry& entry : known.entries) {
-    const auto first = bytes.begin() + std::int64_t{known.entrySize} * entry.national;
-    if (!std::equal(entry.record.begin(), entry.record.end(), first) ||
-        !readsAlike(rom, entry.description) ||
-        (entry.secondPage && !readsAlike(rom, *entry.secondPage)) ||
-        (entry.unusedText && !readsAlike(rom, *entry.unusedText)))
-      return readPokedex(rom, game);
-  }
-  return known;
-}
-
 std::optional<int> pokedexEntryOf(const std::vector<std::optional<int>>& nationalDex, int species) {
   if (species < 0 || static_cast<std::size_t>(species) >= nationalDex.size())
     return std::nullopt;

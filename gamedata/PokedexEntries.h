@@ -70,13 +70,6 @@ std::optional<PokedexTable> readPokedex(RomSource& rom, const Game& game);
 // What readPokedex checks of the table's place alone, without reading it: throws the same
 // GameDataError when the table lies outside the file.
 void checkPokedexPlace(RomSource& rom, const Game& game);
-// readPokedex for a file beside another one of knownFileSize bytes, from which readPokedex read
-// `known`: where both games place the table alike and the table and every text it read hold the
-// same bytes in both files, it reads as `known`, so those bytes are compared and `known` is
-// taken over.
-std::optional<PokedexTable> readPokedexBeside(RomSource& rom, const Game& game,
-                                              const PokedexTable& known,
-                                              std::int64_t knownFileSize);
 
 // Where a text behind an entry's pointer lies, its bytes not kept.
 struct DexTextPlace {

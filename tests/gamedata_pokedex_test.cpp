@@ -186,10 +186,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> extentsOf(const std::vector<E
   return pairs;
 }
 
-// A file read beside another reads as readPokedex reads it: alike, a changed text byte, a
-// changed pointer and a text with no end in a file cut short all come out as they do alone.
-// Its places read as alone too, each entry decodes from them as readPokedex decoded it, and
-// only the entries that hold the known file's bytes are marked alike.
+// A file's places read beside another read as alone: alike, a changed text byte, a changed
+// pointer and a text with no end in a file cut short all come out as they do alone, each entry
+// decodes from them as readPokedex decoded it, and only the entries that hold the known file's
+// bytes are marked alike.
 TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
   const FamilyRow& row = GetParam();
   ExtrasGame made(row.code);
@@ -225,13 +225,7 @@ TEST_P(PokedexFamilies, ReadBesideAnotherFileReadsAsAlone) {
     c.change(bytes);
     MemoryRom alone(bytes), beside(bytes);
     const std::optional<PokedexTable> read = readPokedex(alone, made.game);
-    const std::optional<PokedexTable> readBeside =
-        readPokedexBeside(beside, made.game, knownTable, known.size());
-    ASSERT_EQ(read.has_value(), readBeside.has_value());
-    EXPECT_EQ(allValues(*read), allValues(*readBeside));
-    for (std::size_t entry = 0; entry < read->entries.size(); ++entry)
-      EXPECT_EQ(read->entries[entry].description.problem,
-                readBeside->entries[entry].description.problem);
+    ASSERT_TRUE(read.has_value());
 
     const std::optional<PokedexPlaces> places = readPokedexPlaces(alone, made.game);
     const std::optional<PokedexPlaces> placesBeside =
